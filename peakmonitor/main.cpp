@@ -1,0 +1,2 @@
+// The level measuring program, started hidden by sonabel while a recording runs.
+int main() { return 0; }

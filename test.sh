@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds and runs every test; ends with ctest's summary.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/pakete.sh test
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONABEL_TESTS=ON -DSONABEL_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+# Tests that play or record for real get a private sound server of their own.
+scripts/klangserver.sh start build/klangserver
+trap 'scripts/klangserver.sh stop build/klangserver' EXIT
+set +e
+( . build/klangserver/umgebung && ctest --test-dir build --output-on-failure -j "$jobs" )
+status=$?
+if [ "${SONABEL_SANITIZER:-1}" = 1 ]; then
+    cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONABEL_TESTS=ON -DSONABEL_SANITIZE=ON >/dev/null &&
+        cmake --build build-san -j "$jobs" &&
+        ( . build/klangserver/umgebung && ctest --test-dir build-san --output-on-failure -j "$jobs" -LE ohne_sanitizer )
+    [ $? -eq 0 ] || status=1
+fi
+exit $status
