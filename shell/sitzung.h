@@ -31,6 +31,7 @@ struct Sitzung {
     std::string gewaehlterDateiname;  // file name of the selected list entry
     std::string kommandozeilendatei;  // file named on the command line, until handled
     bool tastenSchlucken = false;     // ignore the next key release in the track list
+    std::string hilfethema;           // "*$$*" & topic title of the last help request
 
     std::string naechsterTrackname = "Track001.wav";
     std::string naechsterTrackpfad;
