@@ -42,6 +42,12 @@ struct Sitzung {
     std::string gesamtMengeText = "0";  // total data amount, scaled, decimal comma
     std::string gesamtEinheit = "Mb ";  // its unit
 
+    // The recording clock: seconds (0 to 59) and minutes of the running recording, and its
+    // elapsed seconds, which the totals line adds to the seconds of the list.
+    std::int32_t uhrSekunden = 0;
+    std::int32_t uhrMinuten = 0;
+    std::int32_t laufendeSekunden = 0;
+
     std::string EinstellungsDatei() const { return konfigurationsordner + "sonabel.dat"; }
 };
 
