@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // What a button's GotFocus does besides storing the focus index.
 enum class Fokusart { NurMerken, Stoppen, Aufnahme, Nichts };
@@ -40,36 +42,21 @@ struct Knopfregel {
 
 // Every focusable control with its TabIndex; the order of this table is the tab order.
 constexpr Knopfregel kKnopfregeln[] = {
-    {"CmdRec", 0, Fokusart::Aufnahme},
-    {"CmdBearbeiten", 1, Fokusart::NurMerken},
-    {"CmdLöschen", 2, Fokusart::Stoppen},
-    {"CmdUmbenennen", 3, Fokusart::Stoppen},
-    {"CmdOptionen", 4, Fokusart::Stoppen},
-    {"CmdHilfe", 5, Fokusart::NurMerken},
-    {"CmdVolumen", 6, Fokusart::NurMerken},
-    {"CmdWeicherStart", 7, Fokusart::NurMerken},
-    {"CmdWeichesEnde", 8, Fokusart::NurMerken},
-    {"CmdNiveau", 9, Fokusart::NurMerken},
-    {"CmdTrackOpti", 10, Fokusart::NurMerken},
-    {"CmdZusammenfassen", 11, Fokusart::NurMerken},
-    {"CmdPSchnitt", 12, Fokusart::NurMerken},
-    {"CmdKlang", 13, Fokusart::Stoppen},
-    {"CmdMP3", 14, Fokusart::NurMerken},
-    {"CmdNachMp3", 15, Fokusart::NurMerken},
-    {"CmdKanalTausch", 16, Fokusart::NurMerken},
-    {"CmdWiedergabe", 17, Fokusart::NurMerken},
-    {"CmdCopy", 18, Fokusart::Stoppen},
-    {"CmdMixer", 19, Fokusart::NurMerken},
-    {"CmdLstSprung", 20, Fokusart::NurMerken},
-    {"CmdKopfdaten", 21, Fokusart::Nichts},
-    {"CmdTimer", 22, Fokusart::Stoppen},
-    {"CmdBalance", 23, Fokusart::Stoppen},
-    {"CmdEnde", 24, Fokusart::Stoppen},
-    {"LstDateien", 25, Fokusart::Nichts},
-    {"CmdRecstop", 27, Fokusart::NurMerken},
-    {"CmdPause", 29, Fokusart::NurMerken},
-    {"CmdFortsetzen", 30, Fokusart::NurMerken},
-    {"CmdMoment", 31, Fokusart::Nichts},
+    {"CmdRec", 0, Fokusart::Aufnahme},           {"CmdBearbeiten", 1, Fokusart::NurMerken},
+    {"CmdLöschen", 2, Fokusart::Stoppen},        {"CmdUmbenennen", 3, Fokusart::Stoppen},
+    {"CmdOptionen", 4, Fokusart::Stoppen},       {"CmdHilfe", 5, Fokusart::NurMerken},
+    {"CmdVolumen", 6, Fokusart::NurMerken},      {"CmdWeicherStart", 7, Fokusart::NurMerken},
+    {"CmdWeichesEnde", 8, Fokusart::NurMerken},  {"CmdNiveau", 9, Fokusart::NurMerken},
+    {"CmdTrackOpti", 10, Fokusart::NurMerken},   {"CmdZusammenfassen", 11, Fokusart::NurMerken},
+    {"CmdPSchnitt", 12, Fokusart::NurMerken},    {"CmdKlang", 13, Fokusart::Stoppen},
+    {"CmdMP3", 14, Fokusart::NurMerken},         {"CmdNachMp3", 15, Fokusart::NurMerken},
+    {"CmdKanalTausch", 16, Fokusart::NurMerken}, {"CmdWiedergabe", 17, Fokusart::NurMerken},
+    {"CmdCopy", 18, Fokusart::Stoppen},          {"CmdMixer", 19, Fokusart::NurMerken},
+    {"CmdLstSprung", 20, Fokusart::NurMerken},   {"CmdKopfdaten", 21, Fokusart::Nichts},
+    {"CmdTimer", 22, Fokusart::Stoppen},         {"CmdBalance", 23, Fokusart::Stoppen},
+    {"CmdEnde", 24, Fokusart::Stoppen},          {"LstDateien", 25, Fokusart::Nichts},
+    {"CmdRecstop", 27, Fokusart::NurMerken},     {"CmdPause", 29, Fokusart::NurMerken},
+    {"CmdFortsetzen", 30, Fokusart::NurMerken},  {"CmdMoment", 31, Fokusart::Nichts},
 };
 
 const Knopfregel* RegelVon(const QObject* objekt) {
@@ -149,12 +136,11 @@ void form1::KnoepfeAnlegen() {
     CmdLstSprung = Knopf("CmdLstSprung", "&1 = Liste ");
     CmdTimer = Knopf("CmdTimer", "Aufnahmet&imer");
     CmdEnde = Knopf("CmdEnde", "&X Programmende");
-    knoepfe25_ = {CmdRec,         CmdBalance,      CmdBearbeiten,  CmdKopfdaten,  CmdLöschen,
-                  CmdUmbenennen,  CmdOptionen,     CmdHilfe,       CmdVolumen,    CmdWeicherStart,
-                  CmdWeichesEnde, CmdNiveau,       CmdTrackOpti,   CmdZusammenfassen,
-                  CmdPSchnitt,    CmdKlang,        CmdMP3,         CmdNachMp3,    CmdKanalTausch,
-                  CmdWiedergabe,  CmdCopy,         CmdMixer,       CmdLstSprung,  CmdTimer,
-                  CmdEnde};
+    knoepfe25_ = {CmdRec,         CmdBalance,  CmdBearbeiten, CmdKopfdaten,      CmdLöschen,
+                  CmdUmbenennen,  CmdOptionen, CmdHilfe,      CmdVolumen,        CmdWeicherStart,
+                  CmdWeichesEnde, CmdNiveau,   CmdTrackOpti,  CmdZusammenfassen, CmdPSchnitt,
+                  CmdKlang,       CmdMP3,      CmdNachMp3,    CmdKanalTausch,    CmdWiedergabe,
+                  CmdCopy,        CmdMixer,    CmdLstSprung,  CmdTimer,          CmdEnde};
 
     CmdPause = Knopf("CmdPause", "&Pause");
     CmdFortsetzen = Knopf("CmdFortsetzen", "&Fortsetzen");
@@ -292,7 +278,9 @@ void form1::BusyanzeigeZeigen() {
     CmdMoment->setFocus();
 }
 
-void form1::BusyanzeigeVerbergen() { CmdMoment->hide(); }
+void form1::BusyanzeigeVerbergen() {
+    CmdMoment->hide();
+}
 
 void form1::Protokoll(const std::string& befehl) {
     if (medienProtokoll) {
@@ -346,7 +334,9 @@ QStringList form1::ListenEintraege() const {
     return texte;
 }
 
-void form1::AufnahmeknopfFokussieren() { CmdRec->setFocus(); }
+void form1::AufnahmeknopfFokussieren() {
+    CmdRec->setFocus();
+}
 
 void form1::ListeFokussieren() {
     LstDateien->show();

@@ -88,11 +88,10 @@ Einstellungsergebnis EinstellungenLaden(const std::string& datei) {
         std::error_code fehler;
         fs::remove(datei, fehler);
     }
-    return {std::nullopt,
-            Startmeldung{"Die Einstellungsdatei: " + datei +
-                             " kann weder geschrieben noch gelesen werden." + "\n" +
-                             "Sonabel muss daher beendet werden.",
-                         "Fehlermeldung", true}};
+    return {std::nullopt, Startmeldung{"Die Einstellungsdatei: " + datei +
+                                           " kann weder geschrieben noch gelesen werden." + "\n" +
+                                           "Sonabel muss daher beendet werden.",
+                                       "Fehlermeldung", true}};
 }
 
 std::optional<Startmeldung> AufnahmeordnerPruefen(const std::string& ordner) {
@@ -133,9 +132,9 @@ std::vector<Startmeldung> Starten(Sitzung& sitzung, const Startvorgaben& v) {
     sitzung.konfigurationsordner = v.konfigurationsordner;
 
     if (!DateiVorhanden(v.pegelwart)) {
-        meldungen.push_back({"Sonabel ist nicht komplett installiert. \nEs fehlt das Modul: " +
-                                 v.pegelwart,
-                             "", true});
+        meldungen.push_back(
+            {"Sonabel ist nicht komplett installiert. \nEs fehlt das Modul: " + v.pegelwart, "",
+             true});
         return meldungen;
     }
     if (!DateiVorhanden(v.wartesignalQuelle)) {

@@ -12,14 +12,14 @@ namespace sonabel {
 
 // Where start-up looks; tests point these at their own folders.
 struct Startvorgaben {
-    std::string programmordner;       // with a trailing '/'
-    std::string pegelwart;            // the level monitor program
-    std::string wartesignalQuelle;    // warten.sbw
-    std::string konfigurationsordner; // holds sonabel.dat; with a trailing '/'
+    std::string programmordner;                // with a trailing '/'
+    std::string pegelwart;                     // the level monitor program
+    std::string wartesignalQuelle;             // warten.sbw
+    std::string konfigurationsordner;          // holds sonabel.dat; with a trailing '/'
     std::optional<std::string> laufzeitordner; // nullopt when refused
-    std::string laufzeitFehler;       // why it was refused
-    std::vector<std::string> argumente; // the command line without the program name
-    std::string aktuellerOrdner;      // against which a relative path is made absolute
+    std::string laufzeitFehler;                // why it was refused
+    std::vector<std::string> argumente;        // the command line without the program name
+    std::string aktuellerOrdner;               // against which a relative path is made absolute
 };
 
 // The places of the running program.
@@ -58,8 +58,7 @@ Einstellungsergebnis EinstellungenLaden(const std::string& datei);
 std::optional<Startmeldung> AufnahmeordnerPruefen(const std::string& ordner);
 
 // Deletes an old copy and copies the wait sound to `ziel`. nullopt on success.
-std::optional<Startmeldung> WartesignalKopieren(const std::string& quelle,
-                                                const std::string& ziel);
+std::optional<Startmeldung> WartesignalKopieren(const std::string& quelle, const std::string& ziel);
 
 // Start-up up to the track list: fills the session and collects the messages in the order
 // they are shown. The last message ends the program when its `ende` is set; nothing after it

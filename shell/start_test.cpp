@@ -132,7 +132,8 @@ TEST(Start, FehlendePflichtdateiEndetMitIhrerMeldung) {
         ASSERT_EQ(meldungen.size(), 1u);
         EXPECT_TRUE(meldungen[0].ende);
         EXPECT_EQ(meldungen[0].text, "Sonabel ist nicht komplett installiert. \nEs fehlt das "
-                                     "Modul: " + u.vorgaben.pegelwart);
+                                     "Modul: " +
+                                         u.vorgaben.pegelwart);
         EXPECT_FALSE(std::filesystem::exists(u.Einstellungsdatei()));
     }
     {

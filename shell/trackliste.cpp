@@ -47,8 +47,7 @@ std::string GroesseText(std::int64_t bytes) {
     return std::to_string(bytes) + kEinheiten[teilungen];
 }
 
-std::optional<std::int64_t> DauerSekunden(std::int64_t laenge,
-                                          const std::optional<WavKopf>& kopf) {
+std::optional<std::int64_t> DauerSekunden(std::int64_t laenge, const std::optional<WavKopf>& kopf) {
     if (!kopf || !ModusZuName(FormatText(*kopf))) {
         return std::nullopt;
     }
@@ -114,8 +113,8 @@ Datenmenge GesamtMenge(float bytes) {
         ++teilungen;
     }
     char puffer[32];
-    auto [ende, f] = std::to_chars(puffer, puffer + sizeof puffer, bytes,
-                                   std::chars_format::general, 7);
+    auto [ende, f] =
+        std::to_chars(puffer, puffer + sizeof puffer, bytes, std::chars_format::general, 7);
     std::string zahl = f == std::errc() ? std::string(puffer, ende) : std::string("0");
     std::replace(zahl.begin(), zahl.end(), '.', ',');
     return {zahl, kEinheiten[teilungen]};

@@ -7,11 +7,10 @@ using namespace sonabel;
 
 TEST(Trackliste, GroesseRundetHalbeAufGerade) {
     const std::pair<std::int64_t, const char*> faelle[] = {
-        {0, "0Byt "},           {999, "999Byt "},      {1000, "1000Byt "},
-        {1001, "1KB  "},        {1500, "2KB  "},       {2500, "2KB  "},
-        {3500, "4KB  "},        {2501, "3KB  "},       {1764044, "2MB  "},
-        {1000500, "1000KB  "},  {5'300'000'000, "5GB  "},
-        {7'000'000'000'000'000, "7000KGB "},
+        {0, "0Byt "},          {999, "999Byt "},         {1000, "1000Byt "},
+        {1001, "1KB  "},       {1500, "2KB  "},          {2500, "2KB  "},
+        {3500, "4KB  "},       {2501, "3KB  "},          {1764044, "2MB  "},
+        {1000500, "1000KB  "}, {5'300'000'000, "5GB  "}, {7'000'000'000'000'000, "7000KGB "},
     };
     for (auto [bytes, text] : faelle) {
         EXPECT_EQ(GroesseText(bytes), text) << bytes;
@@ -27,9 +26,18 @@ TEST(Trackliste, EintragMitDauerNachEigenerByterate) {
         const char* text;
     };
     const Fall faelle[] = {
-        {"Track001.wav", {16, 22050, 1}, 441000, "Track001.wav * 441KB    0:10  16Bit 22,05Khz Mono"},
-        {"Track002.wav", {16, 44100, 2}, 1764000, "Track002.wav * 2MB    0:10  16Bit 44,1Khz Stereo"},
-        {"Track003.wav", {8, 11025, 1}, 11025 * 75, "Track003.wav * 827KB    1:15  8Bit 11,025Khz Mono"},
+        {"Track001.wav",
+         {16, 22050, 1},
+         441000,
+         "Track001.wav * 441KB    0:10  16Bit 22,05Khz Mono"},
+        {"Track002.wav",
+         {16, 44100, 2},
+         1764000,
+         "Track002.wav * 2MB    0:10  16Bit 44,1Khz Stereo"},
+        {"Track003.wav",
+         {8, 11025, 1},
+         11025 * 75,
+         "Track003.wav * 827KB    1:15  8Bit 11,025Khz Mono"},
         // Not a format of the recording table: no duration, not the previous entry's.
         {"Track004.wav", {16, 12345, 2}, 1000, "Track004.wav * 1KB      16Bit 12,345Khz Stereo"},
     };
@@ -44,8 +52,7 @@ TEST(Trackliste, EintragMitDauerNachEigenerByterate) {
     ASSERT_EQ(liste.eintraege.size(), 4u);
     EXPECT_EQ(liste.eintraege[3], faelle[3].text);
     EXPECT_EQ(liste.gesamtSekunden, 10 + 10 + 75);
-    EXPECT_EQ(GesamtText(GesamtMenge(liste.gesamtBytes), liste.gesamtSekunden),
-              "3,033051MB  1:35");
+    EXPECT_EQ(GesamtText(GesamtMenge(liste.gesamtBytes), liste.gesamtSekunden), "3,033051MB  1:35");
     EXPECT_EQ(DateinameAusEintrag(liste.eintraege[0]), "Track001.wav");
 }
 
