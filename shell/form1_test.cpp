@@ -1,5 +1,6 @@
 #include "shell/form1.h"
 #include "shell/tasten.h"
+#include "shell/umgebungswert.h"
 #include "tests/fixtures.h"
 
 #include <QAccessible>
@@ -23,23 +24,6 @@ using namespace sonabel;
 namespace fs = std::filesystem;
 
 namespace {
-
-struct Umgebungswert {
-    const char* name;
-    QByteArray alt;
-    bool hatte;
-    Umgebungswert(const char* n, const std::string& wert)
-        : name(n), alt(qgetenv(n)), hatte(qEnvironmentVariableIsSet(n)) {
-        qputenv(n, QByteArray::fromStdString(wert));
-    }
-    ~Umgebungswert() {
-        if (hatte) {
-            qputenv(name, alt);
-        } else {
-            qunsetenv(name);
-        }
-    }
-};
 
 // Waits for the next modal dialog, notes its title and text and lets `bedienen` drive it. A
 // dialog still open after the time limit is rejected, so that a test fails instead of hanging.
@@ -520,4 +504,34 @@ TEST_F(Fenstertest, BildschirmleserHoertNamenUndDenAktuellenEintrag) {
     }));
     QAccessible::installUpdateHandler(alterHandler);
     Barrierefreiheit(false);
+}
+
+TEST_F(Fenstertest, HilfeUeberZugriffstasteBehaeltDenFokusindexDerListe) {
+    Track("Track001.wav");
+    Oeffnen();
+    ListeWaehlen(0);
+    Taste(Qt::Key_Down);
+    EXPECT_EQ(fenster->Fokusindex(), 25);
+    Taste(Qt::Key_H, Qt::AltModifier);
+    // The access key moves the focus to the help button; the index stays the list's, and the
+    // list gets the focus back once the help has been shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+    EXPECT_EQ(fenster->Fokusindex(), 25);
+    fenster->CmdOptionen->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(fenster->Fokusindex(), 4);
+}
+
+TEST_F(Fenstertest, EinstellungenWederSchreibbarNochLesbarBeendenDenStart) {
+    // The configuration folder is a plain file: not even a privileged user can write into it.
+    DateiSchreiben(ordner.Pfad("konfig"), "");
+    Startvorgaben vorgaben = Vorgaben();
+    vorgaben.konfigurationsordner = ordner.OrdnerText() + "konfig/";
+    fenster = std::make_unique<form1>();
+    Dialogwaechter waechter(Bestaetigen);
+    EXPECT_FALSE(fenster->Starten(vorgaben));
+    EXPECT_FALSE(waechter.zeitUeberschritten);
+    EXPECT_EQ(waechter.titel, "Fehlermeldung");
+    EXPECT_TRUE(waechter.text.contains("kann weder geschrieben noch gelesen werden"));
+    EXPECT_TRUE(waechter.text.endsWith("Sonabel muss daher beendet werden."));
+    EXPECT_FALSE(fs::exists(ordner.Pfad("sonabel/warten.mp3")));
 }

@@ -1,6 +1,7 @@
 #include "core/pfade.h"
 #include "shell/einstellungen.h"
 #include "shell/start.h"
+#include "shell/umgebungswert.h"
 #include "tests/fixtures.h"
 
 #include <QByteArray>
@@ -29,24 +30,6 @@ struct Startumgebung {
     }
     std::string Einstellungsdatei() const { return vorgaben.konfigurationsordner + "sonabel.dat"; }
     void Einstellungen(const std::string& zeile) { DateiSchreiben(Einstellungsdatei(), zeile); }
-};
-
-// Sets an environment variable for one test and restores it afterwards.
-struct Umgebungswert {
-    const char* name;
-    QByteArray alt;
-    bool hatte;
-    Umgebungswert(const char* n, const std::string& wert)
-        : name(n), alt(qgetenv(n)), hatte(qEnvironmentVariableIsSet(n)) {
-        qputenv(n, QByteArray::fromStdString(wert));
-    }
-    ~Umgebungswert() {
-        if (hatte) {
-            qputenv(name, alt);
-        } else {
-            qunsetenv(name);
-        }
-    }
 };
 
 } // namespace
@@ -124,28 +107,23 @@ TEST(Start, LeereKonfigurationLegtVorgabeUndAufnahmeordnerAn) {
 }
 
 TEST(Start, FehlendePflichtdateiEndetMitIhrerMeldung) {
-    {
+    for (bool pegelwartFehlt : {true, false}) {
+        SCOPED_TRACE(pegelwartFehlt ? "pegelwart" : "warten.sbw");
         Startumgebung u;
-        std::filesystem::remove(u.vorgaben.pegelwart);
+        const auto& v = u.vorgaben;
+        std::filesystem::remove(pegelwartFehlt ? v.pegelwart : v.wartesignalQuelle);
+        std::string erwartet =
+            pegelwartFehlt
+                ? "Sonabel ist nicht komplett installiert. \nEs fehlt das Modul: " + v.pegelwart
+                : "Im Programmordner: " + v.programmordner +
+                      "\nfehlt die Systemdatei: warten.sbw\nDer Programmstart ist "
+                      "daher nicht möglich";
         Sitzung sitzung;
-        auto meldungen = Starten(sitzung, u.vorgaben);
+        auto meldungen = Starten(sitzung, v);
         ASSERT_EQ(meldungen.size(), 1u);
         EXPECT_TRUE(meldungen[0].ende);
-        EXPECT_EQ(meldungen[0].text, "Sonabel ist nicht komplett installiert. \nEs fehlt das "
-                                     "Modul: " +
-                                         u.vorgaben.pegelwart);
+        EXPECT_EQ(meldungen[0].text, erwartet);
         EXPECT_FALSE(std::filesystem::exists(u.Einstellungsdatei()));
-    }
-    {
-        Startumgebung u;
-        std::filesystem::remove(u.vorgaben.wartesignalQuelle);
-        Sitzung sitzung;
-        auto meldungen = Starten(sitzung, u.vorgaben);
-        ASSERT_EQ(meldungen.size(), 1u);
-        EXPECT_TRUE(meldungen[0].ende);
-        EXPECT_EQ(meldungen[0].text, "Im Programmordner: " + u.vorgaben.programmordner +
-                                         "\nfehlt die Systemdatei: warten.sbw\nDer "
-                                         "Programmstart ist daher nicht möglich");
     }
 }
 
