@@ -4,6 +4,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // German buttons in message and input boxes ("Ja", "Nein", "Abbrechen").
@@ -21,5 +23,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     fenster.showMaximized();
-    return app.exec();
+    int status = app.exec();
+    // Also when the program ends without closing its window.
+    if (const std::string& warten = fenster.Zustand().wartesignalPfad; !warten.empty()) {
+        std::remove(warten.c_str());
+    }
+    return status;
 }
