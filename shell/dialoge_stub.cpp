@@ -2,7 +2,9 @@
 #include "shell/dialoge.h"
 
 namespace sonabel {
-std::optional<std::string> Form1Hilfethema(int) { return std::nullopt; }
+std::optional<std::string> Form1Hilfethema(int) {
+    return std::nullopt;
+}
 void HilfeZeigen(Hauptfenster&) {}
 void StartinfoZeigen(Hauptfenster&) {}
 void CmdOptionenClick(Hauptfenster&) {}
