@@ -1,0 +1,48 @@
+#include "shell/startinfo.h"
+
+#include "shell/hilfe.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sonabel {
+
+Startinfo::Startinfo(QWidget* eltern, const QString& text) : QDialog(eltern) {
+    setObjectName("Startinfo");
+    setWindowTitle(QStringLiteral("Sonabel"));
+    TxtInfo = Lesefeld(this, "TxtInfo", QStringLiteral("Startinfo"), text);
+    CmdOkay = new QPushButton(QStringLiteral("OK"), this);
+    CmdOkay->setObjectName("CmdOkay");
+    CmdOkay->setDefault(true);
+    connect(CmdOkay, &QPushButton::clicked, this, &QDialog::accept);
+    TxtInfo->installEventFilter(this);
+
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->addStretch();
+    knoepfe->addWidget(CmdOkay);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(TxtInfo);
+    layout->addLayout(knoepfe);
+    resize(640, 420);
+    TxtInfo->setFocus();
+}
+
+bool Startinfo::eventFilter(QObject* objekt, QEvent* ereignis) {
+    if (objekt == TxtInfo && ereignis->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(ereignis)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            accept();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QDialog::eventFilter(objekt, ereignis);
+}
+
+} // namespace sonabel
