@@ -1,12 +1,46 @@
 #include "shell/hilfe.h"
 
+#include "shell/hauptfenster.h"
+#include "shell/hilfetext.h"
+#include "shell/meldungen.h"
+
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace sonabel {
+
+QWidget* Dialogeltern(Hauptfenster& fenster) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : fenster.Fenster();
+}
+
+void FehlendeDateiMelden(Hauptfenster& fenster, const QString& meldung) {
+    Meldung(Dialogeltern(fenster), meldung);
+    // Closing the main window lets it clean up as on every end; the queued exit also ends a
+    // program whose event loop is not running yet (the start info comes before it).
+    if (QWidget* haupt = fenster.Fenster()) {
+        haupt->close();
+    }
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
+}
+
+void HilfeAnzeigen(Hauptfenster& fenster, const std::string& hilfedatei) {
+    auto text = HilfetextLesen(hilfedatei, fenster.Zustand().hilfethema);
+    if (!text) {
+        FehlendeDateiMelden(
+            fenster,
+            QStringLiteral("Die Hilfedatei %1 fehlt!").arg(QString::fromStdString(hilfedatei)));
+        return;
+    }
+    Hilfe hilfe(Dialogeltern(fenster), QString::fromStdString(*text));
+    hilfe.exec();
+}
 
 QPlainTextEdit* Lesefeld(QWidget* eltern, const QString& name, const QString& sprechname,
                          const QString& text) {

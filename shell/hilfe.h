@@ -2,10 +2,25 @@
 // The help window and the read-only text box it shares with the start info.
 #include <QDialog>
 
+#include <string>
+
 class QPlainTextEdit;
 class QPushButton;
 
 namespace sonabel {
+
+class Hauptfenster;
+
+// The window dialogs open over: the modal dialog the user is in (a dialog's help opens over
+// that dialog), else the main window.
+QWidget* Dialogeltern(Hauptfenster& fenster);
+
+// A shipped file is missing: shows `meldung`, then ends the program.
+void FehlendeDateiMelden(Hauptfenster& fenster, const QString& meldung);
+
+// Shows the help window modally with the section of the session's help topic from
+// `hilfedatei`; a missing file is reported and ends the program.
+void HilfeAnzeigen(Hauptfenster& fenster, const std::string& hilfedatei);
 
 // A read-only, multi-line text box that the screen reader reads line by line: it takes the
 // focus, shows a keyboard cursor that the arrow keys move, and Tab leaves it. CR LF of the

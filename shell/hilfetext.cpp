@@ -15,7 +15,9 @@ std::string Getrimmt(const std::string& zeile) {
     return zeile.substr(anfang, zeile.find_last_not_of(blanks) - anfang + 1);
 }
 
-bool IstThemenzeile(const std::string& zeile) { return zeile.starts_with(Themenkennung); }
+bool IstThemenzeile(const std::string& zeile) {
+    return zeile.starts_with(Themenkennung);
+}
 
 constexpr Hilfethemenzeile Form1Themen[] = {
     {0, "CmdRec", "*$$*Aufnehmen"},
@@ -154,7 +156,7 @@ std::string HilfetextSuchen(std::istream& datei, const std::string& thema) {
     std::string text;
     std::string zeile;
     bool gefunden = false;
-    if (!thema.empty()) {
+    if (IstThemenzeile(thema)) {
         while (std::getline(datei, zeile)) {
             if (Getrimmt(zeile) == thema) {
                 gefunden = true;
@@ -201,15 +203,24 @@ std::optional<std::string> StartinfoLesen(const std::string& pfad) {
 
 std::span<const Hilfethemenzeile> Hilfethementabelle(Hilfefenster fenster) {
     switch (fenster) {
-    case Hilfefenster::form1: return Form1Themen;
-    case Hilfefenster::Form2: return Form2Themen;
-    case Hilfefenster::MP3Fenster: return Mp3Themen;
-    case Hilfefenster::mixer: return MixerThemen;
-    case Hilfefenster::FrmKlang: return KlangThemen;
-    case Hilfefenster::Optionen: return OptionenThemen;
-    case Hilfefenster::Pausenfilter: return PausenfilterThemen;
-    case Hilfefenster::FrmNiveau: return NiveauThemen;
-    case Hilfefenster::Balance: return BalanceThemen;
+    case Hilfefenster::form1:
+        return Form1Themen;
+    case Hilfefenster::Form2:
+        return Form2Themen;
+    case Hilfefenster::MP3Fenster:
+        return Mp3Themen;
+    case Hilfefenster::mixer:
+        return MixerThemen;
+    case Hilfefenster::FrmKlang:
+        return KlangThemen;
+    case Hilfefenster::Optionen:
+        return OptionenThemen;
+    case Hilfefenster::Pausenfilter:
+        return PausenfilterThemen;
+    case Hilfefenster::FrmNiveau:
+        return NiveauThemen;
+    case Hilfefenster::Balance:
+        return BalanceThemen;
     }
     return {};
 }

@@ -15,8 +15,8 @@ inline constexpr const char* Hilfeende = "*** Ende ***";
 // The text the help window shows for `thema`: the section's title (the key without "*$$*"),
 // its lines, each followed by CR LF, then "*** Ende ***". A section runs up to the next line
 // that starts with "*$$*", or to the end of the file. Lines are compared and shown without
-// blanks around them; the key must match exactly, letter case included. An unknown or empty
-// topic gives "*** Ende ***" alone.
+// blanks around them; the key must match exactly, letter case included. An unknown topic, or
+// one that is not a key (empty, or without "*$$*"), gives "*** Ende ***" alone.
 std::string HilfetextSuchen(std::istream& datei, const std::string& thema);
 // The same from a file; nullopt when the file cannot be opened.
 std::optional<std::string> HilfetextLesen(const std::string& pfad, const std::string& thema);
@@ -25,8 +25,17 @@ std::optional<std::string> HilfetextLesen(const std::string& pfad, const std::st
 std::optional<std::string> StartinfoLesen(const std::string& pfad);
 
 // The windows that have a help button.
-enum class Hilfefenster { form1, Form2, MP3Fenster, mixer, FrmKlang, Optionen, Pausenfilter,
-                          FrmNiveau, Balance };
+enum class Hilfefenster {
+    form1,
+    Form2,
+    MP3Fenster,
+    mixer,
+    FrmKlang,
+    Optionen,
+    Pausenfilter,
+    FrmNiveau,
+    Balance
+};
 
 // One row of a window's topic table: the focus index its control records, the control's name
 // and its topic key.

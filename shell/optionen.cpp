@@ -28,7 +28,9 @@ namespace {
 
 constexpr int AnzahlSprungweiten = 25;
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 bool IstOrdner(const std::string& pfad) {
     struct stat info {};
@@ -133,7 +135,7 @@ Optionen::Optionen(Hauptfenster& fenster) : QDialog(fenster.Fenster()), fenster_
     knoepfe->addWidget(CmdHilfe);
     layout->addLayout(knoepfe, 4, 0, 1, 2);
 
-    steuerelemente_ = {TxtOrdner, LstModi,  LstSprung,  CheckInfo,
+    steuerelemente_ = {TxtOrdner,    LstModi, LstSprung,  CheckInfo,
                        CheckPiepser, CmdOkay, CmdAbbruch, CmdHilfe};
     for (std::size_t i = 0; i < steuerelemente_.size(); ++i) {
         steuerelemente_[i]->installEventFilter(this);
@@ -145,12 +147,10 @@ Optionen::Optionen(Hauptfenster& fenster) : QDialog(fenster.Fenster()), fenster_
     CheckInfo->setChecked(einstellungen.startinfo != 0);
     CheckPiepser->setChecked(einstellungen.piepser == 1);
     // The switches take effect at once; only saving writes them to the settings file.
-    connect(CheckInfo, &QCheckBox::clicked, this, [this](bool an) {
-        fenster_.Zustand().einstellungen.startinfo = an ? 1 : 0;
-    });
-    connect(CheckPiepser, &QCheckBox::clicked, this, [this](bool an) {
-        fenster_.Zustand().einstellungen.piepser = an ? 1 : 0;
-    });
+    connect(CheckInfo, &QCheckBox::clicked, this,
+            [this](bool an) { fenster_.Zustand().einstellungen.startinfo = an ? 1 : 0; });
+    connect(CheckPiepser, &QCheckBox::clicked, this,
+            [this](bool an) { fenster_.Zustand().einstellungen.piepser = an ? 1 : 0; });
     LstSprung->setCurrentRow(einstellungen.sprungweite / 10 - 1);
     TxtOrdner->setText(Text(einstellungen.aufnahmeordner));
     QualitaetAuswaehlen();
@@ -215,8 +215,9 @@ void Optionen::CmdOkayClick() {
         return;
     }
     if (!OrdnerAnlegen(*ordner)) {
-        Meldung(this, QStringLiteral("Der Aufnahmeordner %1 kann nicht erstellt werden!")
-                          .arg(Text(*ordner)));
+        Meldung(
+            this,
+            QStringLiteral("Der Aufnahmeordner %1 kann nicht erstellt werden!").arg(Text(*ordner)));
         TxtOrdner->clear();
         TxtOrdner->setFocus();
         return;

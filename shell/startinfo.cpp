@@ -1,6 +1,7 @@
 #include "shell/startinfo.h"
 
 #include "shell/hilfe.h"
+#include "shell/hilfetext.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -9,6 +10,18 @@
 #include <QVBoxLayout>
 
 namespace sonabel {
+
+void StartinfoAnzeigen(Hauptfenster& fenster, const std::string& datei) {
+    auto text = StartinfoLesen(datei);
+    if (!text) {
+        FehlendeDateiMelden(
+            fenster,
+            QStringLiteral("Die Systemdatei %1 fehlt!").arg(QString::fromStdString(datei)));
+        return;
+    }
+    Startinfo info(Dialogeltern(fenster), QString::fromStdString(*text));
+    info.exec();
+}
 
 Startinfo::Startinfo(QWidget* eltern, const QString& text) : QDialog(eltern) {
     setObjectName("Startinfo");

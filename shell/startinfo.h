@@ -2,10 +2,17 @@
 // The start info shown at start-up.
 #include <QDialog>
 
+#include <string>
+
 class QPlainTextEdit;
 class QPushButton;
 
 namespace sonabel {
+
+class Hauptfenster;
+
+// Shows the start-info file modally; a missing file is reported and ends the program.
+void StartinfoAnzeigen(Hauptfenster& fenster, const std::string& datei);
 
 // Shows the introduction; OK, Enter or Esc closes it.
 class Startinfo : public QDialog {
