@@ -137,7 +137,7 @@ TEST(HilfeFenster, ZeigtDenAbschnittZeilenweiseUndSchliesstMitEscape) {
         ASSERT_TRUE(text && knopf);
         EXPECT_EQ(knopf->text(), "&Hilfe Verlassen");
         EXPECT_TRUE(text->isReadOnly());
-        EXPECT_EQ(QApplication::focusWidget(), text);
+        EXPECT_EQ(modal->focusWidget(), text);
         QStringList zeilen = text->toPlainText().split('\n');
         ASSERT_GE(zeilen.size(), 3);
         EXPECT_EQ(zeilen.front(), "Blockanfang");
@@ -180,7 +180,7 @@ TEST(StartinfoFenster, SchliesstMitEnterUndEscape) {
             ASSERT_TRUE(text && knopf);
             EXPECT_TRUE(knopf->isDefault());
             EXPECT_TRUE(text->toPlainText().contains("Alt+A"));
-            EXPECT_EQ(QApplication::focusWidget(), text);
+            EXPECT_EQ(modal->focusWidget(), text);
             QTest::keyClick(text, taste);
             EXPECT_FALSE(modal->isVisible()) << taste;
         });

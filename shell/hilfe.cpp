@@ -60,6 +60,17 @@ QPlainTextEdit* Lesefeld(QWidget* eltern, const QString& name, const QString& sp
     return feld;
 }
 
+void LesefensterAnordnen(QDialog* fenster, QPlainTextEdit* text, QPushButton* knopf) {
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->addStretch();
+    knoepfe->addWidget(knopf);
+    auto* layout = new QVBoxLayout(fenster);
+    layout->addWidget(text);
+    layout->addLayout(knoepfe);
+    fenster->resize(640, 420);
+    text->setFocus();
+}
+
 Hilfe::Hilfe(QWidget* eltern, const QString& text) : QDialog(eltern) {
     setObjectName("Hilfe");
     setWindowTitle(QStringLiteral("Hilfe"));
@@ -70,14 +81,7 @@ Hilfe::Hilfe(QWidget* eltern, const QString& text) : QDialog(eltern) {
     connect(CmdAbbruch, &QPushButton::clicked, this, &QDialog::reject);
     TxtHlp->installEventFilter(this);
 
-    auto* knoepfe = new QHBoxLayout;
-    knoepfe->addStretch();
-    knoepfe->addWidget(CmdAbbruch);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TxtHlp);
-    layout->addLayout(knoepfe);
-    resize(640, 420);
-    TxtHlp->setFocus();
+    LesefensterAnordnen(this, TxtHlp, CmdAbbruch);
 }
 
 bool Hilfe::eventFilter(QObject* objekt, QEvent* ereignis) {

@@ -28,6 +28,10 @@ void HilfeAnzeigen(Hauptfenster& fenster, const std::string& hilfedatei);
 QPlainTextEdit* Lesefeld(QWidget* eltern, const QString& name, const QString& sprechname,
                          const QString& text);
 
+// The layout of the two reading windows: the text box above, the button at the right below;
+// the text box has the focus.
+void LesefensterAnordnen(QDialog* fenster, QPlainTextEdit* text, QPushButton* knopf);
+
 // Shows one help section; Esc or "Hilfe Verlassen" closes it.
 class Hilfe : public QDialog {
     Q_OBJECT

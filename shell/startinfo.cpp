@@ -3,11 +3,9 @@
 #include "shell/hilfe.h"
 #include "shell/hilfetext.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace sonabel {
 
@@ -33,14 +31,7 @@ Startinfo::Startinfo(QWidget* eltern, const QString& text) : QDialog(eltern) {
     connect(CmdOkay, &QPushButton::clicked, this, &QDialog::accept);
     TxtInfo->installEventFilter(this);
 
-    auto* knoepfe = new QHBoxLayout;
-    knoepfe->addStretch();
-    knoepfe->addWidget(CmdOkay);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(TxtInfo);
-    layout->addLayout(knoepfe);
-    resize(640, 420);
-    TxtInfo->setFocus();
+    LesefensterAnordnen(this, TxtInfo, CmdOkay);
 }
 
 bool Startinfo::eventFilter(QObject* objekt, QEvent* ereignis) {
