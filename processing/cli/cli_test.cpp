@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -19,7 +20,8 @@ struct Lauf {
 };
 
 Lauf Starten(const QStringList& argumente) {
-    const QString programm = qEnvironmentVariable("SONABEL_BUILD") + "/sonabel-cli";
+    // Programs are built into one folder, this test's own.
+    const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
     QProcess prozess;
     prozess.start(programm, argumente);
     EXPECT_TRUE(prozess.waitForFinished(60000)) << programm.toStdString();
