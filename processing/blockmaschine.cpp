@@ -12,10 +12,6 @@ namespace sonabel {
 
 namespace fs = std::filesystem;
 
-std::int16_t Runden(double wert) {
-    return static_cast<std::int16_t>(std::nearbyint(wert));
-}
-
 Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
                              const Blockplan& plan, const Blockbearbeitung& bearbeiten,
                              BinaerDatei* ziel, std::int64_t zielanfang,

@@ -64,7 +64,13 @@ Durchlauf SpurUmschreiben(const std::filesystem::path& quelle,
                           const std::filesystem::path& temporaer, const Blockplan& plan,
                           const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt);
 
-// Rounds half to even, as every scaled sample is rounded.
-std::int16_t Runden(double wert);
+// Rounds to the nearest integer, halves to the even one, as every scaled sample is rounded.
+// Adding and taking away 1.5 * 2^52 leaves no bits below the units, so the addition rounds in
+// the default mode exactly as std::nearbyint does, without a library call per sample. Exact
+// for every |wert| below 2^51; the compiler keeps both steps as long as fast-math is off.
+inline std::int16_t Runden(double wert) {
+    constexpr double verschiebung = 6755399441055744.0;
+    return static_cast<std::int16_t>((wert + verschiebung) - verschiebung);
+}
 
 } // namespace sonabel

@@ -1,5 +1,6 @@
 #include "processing/verarbeitung.h"
 
+#include "processing/blockmaschine.h"
 #include "processing/trackliste.h"
 #include "tests/fixtures.h"
 #include "wav/wav.h"
@@ -218,8 +219,29 @@ TEST(Blenden, AusblendenHaelt90ProzentBisZurZoneUndFaelltDannInZehnteln) {
     EXPECT_EQ(fs::file_size(pfad), 1000000u);
 }
 
-TEST(Blenden, FuenfMalEinHalbPlusEpsilonRundetAuf) {
-    EXPECT_EQ(Mal(0.5000000000000001, 5), 3);
+TEST(Runden, HalbeZurGeradenZahlWieNearbyint) {
+    const double faelle[] = {0.5,
+                             1.5,
+                             2.5,
+                             -0.5,
+                             -1.5,
+                             -2.5,
+                             4.5,
+                             7.5,
+                             10.5,
+                             10.500000000000002,
+                             2.4999999999999996,
+                             32765.5,
+                             -32766.5,
+                             0.49999999999999994,
+                             5 * 0.5000000000000001,
+                             15 * 0.8999999999999999,
+                             1e-300,
+                             -0.0};
+    for (double wert : faelle) {
+        EXPECT_EQ(Runden(wert), static_cast<std::int16_t>(std::nearbyint(wert))) << wert;
+    }
+    EXPECT_EQ(Runden(5 * 0.5000000000000001), 3);
 }
 
 // ---- Level --------------------------------------------------------------------------------
