@@ -19,7 +19,9 @@ using namespace sonabel;
 
 namespace {
 
-void Schlafen(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Schlafen(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -103,7 +105,8 @@ int main() {
         double befehlMs = static_cast<double>(vorher + nachher) / 2.0;
         start.push_back(static_cast<double>(erster) * 1000.0 / 44100 - befehlMs);
         for (auto [gemeldet, aufnahmeMs] : proben) {
-            double gehoert = static_cast<double>(aufnahmeMs) - static_cast<double>(erster) * 1000.0 / 44100;
+            double gehoert =
+                static_cast<double>(aufnahmeMs) - static_cast<double>(erster) * 1000.0 / 44100;
             fehler.push_back(static_cast<double>(gemeldet) - gehoert);
         }
     }
@@ -113,7 +116,8 @@ int main() {
     std::printf("Gemeldete minus gehörte Position: Median %.1f ms, Median |Fehler| %.1f ms\n",
                 Median(fehler), [&] {
                     std::vector<double> b;
-                    for (double f : fehler) b.push_back(std::abs(f));
+                    for (double f : fehler)
+                        b.push_back(std::abs(f));
                     return Median(b);
                 }());
     std::printf("Verhältnis Startzeit / Ausgabepuffer (40 ms): %.2f\n", Median(start) / 40.0);

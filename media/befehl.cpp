@@ -9,13 +9,6 @@ namespace sonabel {
 
 namespace {
 
-std::string Klein(std::string_view text) {
-    std::string s(text);
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 struct Leser {
     const std::vector<std::string>& w;
     std::size_t i = 2;
@@ -213,6 +206,13 @@ constexpr std::array<Verbregel, 14> kVerben = {{
 }};
 
 } // namespace
+
+std::string Klein(std::string_view text) {
+    std::string s(text);
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
 
 std::string MedienFehlertext(int fehler) {
     switch (fehler) {

@@ -51,7 +51,7 @@ enum class StatusFrage { Position, Laenge, Modus };
 
 struct Befehl {
     Verb verb = Verb::Open;
-    std::string geraet;           // alias, "new", or a file path without its quotes
+    std::string geraet;              // alias, "new", or a file path without its quotes
     std::optional<std::int64_t> von; // play, record, delete: "from"
     std::optional<std::int64_t> bis; // "to"; for seek the target ("to start" = 0)
     bool bisEnde = false;            // seek ... to end
@@ -62,6 +62,9 @@ struct Befehl {
     std::optional<int> bits, rate, kanaele, tempo;
     StatusFrage frage = StatusFrage::Position;
 };
+
+// The text in lower case (ASCII): aliases, verbs and extensions compare without case.
+std::string Klein(std::string_view text);
 
 // Splits at blanks; a part in double quotes may contain blanks and loses its quotes.
 // nullopt when a quote is not closed.

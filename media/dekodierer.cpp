@@ -21,7 +21,9 @@ std::uint32_t Le32(const unsigned char* p) {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
            std::uint32_t{p[3]} << 24;
 }
-int Le16(const unsigned char* p) { return p[0] | p[1] << 8; }
+int Le16(const unsigned char* p) {
+    return p[0] | p[1] << 8;
+}
 
 class SndfileDekodierer : public Dekodierer {
   public:
@@ -102,9 +104,7 @@ bool MpegEndung(const std::string& pfad) {
     if (punkt == std::string::npos) {
         return false;
     }
-    std::string endung = pfad.substr(punkt + 1);
-    std::transform(endung.begin(), endung.end(), endung.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::string endung = Klein(pfad.substr(punkt + 1));
     return endung == "mp3" || endung == "mp2" || endung == "mpa" || endung == "mp1";
 }
 
@@ -149,7 +149,7 @@ WavAufbau WavAufbauLesen(const std::string& pfad) {
         return a;
     }
     std::int64_t dateiLaenge = 0;
-    struct stat st{};
+    struct stat st {};
     if (::stat(pfad.c_str(), &st) == 0) {
         dateiLaenge = st.st_size;
     }
@@ -190,7 +190,7 @@ WavAufbau WavAufbauLesen(const std::string& pfad) {
 }
 
 std::unique_ptr<Dekodierer> DekodiererOeffnen(const std::string& pfad, int& fehler) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(pfad.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
         fehler = FehlerDateiNichtGefunden;
         return nullptr;
@@ -269,14 +269,13 @@ std::int64_t GeschnittenerDekodierer::Lesen(std::int16_t* ziel, std::int64_t fra
 }
 
 Aufbereitung::Aufbereitung(int rate, int kanaele, int tempo)
-    : kanaele_(kanaele),
-      verhaeltnis_(static_cast<double>(rate) * tempo / 1000.0 / kAusgaberate) {
+    : kanaele_(kanaele), verhaeltnis_(static_cast<double>(rate) * tempo / 1000.0 / kAusgaberate) {
     if (rate * static_cast<std::int64_t>(tempo) != std::int64_t{kAusgaberate} * 1000) {
         soxr_io_spec_t io = soxr_io_spec(SOXR_INT16_I, SOXR_INT16_I);
         soxr_quality_spec_t q = soxr_quality_spec(SOXR_HQ, 0);
         soxr_error_t fehler = nullptr;
-        soxr_ = soxr_create(static_cast<double>(rate) * tempo / 1000.0, kAusgaberate,
-                            2, &fehler, &io, &q, nullptr);
+        soxr_ = soxr_create(static_cast<double>(rate) * tempo / 1000.0, kAusgaberate, 2, &fehler,
+                            &io, &q, nullptr);
         if (fehler != nullptr) {
             soxr_ = nullptr;
         }
@@ -301,7 +300,8 @@ void Aufbereitung::Verarbeiten(const std::int16_t* ein, std::int64_t frames, boo
         aus.insert(aus.end(), stereo_.begin(), stereo_.end());
         return;
     }
-    std::size_t erwartet = static_cast<std::size_t>(std::ceil(static_cast<double>(frames) / verhaeltnis_)) + 64;
+    std::size_t erwartet =
+        static_cast<std::size_t>(std::ceil(static_cast<double>(frames) / verhaeltnis_)) + 64;
     std::size_t bisher = aus.size();
     const std::int16_t* eingabe = stereo_.data();
     std::size_t rest = static_cast<std::size_t>(frames);

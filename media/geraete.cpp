@@ -22,12 +22,16 @@ Abspielgeraet::Abspielgeraet(Mischpult& mischpult, Klangtreiber& treiber, std::s
                              bool welle)
     : mischpult_(mischpult), treiber_(treiber), pfad_(std::move(pfad)), welle_(welle) {}
 
-Abspielgeraet::~Abspielgeraet() { Schliessen(); }
+Abspielgeraet::~Abspielgeraet() {
+    Schliessen();
+}
 
-void Abspielgeraet::Schliessen() { mischpult_.Abmelden(&spur_); }
+void Abspielgeraet::Schliessen() {
+    mischpult_.Abmelden(&spur_);
+}
 
 Abspielgeraet::Kennung Abspielgeraet::KennungLesen(const std::string& pfad) {
-    struct stat st{};
+    struct stat st {};
     if (::stat(pfad.c_str(), &st) != 0) {
         return {};
     }
@@ -177,8 +181,8 @@ void Abspielgeraet::Weiter(std::int64_t bis) {
         spur_.laeuft = false;
         return;
     }
-    spur_.grenze = spur_.verbraucht +
-                   std::llround((static_cast<double>(bis) - jetzt) / spur_.verhaeltnis);
+    spur_.grenze =
+        spur_.verbraucht + std::llround((static_cast<double>(bis) - jetzt) / spur_.verhaeltnis);
     if (bis > dekodEnde_ && dekodFertig_) {
         // The decoder had stopped at the old end: it goes on from there.
         dekoder_->Suchen(dekodPos_);
@@ -377,8 +381,8 @@ int Abspielgeraet::Speichern(const Befehl& b) {
     std::int64_t bytes = 0;
     for (auto& [anfang, laenge] : stuecke) {
         anfang *= aufbau.blockAlign;
-        laenge = std::clamp<std::int64_t>(laenge * aufbau.blockAlign, 0,
-                                          aufbau.datenBytes - anfang);
+        laenge =
+            std::clamp<std::int64_t>(laenge * aufbau.blockAlign, 0, aufbau.datenBytes - anfang);
         bytes += std::max<std::int64_t>(laenge, 0);
     }
     if (bytes > 0xFFFFFFFFLL - 44) {
@@ -494,7 +498,9 @@ void Aufnahmegeraet::Abfliessen() {
     }
 }
 
-void Aufnahmegeraet::Bedienen() { Abfliessen(); }
+void Aufnahmegeraet::Bedienen() {
+    Abfliessen();
+}
 
 void Aufnahmegeraet::Verwerfen() {
     std::lock_guard<std::mutex> lock(dateiSperre_);
@@ -600,8 +606,8 @@ int Aufnahmegeraet::Speichern(const Befehl& b) {
     SichereErsetzung ersetzung(b.ziel);
     {
         std::ofstream aus(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
-        auto kopf = WavKopf::Neu(bits_, rate_, kanaele_, static_cast<std::uint32_t>(datenBytes_))
-                        .Bytes();
+        auto kopf =
+            WavKopf::Neu(bits_, rate_, kanaele_, static_cast<std::uint32_t>(datenBytes_)).Bytes();
         aus.write(kopf.data(), kopf.size());
         if (daten_ != nullptr) {
             std::fflush(daten_);

@@ -74,7 +74,7 @@ class Abspielgeraet : public Geraet {
     Kennung kennung_;
     int tempo_ = 1000;
     bool pausiert_ = false;
-    bool segment_ = false; // a segment was placed since the medium was opened
+    bool segment_ = false;  // a segment was placed since the medium was opened
     std::int64_t ziel_ = 0; // end of the current play range, medium frames
 
     std::mutex dekodSperre_;

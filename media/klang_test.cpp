@@ -16,7 +16,9 @@ namespace {
 
 using Uhr = std::chrono::steady_clock;
 
-void Schlafen(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Schlafen(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 // Noise that never has a silent frame, so that silence in a recording is a gap.
 std::vector<std::int16_t> Rauschen(int frames, unsigned saat = 1) {
@@ -43,7 +45,8 @@ std::vector<std::int16_t> OhneStille(const std::vector<std::int16_t>& aufnahme) 
 }
 
 // Where the fixture begins in the recording (by its content), or -1.
-long Fundstelle(const std::vector<std::int16_t>& aufnahme, const std::vector<std::int16_t>& muster) {
+long Fundstelle(const std::vector<std::int16_t>& aufnahme,
+                const std::vector<std::int16_t>& muster) {
     const std::size_t probe = std::min<std::size_t>(256, muster.size());
     for (std::size_t i = 0; i + probe <= aufnahme.size(); i += 2) {
         if (std::equal(muster.begin(), muster.begin() + static_cast<long>(probe),
@@ -100,8 +103,8 @@ void ErwarteVollstaendig(const std::vector<std::int16_t>& aufnahme,
     EXPECT_LE(v.luecken, 3);
     EXPECT_EQ(v.fehlend % 256, 0) << v.fehlend;
     if (v.luecken > 0) {
-        std::cerr << "Hinweis: der Klangserver verlor " << v.fehlend << " Frames in "
-                  << v.luecken << " Lücken (Last auf dem Rechner)." << std::endl;
+        std::cerr << "Hinweis: der Klangserver verlor " << v.fehlend << " Frames in " << v.luecken
+                  << " Lücken (Last auf dem Rechner)." << std::endl;
     }
 }
 
@@ -110,7 +113,8 @@ class Klang : public ::testing::Test {
     void SetUp() override {
         const char* server = std::getenv("SONABEL_KLANGSERVER");
         if (server == nullptr || std::string(server) != "1") {
-            GTEST_SKIP() << "Kein Klangserver (SONABEL_KLANGSERVER fehlt): Klangtests übersprungen.";
+            GTEST_SKIP()
+                << "Kein Klangserver (SONABEL_KLANGSERVER fehlt): Klangtests übersprungen.";
         }
         ASSERT_EQ(MedienHinweis(), std::nullopt);
     }
@@ -274,7 +278,8 @@ TEST_F(Klang, AufnahmeSpeichertKopfUndDatenInJedemFormat) {
         int groesste = 0;
         for (std::size_t i = 0; i + static_cast<std::size_t>(f.bits / 8) <= daten.size();
              i += static_cast<std::size_t>(f.bits / 8)) {
-            auto oben = static_cast<signed char>(daten[i + static_cast<std::size_t>(f.bits / 8) - 1]);
+            auto oben =
+                static_cast<signed char>(daten[i + static_cast<std::size_t>(f.bits / 8) - 1]);
             int wert = f.bits == 8 ? static_cast<unsigned char>(daten[i]) - 128 : oben;
             groesste = std::max(groesste, std::abs(wert));
         }

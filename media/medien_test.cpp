@@ -193,8 +193,7 @@ TEST_F(Zeitregeln, AufnahmeSpeichertKopfImVerlangtenFormat) {
     struct Fall {
         int bits, rate, kanaele;
     };
-    for (Fall f : {Fall{8, 11025, 1}, Fall{16, 44100, 2}, Fall{24, 48000, 2},
-                   Fall{32, 22050, 1}}) {
+    for (Fall f : {Fall{8, 11025, 1}, Fall{16, 44100, 2}, Fall{24, 48000, 2}, Fall{32, 22050, 1}}) {
         SCOPED_TRACE(f.bits);
         ASSERT_EQ(MedienBefehl("open new type waveaudio alias capture").fehler, 0);
         std::string set = "set capture time format milliseconds bitspersample " +

@@ -11,24 +11,14 @@
 
 namespace sonabel {
 
-namespace {
-
-std::string Klein(std::string_view text) {
-    std::string s(text);
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
-} // namespace
-
 Medienschicht::Medienschicht(std::unique_ptr<Klangtreiber> treiber) : treiber_(std::move(treiber)) {
     if (treiber_->Echtzeit()) {
         arbeiter_ = std::thread([this] {
             while (!ende_.load()) {
                 Bedienen();
                 std::unique_lock<std::mutex> lock(weckSperre_);
-                wecker_.wait_for(lock, std::chrono::milliseconds(5), [this] { return ende_.load(); });
+                wecker_.wait_for(lock, std::chrono::milliseconds(5),
+                                 [this] { return ende_.load(); });
             }
         });
     } else {
@@ -264,9 +254,13 @@ MedienErgebnis MedienBefehl(std::string_view befehl) {
     return e;
 }
 
-int LetztesMedienergebnis() { return letztes; }
+int LetztesMedienergebnis() {
+    return letztes;
+}
 
-std::optional<std::string> MedienHinweis() { return GlobaleMedienschicht().Treiber().Hinweis(); }
+std::optional<std::string> MedienHinweis() {
+    return GlobaleMedienschicht().Treiber().Hinweis();
+}
 
 std::string Geraetetyp(std::string_view pfad) {
     auto punkt = pfad.rfind('.');
@@ -278,13 +272,11 @@ std::string Geraetetyp(std::string_view pfad) {
         std::string_view endung, typ;
     };
     static constexpr std::array<Zeile, 20> kTypen = {{
-        {"mid", "Sequencer"},   {"midi", "Sequencer"},   {"rmi", "Sequencer"},
-        {"wav", "waveaudio"},   {"cda", "CDAudio"},      {"aif", "MPEGVideo"},
-        {"aifc", "MPEGVideo"},  {"aiff", "MPEGVideo"},   {"au", "MPEGVideo"},
-        {"mp3", "MPEGVideo"},   {"snd", "MPEGVideo"},    {"wma", "MPEGVideo2"},
-        {"mpeg", "MPEGVideo"},  {"mpg", "MPEGVideo"},    {"m1v", "MPEGVideo"},
-        {"mp2", "MPEGVideo"},   {"mpa", "MPEGVideo"},    {"mpe", "MPEGVideo"},
-        {"avi", "AVIVideo"},    {"wmv", "MPEGVideo2"},
+        {"mid", "Sequencer"},  {"midi", "Sequencer"}, {"rmi", "Sequencer"},  {"wav", "waveaudio"},
+        {"cda", "CDAudio"},    {"aif", "MPEGVideo"},  {"aifc", "MPEGVideo"}, {"aiff", "MPEGVideo"},
+        {"au", "MPEGVideo"},   {"mp3", "MPEGVideo"},  {"snd", "MPEGVideo"},  {"wma", "MPEGVideo2"},
+        {"mpeg", "MPEGVideo"}, {"mpg", "MPEGVideo"},  {"m1v", "MPEGVideo"},  {"mp2", "MPEGVideo"},
+        {"mpa", "MPEGVideo"},  {"mpe", "MPEGVideo"},  {"avi", "AVIVideo"},   {"wmv", "MPEGVideo2"},
     }};
     for (const auto& zeile : kTypen) {
         if (zeile.endung == endung) {
@@ -313,16 +305,26 @@ void MedienAbspielen(std::int32_t positionMs) {
     MedienBefehl("put TempMCI destination");
 }
 
-void MedienStop() { MedienBefehl("stop TempMCI"); }
-void MedienSchliessen() { MedienBefehl("close TempMCI"); }
-void MedienPause() { MedienBefehl("pause TempMCI"); }
+void MedienStop() {
+    MedienBefehl("stop TempMCI");
+}
+void MedienSchliessen() {
+    MedienBefehl("close TempMCI");
+}
+void MedienPause() {
+    MedienBefehl("pause TempMCI");
+}
 
 void MedienFortsetzen() {
     MedienBefehl("resume TempMCI");
     MedienBefehl("put TempMCI destination");
 }
 
-std::int32_t MedienLaenge() { return ZahlAmAnfang(MedienBefehl("status TempMCI length")); }
-std::int32_t MedienPosition() { return ZahlAmAnfang(MedienBefehl("status TempMCI position")); }
+std::int32_t MedienLaenge() {
+    return ZahlAmAnfang(MedienBefehl("status TempMCI length"));
+}
+std::int32_t MedienPosition() {
+    return ZahlAmAnfang(MedienBefehl("status TempMCI position"));
+}
 
 } // namespace sonabel

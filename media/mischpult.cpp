@@ -69,7 +69,8 @@ void Mischpult::Fuellen(std::int16_t* aus, unsigned long frames) {
             spur->sperre.unlock();
         }
         for (unsigned long i = 0; i < n * 2; ++i) {
-            aus[fertigFrames * 2 + i] = static_cast<std::int16_t>(std::clamp(summe[i], -32768, 32767));
+            aus[fertigFrames * 2 + i] =
+                static_cast<std::int16_t>(std::clamp(summe[i], -32768, 32767));
         }
         fertigFrames += n;
     }
@@ -132,15 +133,18 @@ void TestKlangtreiber::Periode() {
         std::vector<std::int32_t> breit(frames * static_cast<unsigned long>(e->kanaele));
         std::vector<std::int16_t> schmal(breit.size());
         for (unsigned long f = 0; f < frames; ++f) {
-            auto quelle = static_cast<std::size_t>(f * kAusgaberate / static_cast<unsigned long>(e->rate));
+            auto quelle =
+                static_cast<std::size_t>(f * kAusgaberate / static_cast<unsigned long>(e->rate));
             for (int k = 0; k < e->kanaele; ++k) {
                 std::int16_t wert = puffer[quelle * 2 + static_cast<std::size_t>(k)];
-                std::size_t ziel = f * static_cast<unsigned long>(e->kanaele) + static_cast<std::size_t>(k);
+                std::size_t ziel =
+                    f * static_cast<unsigned long>(e->kanaele) + static_cast<std::size_t>(k);
                 schmal[ziel] = wert;
                 breit[ziel] = static_cast<std::int32_t>(static_cast<std::uint32_t>(wert) << 16);
             }
         }
-        e->ziel->Empfangen(e->breit ? static_cast<const void*>(breit.data()) : schmal.data(), frames);
+        e->ziel->Empfangen(e->breit ? static_cast<const void*>(breit.data()) : schmal.data(),
+                           frames);
     }
 }
 

@@ -173,19 +173,19 @@ class PaTreiber : public Klangtreiber {
         std::int64_t erstes = t->mischpult_->Geschrieben();
         t->mischpult_->Fuellen(static_cast<std::int16_t*>(aus), frames);
         // When the first frame of this buffer will be heard: the reference of every position.
-        double dac = zeit->outputBufferDacTime > 0 ? zeit->outputBufferDacTime
-                                                   : zeit->currentTime + kLatenz;
+        double dac =
+            zeit->outputBufferDacTime > 0 ? zeit->outputBufferDacTime : zeit->currentTime + kLatenz;
         t->folge_.fetch_add(1, std::memory_order_acq_rel);
         t->erstesFrame_.store(erstes, std::memory_order_relaxed);
         t->dacZeit_.store(dac, std::memory_order_relaxed);
-        t->geschrieben_.store(erstes + static_cast<std::int64_t>(frames), std::memory_order_relaxed);
+        t->geschrieben_.store(erstes + static_cast<std::int64_t>(frames),
+                              std::memory_order_relaxed);
         t->folge_.fetch_add(1, std::memory_order_acq_rel);
         return paContinue;
     }
 
     static int EingabeRueckruf(const void* ein, void*, unsigned long frames,
-                               const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags,
-                               void* ziel) {
+                               const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* ziel) {
         if (ein != nullptr) {
             static_cast<Eingabeziel*>(ziel)->Empfangen(ein, frames);
         }
@@ -204,6 +204,8 @@ class PaTreiber : public Klangtreiber {
 
 } // namespace
 
-std::unique_ptr<Klangtreiber> PortAudioTreiber() { return std::make_unique<PaTreiber>(); }
+std::unique_ptr<Klangtreiber> PortAudioTreiber() {
+    return std::make_unique<PaTreiber>();
+}
 
 } // namespace sonabel

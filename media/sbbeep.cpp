@@ -20,8 +20,8 @@ std::vector<std::int16_t> Warnton() {
     for (int n = 0; n < 2; ++n) {
         for (int i = 0; i < puls; ++i) {
             // Soft edges: a hard start or stop of the tone would click.
-            double huelle = std::min({1.0, static_cast<double>(i) / rampe,
-                                      static_cast<double>(puls - i) / rampe});
+            double huelle = std::min(
+                {1.0, static_cast<double>(i) / rampe, static_cast<double>(puls - i) / rampe});
             s.push_back(static_cast<std::int16_t>(
                 std::lround(16000 * huelle * std::sin(2 * std::numbers::pi * 1000 * i / rate))));
         }
@@ -34,13 +34,12 @@ std::vector<std::int16_t> Warnton() {
 
 int main() {
     auto ordner = sonabel::Laufzeitordner();
-    std::string pfad = (ordner ? *ordner : std::string("/tmp/")) + "sbbeep-" +
-                       std::to_string(::getpid()) + ".wav";
+    std::string pfad =
+        (ordner ? *ordner : std::string("/tmp/")) + "sbbeep-" + std::to_string(::getpid()) + ".wav";
     auto ton = Warnton();
     {
-        auto kopf = sonabel::WavKopf::Neu(16, 44100, 1,
-                                          static_cast<std::uint32_t>(ton.size() * 2))
-                        .Bytes();
+        auto kopf =
+            sonabel::WavKopf::Neu(16, 44100, 1, static_cast<std::uint32_t>(ton.size() * 2)).Bytes();
         std::ofstream aus(pfad, std::ios::binary | std::ios::trunc);
         aus.write(kopf.data(), kopf.size());
         aus.write(reinterpret_cast<const char*>(ton.data()),

@@ -6,7 +6,9 @@
 
 namespace sonabel {
 
-void Wartesignal::Starten() { MedienBefehl("play " + PfadImBefehl(pfad_)); }
+void Wartesignal::Starten() {
+    MedienBefehl("play " + PfadImBefehl(pfad_));
+}
 
 void Wartesignal::Erneuern() {
     MedienErgebnis e = MedienBefehl("status " + PfadImBefehl(pfad_) + " position");
@@ -17,6 +19,8 @@ void Wartesignal::Erneuern() {
     }
 }
 
-void Wartesignal::Stoppen() { MedienBefehl("stop " + PfadImBefehl(pfad_)); }
+void Wartesignal::Stoppen() {
+    MedienBefehl("stop " + PfadImBefehl(pfad_));
+}
 
 } // namespace sonabel
