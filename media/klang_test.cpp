@@ -1,6 +1,8 @@
 // Real sound on the private sound server (scripts/klangserver.sh): what the layer plays is
 // recorded again from the sink's monitor through the layer's own capture devices.
+#include "media/klang.h"
 #include "media/medien.h"
+#include "media/medienschicht.h"
 #include "media/prozess.h"
 #include "tests/fixtures.h"
 #include "wav/wav.h"
@@ -14,7 +16,9 @@
 // The ALSA plugin that PortAudio loads leaves a few allocations behind when it is unloaded at
 // the end; the sanitizer build's leak check cannot tell them from ours, so this program runs
 // without it (test_medien runs the same layer on the test driver with the check on).
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
 
 namespace sonabel {
 namespace {
@@ -121,9 +125,13 @@ class Klang : public ::testing::Test {
             GTEST_SKIP()
                 << "Kein Klangserver (SONABEL_KLANGSERVER fehlt): Klangtests übersprungen.";
         }
+        MedienschichtSetzen(std::make_unique<Medienschicht>(PortAudioTreiber()));
         ASSERT_EQ(MedienHinweis(), std::nullopt);
     }
-    void TearDown() override { MedienBefehl("close all"); }
+    void TearDown() override {
+        MedienBefehl("close all");
+        MedienschichtSetzen(std::make_unique<Medienschicht>(std::make_unique<TestKlangtreiber>()));
+    }
 
     // Records the monitor in `geraet` while `tun` runs; 16-bit stereo at 44100 Hz.
     void AufnahmeStarten(const std::string& geraet) {

@@ -57,7 +57,9 @@ class Zeitregeln : public ::testing::Test {
         WavSchreiben(wav, Muster(3 * 44100));
         MedienOeffnen(wav);
     }
-    void TearDown() override { MedienschichtSetzen(nullptr); }
+    void TearDown() override {
+        MedienschichtSetzen(std::make_unique<Medienschicht>(std::make_unique<TestKlangtreiber>()));
+    }
 
     static constexpr int kLatenz = 4410; // 100 ms between handing over and hearing
     TestOrdner ordner;
@@ -282,7 +284,7 @@ TEST(OhneKlanggeraet, DateiarbeitGehtWeiter) {
     EXPECT_EQ(std::filesystem::file_size(wav), 44U + 22050 * 4);
     MedienBefehl("open new type waveaudio alias recwave");
     EXPECT_EQ(MedienBefehl("record recwave").fehler, FehlerKeinKlanggeraet);
-    MedienschichtSetzen(nullptr);
+    MedienschichtSetzen(std::make_unique<Medienschicht>(std::make_unique<TestKlangtreiber>()));
 }
 
 } // namespace

@@ -1,12 +1,20 @@
+#include "media/klang.h"
+#include "media/medienschicht.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
 // One QApplication for every test program, offscreen, so that window tests run without a
 // display. The platform must be set before the application exists, also when ctest lists the
-// tests.
+// tests. Playback and recording go to the silent test driver unless a test puts the real
+// sound layer in place itself: window tests must neither depend on nor disturb a sound device.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    sonabel::MedienschichtSetzen(
+        std::make_unique<sonabel::Medienschicht>(std::make_unique<sonabel::TestKlangtreiber>()));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    int status = RUN_ALL_TESTS();
+    sonabel::MedienschichtSetzen(nullptr);
+    return status;
 }
