@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 std::string AufnahmeSetBefehl(int modus) {
     const Aufnahmemodus& m = Aufnahmemodi().at(static_cast<std::size_t>(modus));
-    long bytesProSekunde = std::lround(static_cast<double>(m.bits) * m.kanaele *
-                                       m.samplesProSekunde / 8.0);
+    long bytesProSekunde =
+        std::lround(static_cast<double>(m.bits) * m.kanaele * m.samplesProSekunde / 8.0);
     return "set capture time format milliseconds bitspersample " + std::to_string(m.bits) +
            " samplespersec " + std::to_string(m.samplesProSekunde) + " channels " +
            std::to_string(m.kanaele) + " bytespersec " + std::to_string(bytesProSekunde) +
@@ -93,8 +93,7 @@ Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& n
 std::string SpeicherfehlerText(const std::string& ziel, const Speicherergebnis& ergebnis) {
     std::string text = "Die Aufnahme konnte nicht als " + ziel + " gespeichert werden.";
     if (!ergebnis.gerettet.empty()) {
-        return text + "\nSie wurde stattdessen in der Datei " + ergebnis.gerettet +
-               " aufbewahrt.";
+        return text + "\nSie wurde stattdessen in der Datei " + ergebnis.gerettet + " aufbewahrt.";
     }
     return text + "\nAuch eine Ersatzdatei konnte nicht geschrieben werden; die Aufnahme ist "
                   "verloren.";
@@ -226,9 +225,8 @@ std::optional<Zeitfenster> TimerAntwortPruefen(const std::string& antwort) {
             t += c;
         }
     }
-    if (t.size() != 8 || !std::all_of(t.begin(), t.end(), [](unsigned char c) {
-            return std::isdigit(c) != 0;
-        })) {
+    if (t.size() != 8 ||
+        !std::all_of(t.begin(), t.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
         return std::nullopt;
     }
     int start = std::stoi(t.substr(0, 4)), stop = std::stoi(t.substr(4, 4));

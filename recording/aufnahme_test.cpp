@@ -76,8 +76,7 @@ TEST(AufnahmeBefehl, FormatUndAusrichtung) {
               "set capture time format milliseconds bitspersample " + std::to_string(m0.bits) +
                   " samplespersec " + std::to_string(m0.samplesProSekunde) + " channels " +
                   std::to_string(m0.kanaele) + " bytespersec " +
-                  std::to_string(m0.bits * m0.kanaele * m0.samplesProSekunde / 8) +
-                  " alignment 4");
+                  std::to_string(m0.bits * m0.kanaele * m0.samplesProSekunde / 8) + " alignment 4");
 }
 
 // Every mode: header fields, sizes, the samples in the mode's encoding (8-bit unsigned,
@@ -193,7 +192,10 @@ TEST(Peekdatei, SchreibenUndAnzeigen) {
     EXPECT_EQ(DateiLesen(pfad), " 57 \r\n");
     EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"peekdatei"});
     const std::pair<const char*, const char*> faelle[] = {
-        {" 5 \r\n", "05 %"}, {" 100 \r\n", "100 %"}, {"7", "07 %"}, {" 96 ", "96 %"},
+        {" 5 \r\n", "05 %"},
+        {" 100 \r\n", "100 %"},
+        {"7", "07 %"},
+        {" 96 ", "96 %"},
     };
     for (auto [inhalt, text] : faelle) {
         DateiSchreiben(pfad, inhalt);
@@ -232,11 +234,20 @@ TEST(Pegel, ProzentUndGroessterWert) {
 
 TEST(Timerantwort, AngenommenUndAbgelehnt) {
     const std::pair<const char*, bool> faelle[] = {
-        {"09:03 11:00", true},  {"  23:30 00:10  ", true}, {"00:00 24:00", true},
-        {"9:03 11:00", false},  {"09:03 09:03", false},    {"24:00 01:00", false},
-        {"23:59 24:01", false}, {"09:60 10:00", false},    {"09:03 10:60", false},
-        {"09-03 11:00", false}, {"09:0a 11:00", false},    {"09:03 1+:00", false},
-        {"", false},            {"09:03  11:00", false},
+        {"09:03 11:00", true},
+        {"  23:30 00:10  ", true},
+        {"00:00 24:00", true},
+        {"9:03 11:00", false},
+        {"09:03 09:03", false},
+        {"24:00 01:00", false},
+        {"23:59 24:01", false},
+        {"09:60 10:00", false},
+        {"09:03 10:60", false},
+        {"09-03 11:00", false},
+        {"09:0a 11:00", false},
+        {"09:03 1+:00", false},
+        {"", false},
+        {"09:03  11:00", false},
     };
     for (auto [antwort, gut] : faelle) {
         EXPECT_EQ(TimerAntwortPruefen(antwort).has_value(), gut) << antwort;
@@ -245,8 +256,7 @@ TEST(Timerantwort, AngenommenUndAbgelehnt) {
     ASSERT_TRUE(z);
     EXPECT_EQ(z->start, "23:30");
     EXPECT_EQ(z->stop, "00:10");
-    EXPECT_NE(TimerHinweis().find("Beispiel: 09:03 11:00 oder 23:30 00:10\r\n"),
-              std::string::npos);
+    EXPECT_NE(TimerHinweis().find("Beispiel: 09:03 11:00 oder 23:30 00:10\r\n"), std::string::npos);
 }
 
 // pegelwart's loop on the test driver: it hears a fixture whose largest value is 16384.

@@ -152,8 +152,8 @@ void Aufnahmesteuerung::Timer1Tick() {
         return;
     }
     b_.LblDateiname->setText(Q(UhrText(s.naechsterTrackname, s.uhrMinuten, s.uhrSekunden)));
-    b_.Label1->setText(Q(GesamtText({s.gesamtMengeText, s.gesamtEinheit},
-                                    s.gesamtSekunden + s.laufendeSekunden)));
+    b_.Label1->setText(
+        Q(GesamtText({s.gesamtMengeText, s.gesamtEinheit}, s.gesamtSekunden + s.laufendeSekunden)));
 }
 
 void Aufnahmesteuerung::Timer3Tick() {

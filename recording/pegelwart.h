@@ -8,8 +8,8 @@
 namespace sonabel {
 
 struct Pegelwartumgebung {
-    std::string laufzeitordner;                   // with a trailing '/'
-    std::function<void(int ms)> warten;           // lets time pass
+    std::string laufzeitordner;                     // with a trailing '/'
+    std::function<void(int ms)> warten;             // lets time pass
     std::function<void(const std::string&)> melden; // an error message, title "Fehlermeldung"
 };
 

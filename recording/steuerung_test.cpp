@@ -126,9 +126,7 @@ struct Aufnahmefenster : ::testing::Test {
         Taste(Qt::Key_A, Qt::AltModifier);
         ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->CmdRecstop->hasFocus(); }));
     }
-    void Spielen() {
-        MedienBefehl("play " + PfadImBefehl(quelle));
-    }
+    void Spielen() { MedienBefehl("play " + PfadImBefehl(quelle)); }
     std::string Laufzeit() const { return fenster->Zustand().laufzeitordner; }
 };
 
@@ -211,7 +209,7 @@ TEST_F(Aufnahmefenster, PegelanzeigeUndWarnton) {
         const char* text;
         bool piep;
     } faelle[] = {
-        {" 5 \r\n", "05 %", false},  {" 95 \r\n", "95 %", false},   {" 96 \r\n", "96 %", true},
+        {" 5 \r\n", "05 %", false},   {" 95 \r\n", "95 %", false}, {" 96 \r\n", "96 %", true},
         {" 100 \r\n", "100 %", true}, {"", "100 %", false},
     };
     for (const auto& f : faelle) {
