@@ -57,6 +57,7 @@ constexpr Knopfregel kKnopfregeln[] = {
     {"CmdEnde", 24, Fokusart::Stoppen},          {"LstDateien", 25, Fokusart::Nichts},
     {"CmdRecstop", 27, Fokusart::NurMerken},     {"CmdPause", 29, Fokusart::NurMerken},
     {"CmdFortsetzen", 30, Fokusart::NurMerken},  {"CmdMoment", 31, Fokusart::Nichts},
+    {"LblPeek", 32, Fokusart::Nichts},
 };
 
 const Knopfregel* RegelVon(const QObject* objekt) {
@@ -89,6 +90,16 @@ form1::form1(QWidget* eltern) : QWidget(eltern) {
     Timer3 = new QTimer(this);
     Timer3->setObjectName("Timer3");
     Timer3->setInterval(800);
+    aufnahme_ = std::make_unique<Aufnahmesteuerung>(
+        *this, Aufnahmebedienung{CmdRec, CmdPause, CmdFortsetzen, CmdRecstop, LstDateien, LblPeek,
+                                 LblDateiname, Label1, Timer1, Timer2, Timer3});
+    connect(CmdRec, &QPushButton::clicked, aufnahme_.get(), &Aufnahmesteuerung::CmdRecClick);
+    connect(CmdRecstop, &QPushButton::clicked, aufnahme_.get(),
+            &Aufnahmesteuerung::CmdRecstopClick);
+    connect(CmdPause, &QPushButton::clicked, aufnahme_.get(), &Aufnahmesteuerung::CmdPauseClick);
+    connect(CmdFortsetzen, &QPushButton::clicked, aufnahme_.get(),
+            &Aufnahmesteuerung::CmdFortsetzenClick);
+    connect(CmdTimer, &QPushButton::clicked, aufnahme_.get(), &Aufnahmesteuerung::CmdTimerClick);
 
     installEventFilter(this);
     for (QWidget* kind : findChildren<QWidget*>()) {
@@ -160,6 +171,7 @@ void form1::KnoepfeAnlegen() {
     LblDateiname->setObjectName("LblDateiname");
     LblPeek = new QLabel("xx", this);
     LblPeek->setObjectName("LblPeek");
+    LblPeek->hide();
     LblLaufband = new QLabel("Label2", this);
     LblLaufband->setObjectName("LblLaufband");
     LblLaufband->hide();
@@ -636,6 +648,8 @@ void form1::CmdEndeClick() {
 }
 
 void form1::closeEvent(QCloseEvent* ereignis) {
+    // A take still running is saved onto its track; nothing recorded is lost by closing.
+    aufnahme_->Beenden();
     MedienSchliessen();
     std::error_code fehler;
     if (!sitzung_.wartesignalPfad.empty()) {

@@ -1,11 +1,13 @@
 #pragma once
 #include "media/wartesignal.h"
+#include "recording/aufnahmesteuerung.h"
 #include "shell/hauptfenster.h"
 #include "shell/start.h"
 
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class QLabel;
@@ -95,6 +97,8 @@ class form1 : public QWidget, public Hauptfenster {
     QTimer* Timer1;
     QTimer* Timer2;
     QTimer* Timer3;
+    // Recording, its clock and level display, the silence take and the timed recording.
+    Aufnahmesteuerung& Aufnahme() { return *aufnahme_; }
 
   protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
@@ -138,6 +142,7 @@ class form1 : public QWidget, public Hauptfenster {
     bool ersterFokus_ = true;
     bool listeWirdGebaut_ = false;
     QList<QPushButton*> knoepfe25_;
+    std::unique_ptr<Aufnahmesteuerung> aufnahme_;
 };
 
 } // namespace sonabel
