@@ -71,7 +71,7 @@ pruefung() (
             kill -KILL "$pid" 2>/dev/null || true
         done
         wait 2>/dev/null || true
-        rm -rf "$tmp"
+        [ -n "${SONABEL_ZUGANG_BEHALTEN:-}" ] || rm -rf "$tmp"
     }
     trap aufraeumen EXIT
     trap 'exit 130' INT TERM
@@ -99,7 +99,7 @@ pruefung() (
         org.a11y.Bus.GetAddress >/dev/null || exit 1
 
     "${umgebung[@]}" "SONABEL_ZUGANG_TMP=$tmp" "SONABEL_BUILD=$build" \
-        "$python" "$wurzel/tests/zugang/$name.py"
+        "$python" "${SONABEL_ZUGANG_SKRIPT:-$wurzel/tests/zugang/$name.py}"
 )
 
 case "$art" in
