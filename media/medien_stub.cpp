@@ -17,7 +17,9 @@ MedienErgebnis MedienBefehl(std::string_view) {
     return {};
 }
 
-int LetztesMedienergebnis() { return letztes; }
+int LetztesMedienergebnis() {
+    return letztes;
+}
 
 std::string Geraetetyp(std::string_view pfad) {
     auto punkt = pfad.rfind('.');
@@ -46,14 +48,22 @@ void MedienStop() {}
 void MedienSchliessen() {}
 void MedienPause() {}
 void MedienFortsetzen() {}
-std::int32_t MedienLaenge() { return 0; }
-std::int32_t MedienPosition() { return 0; }
+std::int32_t MedienLaenge() {
+    return 0;
+}
+std::int32_t MedienPosition() {
+    return 0;
+}
 
 void Wartesignal::Starten() {}
 void Wartesignal::Erneuern() {}
 void Wartesignal::Stoppen() {}
 
-std::optional<int> StartenUndWarten(const std::vector<std::string>&) { return std::nullopt; }
-bool VersteckterStart(const std::vector<std::string>&) { return false; }
+std::optional<int> StartenUndWarten(const std::vector<std::string>&) {
+    return std::nullopt;
+}
+bool VersteckterStart(const std::vector<std::string>&) {
+    return false;
+}
 
 } // namespace sonabel

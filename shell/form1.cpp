@@ -1,10 +1,779 @@
 #include "shell/form1.h"
 
+#include "media/medien.h"
+#include "processing/aktionen.h"
+#include "shell/dateiaktionen.h"
+#include "shell/dialoge.h"
+#include "shell/meldungen.h"
+#include "shell/tasten.h"
+#include "shell/trackliste.h"
+#include "wav/wav.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <filesystem>
+
 namespace sonabel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// What a button's GotFocus does besides storing the focus index.
+enum class Fokusart { NurMerken, Stoppen, Aufnahme, Nichts };
+
+struct Knopfregel {
+    const char* name;
+    int tabIndex;
+    Fokusart fokus;
+};
+
+// Every focusable control with its TabIndex; the order of this table is the tab order.
+constexpr Knopfregel kKnopfregeln[] = {
+    {"CmdRec", 0, Fokusart::Aufnahme},           {"CmdBearbeiten", 1, Fokusart::NurMerken},
+    {"CmdLöschen", 2, Fokusart::Stoppen},        {"CmdUmbenennen", 3, Fokusart::Stoppen},
+    {"CmdOptionen", 4, Fokusart::Stoppen},       {"CmdHilfe", 5, Fokusart::NurMerken},
+    {"CmdVolumen", 6, Fokusart::NurMerken},      {"CmdWeicherStart", 7, Fokusart::NurMerken},
+    {"CmdWeichesEnde", 8, Fokusart::NurMerken},  {"CmdNiveau", 9, Fokusart::NurMerken},
+    {"CmdTrackOpti", 10, Fokusart::NurMerken},   {"CmdZusammenfassen", 11, Fokusart::NurMerken},
+    {"CmdPSchnitt", 12, Fokusart::NurMerken},    {"CmdKlang", 13, Fokusart::Stoppen},
+    {"CmdMP3", 14, Fokusart::NurMerken},         {"CmdNachMp3", 15, Fokusart::NurMerken},
+    {"CmdKanalTausch", 16, Fokusart::NurMerken}, {"CmdWiedergabe", 17, Fokusart::NurMerken},
+    {"CmdCopy", 18, Fokusart::Stoppen},          {"CmdMixer", 19, Fokusart::NurMerken},
+    {"CmdLstSprung", 20, Fokusart::NurMerken},   {"CmdKopfdaten", 21, Fokusart::Nichts},
+    {"CmdTimer", 22, Fokusart::Stoppen},         {"CmdBalance", 23, Fokusart::Stoppen},
+    {"CmdEnde", 24, Fokusart::Stoppen},          {"LstDateien", 25, Fokusart::Nichts},
+    {"CmdRecstop", 27, Fokusart::NurMerken},     {"CmdPause", 29, Fokusart::NurMerken},
+    {"CmdFortsetzen", 30, Fokusart::NurMerken},  {"CmdMoment", 31, Fokusart::Nichts},
+};
+
+const Knopfregel* RegelVon(const QObject* objekt) {
+    if (!objekt) {
+        return nullptr;
+    }
+    QByteArray name = objekt->objectName().toUtf8();
+    for (const auto& regel : kKnopfregeln) {
+        if (name == regel.name) {
+            return &regel;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
 
 form1::form1(QWidget* eltern) : QWidget(eltern) {
     setObjectName("form1");
     setWindowTitle(QString::fromUtf8(Programmtitel));
+    KnoepfeAnlegen();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName("Timer1");
+    Timer1->setInterval(1000);
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName("Timer2");
+    Timer2->setInterval(1190);
+    Timer2->setSingleShot(true);
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName("Timer3");
+    Timer3->setInterval(800);
+
+    installEventFilter(this);
+    for (QWidget* kind : findChildren<QWidget*>()) {
+        kind->installEventFilter(this);
+    }
+}
+
+form1::~form1() = default;
+
+QPushButton* form1::Knopf(const char* name, const char* beschriftung) {
+    auto* knopf = new QPushButton(QString::fromUtf8(beschriftung), this);
+    knopf->setObjectName(QString::fromUtf8(name));
+    // Enter on a focused button clicks it only when it is autoDefault.
+    knopf->setAutoDefault(true);
+    return knopf;
+}
+
+void form1::KnopfVerbinden(QPushButton* knopf, void (form1::*klick)()) {
+    connect(knopf, &QPushButton::clicked, this, klick);
+}
+
+void form1::KnoepfeAnlegen() {
+    CmdRec = Knopf("CmdRec", "&Aufnehmen");
+    CmdBalance = Knopf("CmdBalance", "Balanc&e");
+    CmdBearbeiten = Knopf("CmdBearbeiten", "&Bearbeiten");
+    CmdKopfdaten = Knopf("CmdKopfdaten", "Kop&fdaten");
+    CmdLöschen = Knopf("CmdLöschen", "&Löschen");
+    CmdUmbenennen = Knopf("CmdUmbenennen", "&Umbenennen");
+    CmdOptionen = Knopf("CmdOptionen", "&Optionen");
+    CmdHilfe = Knopf("CmdHilfe", "&Hilfe");
+    CmdVolumen = Knopf("CmdVolumen", "&Volumen");
+    CmdWeicherStart = Knopf("CmdWeicherStart", "Weicher &Start");
+    CmdWeichesEnde = Knopf("CmdWeichesEnde", "Weiches En&de");
+    CmdNiveau = Knopf("CmdNiveau", "&Niveau");
+    CmdTrackOpti = Knopf("CmdTrackOpti", "&Tracks optimieren");
+    CmdZusammenfassen = Knopf("CmdZusammenfassen", "&Zusammenfassen");
+    CmdPSchnitt = Knopf("CmdPSchnitt", "&PausenSchnitt");
+    CmdKlang = Knopf("CmdKlang", "Kl&änge");
+    CmdMP3 = Knopf("CmdMP3", "MP&3 Fenster");
+    CmdNachMp3 = Knopf("CmdNachMp3", "&Konvert nach Mp3");
+    CmdKanalTausch = Knopf("CmdKanalTausch", "&2 Kanäle umkehren");
+    CmdWiedergabe = Knopf("CmdWiedergabe", "&Wiedergabe");
+    CmdCopy = Knopf("CmdCopy", "&Copy");
+    CmdMixer = Knopf("CmdMixer", "&Mixer");
+    CmdLstSprung = Knopf("CmdLstSprung", "&1 = Liste ");
+    CmdTimer = Knopf("CmdTimer", "Aufnahmet&imer");
+    CmdEnde = Knopf("CmdEnde", "&X Programmende");
+    knoepfe25_ = {CmdRec,         CmdBalance,  CmdBearbeiten, CmdKopfdaten,      CmdLöschen,
+                  CmdUmbenennen,  CmdOptionen, CmdHilfe,      CmdVolumen,        CmdWeicherStart,
+                  CmdWeichesEnde, CmdNiveau,   CmdTrackOpti,  CmdZusammenfassen, CmdPSchnitt,
+                  CmdKlang,       CmdMP3,      CmdNachMp3,    CmdKanalTausch,    CmdWiedergabe,
+                  CmdCopy,        CmdMixer,    CmdLstSprung,  CmdTimer,          CmdEnde};
+
+    CmdPause = Knopf("CmdPause", "&Pause");
+    CmdFortsetzen = Knopf("CmdFortsetzen", "&Fortsetzen");
+    CmdRecstop = Knopf("CmdRecstop", "&Stop");
+    CmdMoment = Knopf("CmdMoment", "Moment bitte...");
+    for (QPushButton* knopf : {CmdPause, CmdFortsetzen, CmdRecstop, CmdMoment}) {
+        knopf->hide();
+    }
+
+    LstDateien = new QListWidget(this);
+    LstDateien->setObjectName("LstDateien");
+    LstDateien->setAccessibleName("Aufnahmen");
+    LstDateien->setSelectionMode(QAbstractItemView::SingleSelection);
+    Label1 = new QLabel("0Mb 0:00", this);
+    Label1->setObjectName("Label1");
+    LblDateiname = new QLabel(this);
+    LblDateiname->setObjectName("LblDateiname");
+    LblPeek = new QLabel("xx", this);
+    LblPeek->setObjectName("LblPeek");
+    LblLaufband = new QLabel("Label2", this);
+    LblLaufband->setObjectName("LblLaufband");
+    LblLaufband->hide();
+
+    auto* raster = new QGridLayout(this);
+    constexpr int spalten = 5;
+    for (int i = 0; i < knoepfe25_.size(); ++i) {
+        raster->addWidget(knoepfe25_[i], i / spalten, i % spalten);
+    }
+    int zeile = (static_cast<int>(knoepfe25_.size()) + spalten - 1) / spalten;
+    raster->addWidget(CmdRecstop, zeile, 0);
+    raster->addWidget(CmdPause, zeile, 1);
+    raster->addWidget(CmdFortsetzen, zeile, 2);
+    raster->addWidget(CmdMoment, zeile, 3);
+    raster->addWidget(LstDateien, 0, spalten, zeile + 1, 1);
+    raster->addWidget(LblDateiname, zeile + 1, 0, 1, 2);
+    raster->addWidget(Label1, zeile + 1, 2, 1, 2);
+    raster->addWidget(LblPeek, zeile + 1, 4);
+    raster->addWidget(LblLaufband, zeile + 1, spalten);
+    raster->setColumnStretch(spalten, 2);
+    TabfolgeSetzen();
+
+    KnopfVerbinden(CmdWiedergabe, &form1::CmdWiedergabeClick);
+    KnopfVerbinden(CmdCopy, &form1::CmdCopyClick);
+    KnopfVerbinden(CmdUmbenennen, &form1::CmdUmbenennenClick);
+    KnopfVerbinden(CmdLöschen, &form1::CmdLoeschenClick);
+    KnopfVerbinden(CmdLstSprung, &form1::CmdLstSprungClick);
+    KnopfVerbinden(CmdHilfe, &form1::CmdHilfeClick);
+    KnopfVerbinden(CmdEnde, &form1::CmdEndeClick);
+    const std::pair<QPushButton*, void (*)(Hauptfenster&)> verarbeitung[] = {
+        {CmdVolumen, CmdVolumenClick},
+        {CmdTrackOpti, CmdTrackOptiClick},
+        {CmdWeicherStart, CmdWeicherStartClick},
+        {CmdWeichesEnde, CmdWeichesEndeClick},
+        {CmdNiveau, CmdNiveauClick},
+        {CmdZusammenfassen, CmdZusammenfassenClick},
+        {CmdPSchnitt, CmdPSchnittClick},
+        {CmdKanalTausch, CmdKanalTauschClick},
+        {CmdBalance, CmdBalanceClick},
+        {CmdOptionen, CmdOptionenClick},
+    };
+    for (auto [knopf, klick] : verarbeitung) {
+        connect(knopf, &QPushButton::clicked, this, [this, klick = klick] { klick(*this); });
+    }
+    connect(LstDateien, &QListWidget::itemSelectionChanged, this, [this] {
+        if (!listeWirdGebaut_) {
+            LstDateienClick();
+        }
+    });
+}
+
+void form1::TabfolgeSetzen() {
+    QWidget* vorher = nullptr;
+    for (const auto& regel : kKnopfregeln) {
+        auto* widget = findChild<QWidget*>(QString::fromUtf8(regel.name));
+        if (vorher && widget) {
+            setTabOrder(vorher, widget);
+        }
+        vorher = widget;
+    }
+}
+
+int form1::TabIndex(const QWidget* widget) const {
+    const Knopfregel* regel = RegelVon(widget);
+    return regel ? regel->tabIndex : -1;
+}
+
+QWidget* form1::ControlMitTabIndex(int index) const {
+    for (const auto& regel : kKnopfregeln) {
+        if (regel.tabIndex == index) {
+            return findChild<QWidget*>(QString::fromUtf8(regel.name));
+        }
+    }
+    return nullptr;
+}
+
+bool form1::Starten(const Startvorgaben& vorgaben) {
+    for (const auto& meldung : sonabel::Starten(sitzung_, vorgaben)) {
+        Meldung(this, Q(meldung.text), Q(meldung.titel));
+        if (meldung.ende) {
+            std::error_code fehler;
+            if (!sitzung_.wartesignalPfad.empty()) {
+                fs::remove(sitzung_.wartesignalPfad, fehler);
+            }
+            return false;
+        }
+    }
+    wartesignal_.PfadSetzen(sitzung_.wartesignalPfad);
+    if (sitzung_.einstellungen.startinfo != 0) {
+        StartinfoZeigen(*this);
+    }
+    Label1->setText("0Mb 0:00");
+    ListeAktualisieren();
+    NaechsterTrackname();
+    // The first control to get the focus; its GotFocus opens a file named on the command line.
+    CmdRec->setFocus();
+    return true;
+}
+
+// ---- Helpers the other windows use -------------------------------------------------------
+
+void form1::KnoepfeVerbergen() {
+    for (QPushButton* knopf : knoepfe25_) {
+        knopf->hide();
+    }
+}
+
+void form1::KnoepfeZeigen() {
+    for (QPushButton* knopf : knoepfe25_) {
+        knopf->show();
+    }
+}
+
+void form1::BusyanzeigeZeigen() {
+    CmdMoment->show();
+    CmdMoment->setFocus();
+}
+
+void form1::BusyanzeigeVerbergen() {
+    CmdMoment->hide();
+}
+
+void form1::Protokoll(const std::string& befehl) {
+    if (medienProtokoll) {
+        medienProtokoll(befehl);
+    }
+}
+
+void form1::WiedergabeStoppen() {
+    Protokoll("stop");
+    MedienStop();
+    MedienSchliessen();
+    if (!sitzung_.aktuelleDatei.empty()) {
+        std::string pfad = PfadImBefehl(sitzung_.aktuelleDatei);
+        MedienBefehl("stop " + pfad);
+        MedienBefehl("close " + pfad);
+    }
+}
+
+void form1::WartesignalStarten() {
+    if (!wartesignal_.Pfad().empty()) {
+        wartesignal_.Starten();
+    }
+}
+
+void form1::WartesignalStoppen() {
+    if (!wartesignal_.Pfad().empty()) {
+        wartesignal_.Stoppen();
+    }
+}
+
+Fortschritt form1::BlockFortschritt() {
+    return [this](std::int64_t, std::int64_t) {
+        QCoreApplication::processEvents();
+        if (!wartesignal_.Pfad().empty()) {
+            wartesignal_.Erneuern();
+        }
+        return true;
+    };
+}
+
+void form1::LaufbandZeigen(const QString& text) {
+    LblLaufband->setText(text);
+    LblLaufband->setVisible(!text.isEmpty());
+}
+
+QStringList form1::ListenEintraege() const {
+    QStringList texte;
+    for (int i = 0; i < LstDateien->count(); ++i) {
+        texte << LstDateien->item(i)->text();
+    }
+    return texte;
+}
+
+void form1::AufnahmeknopfFokussieren() {
+    CmdRec->setFocus();
+}
+
+void form1::ListeFokussieren() {
+    LstDateien->show();
+    if (LstDateien->hasFocus()) {
+        // No focus event follows; select the remembered entry all the same.
+        LstDateienGotFocus();
+        ListeneintragAnsagen();
+    } else {
+        LstDateien->setFocus();
+    }
+}
+
+// ---- Track list ---------------------------------------------------------------------------
+
+void form1::ListeAktualisieren() {
+    Trackliste liste = TracklisteLesen(sitzung_.aufnahmeordner);
+    listeWirdGebaut_ = true;
+    LstDateien->clear();
+    for (const auto& eintrag : liste.eintraege) {
+        LstDateien->addItem(Q(eintrag));
+    }
+    listeWirdGebaut_ = false;
+    sitzung_.gesamtSekunden = 0;
+    if (liste.eintraege.empty()) {
+        sitzung_.aktuelleDatei.clear();
+        LstDateien->hide();
+        return;
+    }
+    // A list that has entries again must be reachable by Tab.
+    LstDateien->show();
+    Datenmenge menge = GesamtMenge(liste.gesamtBytes);
+    sitzung_.gesamtSekunden = liste.gesamtSekunden;
+    sitzung_.gesamtMengeText = menge.zahl;
+    sitzung_.gesamtEinheit = menge.einheit;
+    Label1->setText(Q(GesamtText(menge, liste.gesamtSekunden + sitzung_.laufendeSekunden)));
+}
+
+void form1::NaechsterTrackname() {
+    if (auto name = FreierTrackname(sitzung_.aufnahmeordner)) {
+        sitzung_.naechsterTrackname = *name;
+        sitzung_.naechsterTrackpfad = sitzung_.aufnahmeordner + *name;
+        LblDateiname->setText(Q(*name));
+    } else {
+        // No name left: the recording must not overwrite Track999.wav.
+        sitzung_.naechsterTrackname.clear();
+        sitzung_.naechsterTrackpfad.clear();
+        LblDateiname->setText(QString::fromUtf8(KeinFreierTrackname));
+    }
+}
+
+void form1::LstDateienClick() {
+    auto auswahl = LstDateien->selectedItems();
+    if (auswahl.isEmpty()) {
+        sitzung_.gemerkterListenindex = -1;
+        sitzung_.gewaehlterDateiname.clear();
+        sitzung_.aktuelleDatei.clear();
+        return;
+    }
+    sitzung_.gemerkterListenindex = LstDateien->row(auswahl.first());
+    sitzung_.gewaehlterDateiname = DateinameAusEintrag(auswahl.first()->text().toStdString());
+    sitzung_.aktuelleDatei = sitzung_.aufnahmeordner + sitzung_.gewaehlterDateiname;
+}
+
+void form1::EintragWaehlen(int index) {
+    if (index < 0 || index >= LstDateien->count()) {
+        LstDateien->clearSelection();
+        LstDateien->setCurrentItem(nullptr);
+    } else {
+        LstDateien->setCurrentRow(index);
+    }
+    LstDateienClick();
+}
+
+void form1::LstDateienGotFocus() {
+    LstDateien->show();
+    int letzter = LstDateien->count() - 1;
+    if (sitzung_.gemerkterListenindex > letzter) {
+        sitzung_.gemerkterListenindex = letzter;
+    }
+    if (sitzung_.gemerkterListenindex < -1 || letzter < 0) {
+        sitzung_.gemerkterListenindex = 0;
+    }
+    EintragWaehlen(sitzung_.gemerkterListenindex);
+    if (!sitzung_.kommandozeilendatei.empty()) {
+        sitzung_.kommandozeilendatei.clear();
+        CmdWiedergabeClick();
+    }
+}
+
+void form1::ListeneintragAnsagen() {
+    // Qt announces only the list when the focus returns to it; the screen reader is told the
+    // selected entry as well, as the list itself does when the selection moves.
+    if (!LstDateien->hasFocus() || !QAccessible::isActive()) {
+        return;
+    }
+    auto auswahl = LstDateien->selectedItems();
+    if (auswahl.isEmpty()) {
+        return;
+    }
+    QAccessibleEvent ereignis(LstDateien, QAccessible::Focus);
+    ereignis.setChild(LstDateien->row(auswahl.first()));
+    QAccessible::updateAccessibility(&ereignis);
+}
+
+// ---- Playback -----------------------------------------------------------------------------
+
+void form1::CmdWiedergabeClick() {
+    WiedergabeStoppen();
+    if (ueberspringen_) {
+        ueberspringen_ = false;
+        return;
+    }
+    if (sitzung_.aktuelleDatei.empty()) {
+        Meldung(this, "Sie haben noch keine Datei zum Abspielen gewählt!");
+        return;
+    }
+    sitzung_.gemerkterListenindex = LstDateien->currentRow();
+    Protokoll("open " + sitzung_.aktuelleDatei);
+    MedienOeffnen(sitzung_.aktuelleDatei);
+    Protokoll("play 0");
+    MedienAbspielen(0);
+    LstDateien->setFocus();
+    wiedergabe_ = Wiedergabe::Spielt;
+}
+
+void form1::Umschalten() {
+    if (ueberspringen_) {
+        return;
+    }
+    switch (wiedergabe_) {
+    case Wiedergabe::Nichts:
+        CmdWiedergabeClick();
+        break;
+    case Wiedergabe::Spielt:
+        Protokoll("pause");
+        MedienPause();
+        wiedergabe_ = Wiedergabe::Pausiert;
+        break;
+    case Wiedergabe::Pausiert:
+        Protokoll("resume");
+        MedienFortsetzen();
+        wiedergabe_ = Wiedergabe::Spielt;
+        break;
+    }
+}
+
+void form1::Springen(std::int32_t millisekunden) {
+    std::int32_t ziel = MedienPosition() + millisekunden;
+    Protokoll("play " + std::to_string(ziel));
+    MedienAbspielen(ziel);
+}
+
+// ---- Copy, rename, delete -----------------------------------------------------------------
+
+void form1::CmdCopyClick() {
+    if (sitzung_.aktuelleDatei.empty()) {
+        Meldung(this, "Sie haben keine Datei zum Kopieren gewählt!");
+        return;
+    }
+    WiedergabeStoppen();
+    sitzung_.tastenSchlucken = true;
+    QString antwort;
+    if (!Eingabe(this, "Datei wohin kopieren?", "", Q(sitzung_.aufnahmeordner), antwort) ||
+        antwort.isEmpty()) {
+        return;
+    }
+    WartesignalStarten();
+    BusyanzeigeZeigen();
+    std::string ziel =
+        KopierzielAufloesen(antwort.toStdString(), sitzung_.aufnahmeordner, sitzung_.aktuelleDatei);
+    QCoreApplication::processEvents();
+    if (!DateiKopieren(sitzung_.aktuelleDatei, ziel)) {
+        BusyanzeigeVerbergen();
+        WartesignalStoppen();
+        Meldung(this, "Allgemeiner Kopierfehler!");
+    }
+    ListeAktualisieren();
+    NaechsterTrackname();
+    BusyanzeigeVerbergen();
+    WartesignalStoppen();
+    ListeFokussieren();
+}
+
+void form1::CmdUmbenennenClick() {
+    if (sitzung_.aktuelleDatei.empty()) {
+        Meldung(this, "Sie haben keine Datei zum umbenennen gewählt!");
+        return;
+    }
+    WiedergabeStoppen();
+    QString antwort;
+    if (!Eingabe(this, "Umbenennen", "Bitte neuen Dateinamen eingeben",
+                 Q(sitzung_.gewaehlterDateiname), antwort)) {
+        // Cancel changes nothing.
+        ListeFokussieren();
+        return;
+    }
+    std::string neuerName = antwort.trimmed().toStdString();
+    Umbenennung ergebnis =
+        neuerName.empty()
+            ? Umbenennung::Fehler
+            : UmbenennenOhneErsetzen(sitzung_.aufnahmeordner + sitzung_.gewaehlterDateiname,
+                                     sitzung_.aufnahmeordner + neuerName);
+    if (ergebnis == Umbenennung::ZielVorhanden) {
+        ListeFokussieren();
+        return;
+    }
+    if (ergebnis == Umbenennung::Fehler) {
+        Meldung(this, "Die Datei kann nicht umbenannt werden.", "Information");
+    }
+    sitzung_.tastenSchlucken = true;
+    ListeAktualisieren();
+    NaechsterTrackname();
+    ListeFokussieren();
+}
+
+void form1::CmdLoeschenClick() {
+    ueberspringen_ = true;
+    sitzung_.uhrSekunden = sitzung_.uhrMinuten = sitzung_.laufendeSekunden = 0;
+    Label1->setText("0Mb 0:00");
+    if (sitzung_.aktuelleDatei.empty()) {
+        Meldung(this, "Sie haben keine Datei zum Löschen gewählt!");
+        return;
+    }
+    KnoepfeVerbergen();
+    WiedergabeStoppen();
+    bool ja = Frage(this, Q("Soll " + sitzung_.gewaehlterDateiname + " gelöscht werden?"),
+                    "Sicherheitsabfrage");
+    KnoepfeZeigen();
+    if (ja) {
+        sitzung_.aktuelleDatei = sitzung_.aufnahmeordner + sitzung_.gewaehlterDateiname;
+        std::error_code fehler;
+        fs::remove(sitzung_.aktuelleDatei, fehler);
+        ListeAktualisieren();
+        if (LstDateien->count() == 0) {
+            sitzung_.naechsterTrackname = "Track001.wav";
+            sitzung_.naechsterTrackpfad = sitzung_.aufnahmeordner + "Track001.wav";
+            LblDateiname->setText("Track001.wav");
+            CmdRec->setFocus();
+            return;
+        }
+        NaechsterTrackname();
+        LstDateien->setFocus();
+        // A Space press makes the list announce its selection again.
+        QCoreApplication::postEvent(
+            LstDateien, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
+    }
+    sitzung_.gemerkterListenindex -= 1;
+    EintragWaehlen(sitzung_.gemerkterListenindex);
+    LstDateien->setFocus();
+    sitzung_.uhrSekunden = 0;
+}
+
+void form1::KopfListeZeigen() {
+    auto liste = KopfListe(sitzung_.aktuelleDatei);
+    if (!liste) {
+        Meldung(this, "Die Kopfdaten der Datei können nicht gelesen werden.");
+        return;
+    }
+    Meldung(this, Q(*liste).replace("\r\n", "\n"));
+}
+
+// ---- Buttons ------------------------------------------------------------------------------
+
+void form1::CmdLstSprungClick() {
+    if (LstDateien->count() > 0) {
+        LstDateien->show();
+        LstDateien->setFocus();
+    } else {
+        Meldung(this, "Es sind noch keine WAVE-Audiodateien vorhanden!");
+    }
+}
+
+void form1::CmdHilfeClick() {
+    if (auto thema = Form1Hilfethema(fokusindex_)) {
+        sitzung_.hilfethema = *thema;
+        if (QWidget* control = ControlMitTabIndex(fokusindex_)) {
+            control->setFocus();
+        }
+    } else if (fokusindex_ == TabIndex(LstDateien)) {
+        // The access key moved the focus to the help button; the list gets it back.
+        LstDateien->setFocus();
+    }
+    HilfeZeigen(*this);
+}
+
+void form1::CmdEndeClick() {
+    WiedergabeStoppen();
+    close();
+}
+
+void form1::closeEvent(QCloseEvent* ereignis) {
+    MedienSchliessen();
+    std::error_code fehler;
+    if (!sitzung_.wartesignalPfad.empty()) {
+        fs::remove(sitzung_.wartesignalPfad, fehler);
+    }
+    if (!sitzung_.einstellungen.aufnahmeordner.empty()) {
+        fs::remove(sitzung_.einstellungen.aufnahmeordner + "sonabel.tmp", fehler);
+    }
+    ereignis->accept();
+}
+
+void form1::KommandozeileBehandeln() {
+    const std::string& datei = sitzung_.kommandozeilendatei;
+    QString klein = Q(datei).toLower();
+    if (klein.endsWith(".wav")) {
+        QString name = Q(datei.substr(datei.rfind('/') + 1)).toLower();
+        for (int i = 0; i < LstDateien->count(); ++i) {
+            if (LstDateien->item(i)->text().left(name.size()).toLower() == name) {
+                sitzung_.gemerkterListenindex = i;
+                break;
+            }
+        }
+        ListeFokussieren();
+    } else if (klein.endsWith(".mp3")) {
+        CmdMP3->click();
+    }
+}
+
+// ---- Keys and focus -----------------------------------------------------------------------
+
+void form1::FokusindexMerken(QWidget* widget) {
+    int index = TabIndex(widget);
+    // The help button reached by its access key keeps the index of the control whose help the
+    // user asks for.
+    if (index >= 0 && !(widget == CmdHilfe && hilfeUeberZugriffstaste_)) {
+        fokusindex_ = index;
+    }
+}
+
+void form1::FokusErhalten(QWidget* widget, Qt::FocusReason grund) {
+    if (widget == LstDateien) {
+        // After Qt's own announcement of the list.
+        QMetaObject::invokeMethod(this, &form1::ListeneintragAnsagen, Qt::QueuedConnection);
+    }
+    // Returning from another window or a popup is no GotFocus, except the very first focus.
+    bool erster = std::exchange(ersterFokus_, false);
+    if (!erster && (grund == Qt::ActiveWindowFocusReason || grund == Qt::PopupFocusReason)) {
+        return;
+    }
+    hilfeUeberZugriffstaste_ = widget == CmdHilfe && grund == Qt::ShortcutFocusReason;
+    if (widget == LstDateien) {
+        LstDateienGotFocus();
+        return;
+    }
+    const Knopfregel* regel = RegelVon(widget);
+    if (!regel || regel->fokus == Fokusart::Nichts) {
+        return;
+    }
+    if (regel->fokus == Fokusart::Aufnahme && !sitzung_.kommandozeilendatei.empty()) {
+        KommandozeileBehandeln();
+    }
+    FokusindexMerken(widget);
+    if (regel->fokus != Fokusart::NurMerken) {
+        WiedergabeStoppen();
+    }
+}
+
+void form1::TasteLosgelassen(int taste, int maske) {
+    FokusindexMerken(QApplication::focusWidget());
+    bool alt = (maske & MaskeAlt) != 0;
+    // Alt+E: the access key of "Balanc&e" clicks CmdBalance already.
+    if (taste == 'E' && alt) {
+        return;
+    }
+    // With Alt the letters are access keys, which click their buttons themselves.
+    if (CmdPause->isVisible() && !alt) {
+        if (taste == 'P') {
+            CmdPause->click();
+            return;
+        }
+        if (taste == 'S') {
+            CmdRecstop->click();
+            return;
+        }
+    }
+    if (CmdFortsetzen->isVisible() && !alt && taste == 'F') {
+        CmdFortsetzen->click();
+        return;
+    }
+    if (!LstDateien->hasFocus()) {
+        return;
+    }
+    if (std::exchange(sitzung_.tastenSchlucken, false)) {
+        return;
+    }
+    if (taste == TasteEnter) {
+        CmdWiedergabeClick();
+    }
+    if (taste == TasteF4 && maske == MaskeShift) {
+        KopfListeZeigen();
+        return;
+    }
+    if (taste == TasteF9 && maske == 0) {
+        Springen(-20000);
+    } else if (taste == TasteF12 && maske == 0) {
+        Springen(15000);
+    } else if (taste == TasteEntf) {
+        CmdLoeschenClick();
+    } else if (taste == TasteLeertaste) {
+        Umschalten();
+    }
+}
+
+bool form1::eventFilter(QObject* objekt, QEvent* ereignis) {
+    auto* widget = qobject_cast<QWidget*>(objekt);
+    if (!widget || widget->window() != this) {
+        return false;
+    }
+    switch (ereignis->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        // A key a control ignores travels on to its parents; act on it once, where it arrived.
+        QWidget* fokus = QApplication::focusWidget();
+        if (widget != (fokus && fokus->window() == this ? fokus : this)) {
+            return false;
+        }
+        auto* taste = static_cast<QKeyEvent*>(ereignis);
+        if (ereignis->type() == QEvent::KeyPress) {
+            // Escape clicks the cancel button CmdEnde.
+            if (taste->key() == Qt::Key_Escape && CmdEnde->isVisible()) {
+                CmdEnde->click();
+                return true;
+            }
+            return false;
+        }
+        if (!taste->isAutoRepeat()) {
+            TasteLosgelassen(VirtuelleTaste(taste->key()), Umschaltmaske(taste->modifiers()));
+        }
+        return false;
+    }
+    case QEvent::FocusIn:
+        FokusErhalten(widget, static_cast<QFocusEvent*>(ereignis)->reason());
+        return false;
+    default:
+        return false;
+    }
 }
 
 } // namespace sonabel

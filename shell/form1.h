@@ -1,7 +1,17 @@
 #pragma once
+#include "media/wartesignal.h"
 #include "shell/hauptfenster.h"
+#include "shell/start.h"
 
 #include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QTimer;
 
 namespace sonabel {
 
@@ -10,26 +20,122 @@ class form1 : public QWidget, public Hauptfenster {
     Q_OBJECT
   public:
     explicit form1(QWidget* eltern = nullptr);
+    ~form1() override;
+
+    // Start-up: messages, start info, track list. False when the program must end.
+    bool Starten(const Startvorgaben& vorgaben);
 
     Sitzung& Zustand() override { return sitzung_; }
     QWidget* Fenster() override { return this; }
-    void KnoepfeVerbergen() override {}
-    void KnoepfeZeigen() override {}
-    void BusyanzeigeZeigen() override {}
-    void BusyanzeigeVerbergen() override {}
-    void WiedergabeStoppen() override {}
-    void WartesignalStarten() override {}
-    void WartesignalStoppen() override {}
-    Fortschritt BlockFortschritt() override { return {}; }
-    void ListeAktualisieren() override {}
-    void NaechsterTrackname() override {}
-    QStringList ListenEintraege() const override { return {}; }
-    void ListeFokussieren() override {}
-    void AufnahmeknopfFokussieren() override {}
-    void LaufbandZeigen(const QString&) override {}
+    void KnoepfeVerbergen() override;
+    void KnoepfeZeigen() override;
+    void BusyanzeigeZeigen() override;
+    void BusyanzeigeVerbergen() override;
+    void WiedergabeStoppen() override;
+    void WartesignalStarten() override;
+    void WartesignalStoppen() override;
+    Fortschritt BlockFortschritt() override;
+    void ListeAktualisieren() override;
+    void NaechsterTrackname() override;
+    QStringList ListenEintraege() const override;
+    void ListeFokussieren() override;
+    void AufnahmeknopfFokussieren() override;
+    void LaufbandZeigen(const QString& text) override;
+
+    // Play state: nothing started yet, playing, paused.
+    enum class Wiedergabe { Nichts, Spielt, Pausiert };
+    Wiedergabe Wiedergabezustand() const { return wiedergabe_; }
+    // Set by a delete; the next Click of CmdWiedergabe only clears it.
+    bool WiedergabeUeberspringen() const { return ueberspringen_; }
+    // TabIndex of the control that had the focus last (the help button's topic comes from it).
+    int Fokusindex() const { return fokusindex_; }
+    // Every player command the window sends ("open <path>", "play <ms>", "pause", "resume",
+    // "stop"), for whoever wants to follow it.
+    std::function<void(const std::string&)> medienProtokoll;
+
+    // The 25 buttons of KnoepfeVerbergen, in its order.
+    QPushButton* CmdRec;
+    QPushButton* CmdBalance;
+    QPushButton* CmdBearbeiten;
+    QPushButton* CmdKopfdaten;
+    QPushButton* CmdLöschen;
+    QPushButton* CmdUmbenennen;
+    QPushButton* CmdOptionen;
+    QPushButton* CmdHilfe;
+    QPushButton* CmdVolumen;
+    QPushButton* CmdWeicherStart;
+    QPushButton* CmdWeichesEnde;
+    QPushButton* CmdNiveau;
+    QPushButton* CmdTrackOpti;
+    QPushButton* CmdZusammenfassen;
+    QPushButton* CmdPSchnitt;
+    QPushButton* CmdKlang;
+    QPushButton* CmdMP3;
+    QPushButton* CmdNachMp3;
+    QPushButton* CmdKanalTausch;
+    QPushButton* CmdWiedergabe;
+    QPushButton* CmdCopy;
+    QPushButton* CmdMixer;
+    QPushButton* CmdLstSprung;
+    QPushButton* CmdTimer;
+    QPushButton* CmdEnde;
+    // Recording and busy buttons, hidden at start.
+    QPushButton* CmdPause;
+    QPushButton* CmdFortsetzen;
+    QPushButton* CmdRecstop;
+    QPushButton* CmdMoment;
+    QListWidget* LstDateien;
+    QLabel* Label1;       // totals line and recording clock
+    QLabel* LblDateiname; // name of the next recording
+    QLabel* LblPeek;      // input level while recording
+    QLabel* LblLaufband;  // track being processed by a batch
+    // Recording clock 1000 ms, end of the silence take 1190 ms, level display 800 ms.
+    QTimer* Timer1;
+    QTimer* Timer2;
+    QTimer* Timer3;
+
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+    void closeEvent(QCloseEvent* ereignis) override;
 
   private:
+    void KnoepfeAnlegen();
+    QPushButton* Knopf(const char* name, const char* beschriftung);
+    void KnopfVerbinden(QPushButton* knopf, void (form1::*klick)());
+    void TabfolgeSetzen();
+
+    void TasteLosgelassen(int taste, int maske);
+    void FokusErhalten(QWidget* widget, Qt::FocusReason grund);
+    void FokusindexMerken(QWidget* widget);
+    int TabIndex(const QWidget* widget) const;
+    QWidget* ControlMitTabIndex(int index) const;
+    void ListeneintragAnsagen();
+
+    void CmdWiedergabeClick();
+    void Umschalten();
+    void Springen(std::int32_t millisekunden);
+    void CmdCopyClick();
+    void CmdUmbenennenClick();
+    void CmdLoeschenClick();
+    void CmdLstSprungClick();
+    void CmdHilfeClick();
+    void CmdEndeClick();
+    void KopfListeZeigen();
+    void LstDateienClick();
+    void LstDateienGotFocus();
+    void EintragWaehlen(int index);
+    void KommandozeileBehandeln();
+    void Protokoll(const std::string& befehl);
+
     Sitzung sitzung_;
+    Wartesignal wartesignal_;
+    Wiedergabe wiedergabe_ = Wiedergabe::Nichts;
+    bool ueberspringen_ = false;
+    int fokusindex_ = 0;
+    bool hilfeUeberZugriffstaste_ = false;
+    bool ersterFokus_ = true;
+    bool listeWirdGebaut_ = false;
+    QList<QPushButton*> knoepfe25_;
 };
 
 } // namespace sonabel

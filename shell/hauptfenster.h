@@ -37,6 +37,9 @@ class Hauptfenster {
     virtual void NaechsterTrackname() = 0;
     // The texts of the track list's entries, in list order.
     virtual QStringList ListenEintraege() const = 0;
+    // Hide the track list while an operation must not be disturbed by it, show it again.
+    virtual void ListeVerbergen() {}
+    virtual void ListeZeigen() {}
     // Focus moves the operations end with.
     virtual void ListeFokussieren() = 0;
     virtual void AufnahmeknopfFokussieren() = 0;

@@ -18,8 +18,8 @@ void Meldung(QWidget* eltern, const QString& text, const QString& titel) {
 }
 
 bool Frage(QWidget* eltern, const QString& text, const QString& titel, Standardknopf standard) {
-    QMessageBox box(QMessageBox::Question, Titel(titel), text,
-                    QMessageBox::Yes | QMessageBox::No, eltern);
+    QMessageBox box(QMessageBox::Question, Titel(titel), text, QMessageBox::Yes | QMessageBox::No,
+                    eltern);
     box.setDefaultButton(standard == Standardknopf::Ja ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -1,0 +1,271 @@
+#include "processing/aktionen.h"
+
+#include "processing/balance.h"
+#include "processing/frmniveau.h"
+#include "processing/pausenfilter.h"
+#include "processing/trackliste.h"
+#include "processing/verarbeitung.h"
+#include "shell/hauptfenster.h"
+#include "shell/meldungen.h"
+
+#include <QCoreApplication>
+#include <chrono>
+
+namespace sonabel {
+
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+void Melden(Hauptfenster& fenster, const std::string& text, const QString& titel = {}) {
+    Meldung(fenster.Fenster(), Text(text), titel);
+}
+
+// The file names of the track list's entries, in list order; entries without '*' are skipped.
+std::vector<std::string> Listennamen(const Hauptfenster& fenster) {
+    std::vector<std::string> namen;
+    for (const auto& eintrag : fenster.ListenEintraege()) {
+        if (auto name = DateinameAusEintrag(eintrag.toStdString())) {
+            namen.push_back(*name);
+        }
+    }
+    return namen;
+}
+
+void EreignisseEinmal() {
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+void CmdVolumenClick(Hauptfenster& fenster) {
+    const std::string spur = fenster.Zustand().aktuelleDatei;
+    if (spur.empty()) {
+        Melden(fenster, "Sie haben keine Datei gewählt!", QStringLiteral("Information"));
+        fenster.AufnahmeknopfFokussieren();
+        return;
+    }
+    fenster.WiedergabeStoppen();
+    fenster.WartesignalStarten();
+    fenster.BusyanzeigeZeigen();
+    auto ergebnis = VolumenMaximieren(spur, fenster.BlockFortschritt());
+    fenster.WartesignalStoppen();
+    if (ergebnis.status == Status::BereitsMaximal) {
+        Melden(fenster, ergebnis.meldung);
+        fenster.BusyanzeigeVerbergen();
+    } else {
+        fenster.BusyanzeigeVerbergen();
+        Melden(fenster, ergebnis.meldung);
+        fenster.KnoepfeZeigen();
+    }
+    fenster.ListeFokussieren();
+}
+
+void CmdTrackOptiClick(Hauptfenster& fenster) {
+    fenster.KnoepfeVerbergen();
+    const auto eintraege = fenster.ListenEintraege();
+    const auto anzahl = static_cast<std::size_t>(eintraege.size());
+    if (!Frage(fenster.Fenster(),
+               QStringLiteral("Sollen die %1 Tracks nun lautstärkemäßig optimiert werden?")
+                   .arg(anzahl),
+               QStringLiteral("Abfrage"), Standardknopf::Nein)) {
+        fenster.KnoepfeZeigen();
+        return;
+    }
+    const auto beginn = std::chrono::steady_clock::now();
+    fenster.WartesignalStarten();
+    fenster.BusyanzeigeZeigen();
+    // A track that cannot be raised is named at the end; an already loud one is skipped.
+    std::string probleme;
+    auto& sitzung = fenster.Zustand();
+    for (const auto& name : Listennamen(fenster)) {
+        fenster.LaufbandZeigen(Text(name));
+        sitzung.aktuelleDatei = sitzung.aufnahmeordner + name;
+        auto ergebnis = VolumenMaximieren(sitzung.aktuelleDatei, fenster.BlockFortschritt());
+        if (!Erfolgreich(ergebnis)) {
+            probleme += "\n" + name + ": " + ergebnis.meldung;
+        }
+    }
+    fenster.BusyanzeigeVerbergen();
+    fenster.LaufbandZeigen({});
+    fenster.WartesignalStoppen();
+    const auto sekunden =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
+            .count();
+    Melden(fenster,
+           OptimierungsBericht(anzahl, sekunden, {sitzung.gesamtMengeText, sitzung.gesamtEinheit}) +
+               probleme);
+    fenster.KnoepfeZeigen();
+}
+
+namespace {
+
+void Blenden(Hauptfenster& fenster, Blende richtung) {
+    const std::string spur = fenster.Zustand().aktuelleDatei;
+    if (spur.empty()) {
+        Melden(fenster, "Sie haben keine Datei zum Ein- oder Ausblenden gewählt!");
+        return;
+    }
+    fenster.WiedergabeStoppen();
+    fenster.BusyanzeigeZeigen();
+    fenster.WartesignalStarten();
+    auto ergebnis = sonabel::Blenden(spur, richtung, fenster.BlockFortschritt());
+    fenster.WartesignalStoppen();
+    fenster.BusyanzeigeVerbergen();
+    Melden(fenster, ergebnis.meldung);
+    fenster.ListeFokussieren();
+}
+
+} // namespace
+
+void CmdWeicherStartClick(Hauptfenster& fenster) {
+    Blenden(fenster, Blende::Ein);
+}
+
+void CmdWeichesEndeClick(Hauptfenster& fenster) {
+    Blenden(fenster, Blende::Aus);
+}
+
+void CmdNiveauClick(Hauptfenster& fenster) {
+    const auto& sitzung = fenster.Zustand();
+    if (sitzung.aktuelleDatei.empty()) {
+        Melden(fenster, "Sie haben noch keine Datei gewählt!");
+        return;
+    }
+    if (sitzung.gewaehlterDateiname.empty()) {
+        Melden(fenster, "Sie haben keine Datei gewählt!", QStringLiteral("Information"));
+        return;
+    }
+    fenster.WiedergabeStoppen();
+    EreignisseEinmal();
+    if (NiveauFensterZeigen(fenster)) {
+        Melden(fenster, "Die Datei wurde erfolgreich bearbeitet.");
+    }
+    fenster.ListeFokussieren();
+}
+
+void CmdZusammenfassenClick(Hauptfenster& fenster) {
+    fenster.WiedergabeStoppen();
+    // An earlier sample.wav is not one of the tracks; it is replaced only when the new one is
+    // complete, so answering No keeps it.
+    fenster.ListeAktualisieren();
+    auto namen = Listennamen(fenster);
+    std::erase_if(namen, [](const std::string& name) {
+        return QString::fromStdString(name).compare(Sammeldateiname, Qt::CaseInsensitive) == 0;
+    });
+    if (namen.size() < 2) {
+        Melden(fenster, Zusammenfassen(fenster.Zustand().aufnahmeordner, namen).meldung);
+        return;
+    }
+    fenster.ListeVerbergen();
+    const bool ja = Frage(fenster.Fenster(),
+                          QStringLiteral("Sollen die %1 Tracks nun zu einer einzigen\r\n"
+                                         "Datei mit Namen Sample.wav zusammengefasst werden?")
+                              .arg(namen.size()),
+                          QStringLiteral("Abfrage"), Standardknopf::Nein);
+    // The Enter that answered must not start playback in the list.
+    fenster.Zustand().tastenSchlucken = true;
+    if (!ja) {
+        fenster.ListeZeigen();
+        fenster.KnoepfeZeigen();
+        return;
+    }
+    fenster.WartesignalStarten();
+    fenster.LaufbandZeigen(QStringLiteral(" "));
+    fenster.BusyanzeigeZeigen();
+    EreignisseEinmal();
+    auto ergebnis =
+        Zusammenfassen(fenster.Zustand().aufnahmeordner, namen, fenster.BlockFortschritt(),
+                       [&fenster](const std::string& name) { fenster.LaufbandZeigen(Text(name)); });
+    fenster.BusyanzeigeVerbergen();
+    fenster.LaufbandZeigen({});
+    fenster.WartesignalStoppen();
+    Melden(fenster, ergebnis.meldung);
+    fenster.ListeZeigen();
+    fenster.KnoepfeZeigen();
+    fenster.ListeAktualisieren();
+    fenster.NaechsterTrackname();
+}
+
+void CmdPSchnittClick(Hauptfenster& fenster) {
+    const std::string spur = fenster.Zustand().aktuelleDatei;
+    if (spur.empty()) {
+        Melden(fenster, "Sie haben keine Datei zum Zerlegen gewählt!");
+        return;
+    }
+    fenster.WiedergabeStoppen();
+    fenster.ListeVerbergen();
+    fenster.BusyanzeigeZeigen();
+    auto optionen = PausenfilterZeigen(fenster);
+    if (!optionen) {
+        fenster.BusyanzeigeVerbergen();
+        fenster.ListeZeigen();
+        return;
+    }
+    EreignisseEinmal();
+    // Counting pass.
+    fenster.BusyanzeigeZeigen();
+    fenster.WartesignalStarten();
+    auto befund = PausenSuchen(spur, *optionen, fenster.BlockFortschritt());
+    fenster.WartesignalStoppen();
+    fenster.BusyanzeigeVerbergen();
+    if (befund.ergebnis.status != Status::Fertig) {
+        Melden(fenster, befund.ergebnis.meldung);
+        fenster.ListeZeigen();
+        return;
+    }
+    const bool ja = Frage(fenster.Fenster(), Text(befund.ergebnis.meldung),
+                          QStringLiteral("Information"), Standardknopf::Ja);
+    fenster.ListeZeigen();
+    if (!ja) {
+        return;
+    }
+    // Writing pass.
+    fenster.BusyanzeigeZeigen();
+    fenster.WartesignalStarten();
+    const std::string ordner = fenster.Zustand().aufnahmeordner;
+    auto ergebnis = PausenschnittSchreiben(spur, ordner, befund, fenster.BlockFortschritt());
+    fenster.WartesignalStoppen();
+    fenster.BusyanzeigeVerbergen();
+    fenster.ListeAktualisieren();
+    fenster.NaechsterTrackname();
+    Melden(fenster, ergebnis.meldung);
+    fenster.ListeFokussieren();
+}
+
+void CmdKanalTauschClick(Hauptfenster& fenster) {
+    const std::string spur = fenster.Zustand().aktuelleDatei;
+    if (spur.empty()) {
+        Melden(fenster, "Sie haben noch keine Datei gewählt!");
+        return;
+    }
+    fenster.WiedergabeStoppen();
+    fenster.KnoepfeVerbergen();
+    fenster.BusyanzeigeZeigen();
+    fenster.WartesignalStarten();
+    auto ergebnis = Kanaltausch(spur, fenster.Zustand().aufnahmeordner, fenster.BlockFortschritt());
+    fenster.WartesignalStoppen();
+    fenster.BusyanzeigeVerbergen();
+    Melden(fenster, ergebnis.meldung);
+    fenster.KnoepfeZeigen();
+    if (ergebnis.status == Status::Fertig) {
+        fenster.ListeAktualisieren();
+        fenster.NaechsterTrackname();
+        fenster.ListeFokussieren();
+    }
+}
+
+void CmdBalanceClick(Hauptfenster& fenster) {
+    if (fenster.Zustand().aktuelleDatei.empty()) {
+        Melden(fenster, "Sie haben keine Datei zum Bearbeiten markiert!",
+               QStringLiteral("Information"));
+        return;
+    }
+    fenster.WiedergabeStoppen();
+    Balance balance(fenster);
+    balance.exec();
+}
+
+} // namespace sonabel

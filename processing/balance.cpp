@@ -1,0 +1,98 @@
+#include "processing/balance.h"
+
+#include "media/medien.h"
+#include "shell/dialoge.h"
+#include "shell/hauptfenster.h"
+#include "shell/meldungen.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sonabel {
+
+Balance::Balance(Hauptfenster& fenster)
+    : Dialograhmen(fenster), LstKanal(new QListWidget(this)), LstVolumen(new QListWidget(this)),
+      CmdVorUndSpei(new QPushButton(QStringLiteral("&Vorhören/Speichern"), this)),
+      CmdAbbruch(new QPushButton(QStringLiteral("&Abbrechen"), this)),
+      CmdHilfe(new QPushButton(QStringLiteral("&Hilfe"), this)),
+      CmdMoment(new QPushButton(QStringLiteral("Moment bitte..."), this)) {
+    setObjectName("Balance");
+    setWindowTitle(QStringLiteral("Balance"));
+    setWindowState(Qt::WindowMaximized);
+    LstKanal->setObjectName("LstKanal");
+    LstVolumen->setObjectName("LstVolumen");
+    CmdVorUndSpei->setObjectName("CmdVorUndSpei");
+    CmdAbbruch->setObjectName("CmdAbbruch");
+    CmdHilfe->setObjectName("CmdHilfe");
+    CmdMoment->setObjectName("CmdMoment");
+    LstKanal->setAccessibleName(QStringLiteral("Kanal"));
+    LstVolumen->setAccessibleName(QStringLiteral("Lautstärke"));
+    CmdVorUndSpei->setDefault(true);
+    CmdMoment->hide();
+
+    LstKanal->addItems({QStringLiteral("Bearbeite den linken Kanal"),
+                        QStringLiteral("Bearbeite den rechten Kanal")});
+    LstKanal->setCurrentRow(0);
+    for (int prozent = 10; prozent <= 300; prozent += 10) {
+        LstVolumen->addItem(QStringLiteral("Lautstärke auf ") + QString::number(prozent) +
+                            QStringLiteral(" Prozent"));
+    }
+    LstVolumen->setCurrentRow(10);
+
+    auto* knoepfe = new QHBoxLayout;
+    for (auto* knopf : {CmdVorUndSpei, CmdAbbruch, CmdHilfe, CmdMoment}) {
+        knoepfe->addWidget(knopf);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LstKanal);
+    layout->addWidget(LstVolumen);
+    layout->addLayout(knoepfe);
+
+    ThemaSetzen(CmdHilfe, "*$$*Hilfe");
+    connect(CmdVorUndSpei, &QPushButton::clicked, this, &Balance::CmdVorUndSpeiClick);
+    connect(CmdAbbruch, &QPushButton::clicked, this, &Balance::reject);
+    connect(CmdHilfe, &QPushButton::clicked, this, [this] {
+        fenster_.Zustand().hilfethema = "*$$*Balance";
+        HilfeZeigen(fenster_);
+    });
+}
+
+void Balance::done(int ergebnis) {
+    if (Beschaeftigt()) {
+        return;
+    }
+    // Ends a preview that is still playing.
+    MedienSchliessen();
+    Dialograhmen::done(ergebnis);
+}
+
+void Balance::CmdVorUndSpeiClick() {
+    if (Beschaeftigt()) {
+        return;
+    }
+    const Kanal kanal = LstKanal->currentRow() == 1 ? Kanal::Rechts : Kanal::Links;
+    MedienSchliessen();
+    BeschaeftigtSetzen(true);
+    CmdMoment->show();
+    CmdMoment->setFocus();
+    fenster_.WartesignalStarten();
+    // "Lautstärke auf 110 Prozent" gives 1.1: the entries run from 10 to 300 in steps of 10.
+    const int prozent = (std::max(LstVolumen->currentRow(), 0) + 1) * 10;
+    const std::string& spur = fenster_.Zustand().aktuelleDatei;
+    auto ergebnis =
+        BalanceAendern(spur, kanal, ProzentFaktor(prozent), fenster_.BlockFortschritt());
+    CmdMoment->hide();
+    fenster_.WartesignalStoppen();
+    BeschaeftigtSetzen(false);
+    if (ergebnis.status != Status::Fertig) {
+        Meldung(this, QString::fromStdString(ergebnis.meldung));
+    } else {
+        MedienOeffnen(spur);
+        MedienAbspielen(0);
+    }
+    LstVolumen->setFocus();
+}
+
+} // namespace sonabel

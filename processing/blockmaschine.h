@@ -1,0 +1,76 @@
+#pragma once
+// The one block loop of the whole-track operations. An operation says how big its blocks are,
+// how far it steps and what it does to one block; the engine reads, hands over, writes, steps,
+// reports progress and copies the header. No operation reads or writes files on its own.
+#include "core/fortschritt.h"
+#include "wav/wav.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+namespace sonabel {
+
+// First data byte of a track, counted from 1: right after the 44-byte header.
+inline constexpr std::int64_t Datenanfang = 45;
+
+// How an operation walks the data section.
+struct Blockplan {
+    // Values per block (N + 1 of a Sampleblock).
+    int werte = 64001;
+    // Bytes from one block's start to the next. Smaller than the block for overlapping reads;
+    // passes that write must step by the whole block.
+    std::int64_t schritt = 128002;
+    // The loop goes on while the range's last byte E satisfies E >= p + grenze, p being the
+    // next block's position; the first block is always handled. A writing pass copies what
+    // is left after the loop, from p to E, unchanged.
+    std::int64_t grenze = 0;
+    // Values after the block that the handler may look at (read, never written).
+    int nachlauf = 0;
+};
+
+// One block as the handler sees it.
+struct Block {
+    std::int16_t* werte;   // `anzahl` values of the block, then `nachlauf` further values
+    int anzahl;            // N + 1
+    int ganze;             // whole values inside the range (block and look-ahead); later ones are 0
+    std::int64_t position; // byte position of value 0 in the source, counted from 1
+    std::int64_t index;    // number of value 0 counted from the first data value (byte 45)
+};
+
+using Blockbearbeitung = std::function<void(Block&)>;
+
+enum class Durchlauf { Fertig, Abgebrochen, Lesefehler, Schreibfehler };
+
+// Walks the bytes `anfang` to `ende` (inclusive, counted from 1) of `quelle`. For each block:
+// read it (bytes past `ende` read as 0), let `bearbeiten` change it, and, with a `ziel`, write
+// the bytes of it that lie inside the range at `zielanfang` + (position - anfang), so that the
+// result is never longer than the range. Reports progress once per block; a `false` from the
+// callback stops the walk.
+Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
+                             const Blockplan& plan, const Blockbearbeitung& bearbeiten,
+                             BinaerDatei* ziel, std::int64_t zielanfang,
+                             const Fortschritt& fortschritt);
+
+// Writes the 44 header bytes of `quelle` unchanged at position 1 of `ziel`.
+bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel);
+
+// Rewrites a track into `zielpfad`: its header unchanged, then its whole data section walked
+// by `plan` and `bearbeiten`. The result is written to `temporaer` (empty: a unique hidden
+// name) beside the target and renamed over it in one step; on any failure or a stop the target
+// is left as it was.
+Durchlauf SpurUmschreiben(const std::filesystem::path& quelle,
+                          const std::filesystem::path& zielpfad,
+                          const std::filesystem::path& temporaer, const Blockplan& plan,
+                          const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt);
+
+// Rounds to the nearest integer, halves to the even one, as every scaled sample is rounded.
+// Adding and taking away 1.5 * 2^52 leaves no bits below the units, so the addition rounds in
+// the default mode exactly as std::nearbyint does, without a library call per sample. Exact
+// for every |wert| below 2^51; the compiler keeps both steps as long as fast-math is off.
+inline std::int16_t Runden(double wert) {
+    constexpr double verschiebung = 6755399441055744.0;
+    return static_cast<std::int16_t>((wert + verschiebung) - verschiebung);
+}
+
+} // namespace sonabel

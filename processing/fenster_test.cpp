@@ -1,0 +1,342 @@
+// The windows and the main window's buttons of the track operations, driven by keys offscreen
+// against a small stand-in for the main window.
+#include "processing/aktionen.h"
+#include "processing/balance.h"
+#include "processing/frmniveau.h"
+#include "processing/pausenfilter.h"
+#include "processing/trackliste.h"
+#include "shell/hauptfenster.h"
+#include "tests/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+namespace sonabel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the operations ask of the main window.
+class FalschesHauptfenster : public Hauptfenster {
+  public:
+    explicit FalschesHauptfenster(const TestOrdner& ordner) {
+        fenster_.setWindowTitle(Programmtitel);
+        sitzung_.aufnahmeordner = ordner.OrdnerText();
+        ListeAktualisieren();
+        aufrufe.clear();
+    }
+    void Waehlen(const std::string& name) {
+        sitzung_.gewaehlterDateiname = name;
+        sitzung_.aktuelleDatei = sitzung_.aufnahmeordner + name;
+    }
+
+    Sitzung& Zustand() override { return sitzung_; }
+    QWidget* Fenster() override { return &fenster_; }
+    void KnoepfeVerbergen() override { aufrufe.push_back("KnoepfeVerbergen"); }
+    void KnoepfeZeigen() override { aufrufe.push_back("KnoepfeZeigen"); }
+    void BusyanzeigeZeigen() override { aufrufe.push_back("BusyanzeigeZeigen"); }
+    void BusyanzeigeVerbergen() override { aufrufe.push_back("BusyanzeigeVerbergen"); }
+    void WiedergabeStoppen() override { aufrufe.push_back("WiedergabeStoppen"); }
+    void WartesignalStarten() override { aufrufe.push_back("WartesignalStarten"); }
+    void WartesignalStoppen() override { aufrufe.push_back("WartesignalStoppen"); }
+    Fortschritt BlockFortschritt() override {
+        return [this](std::int64_t, std::int64_t) {
+            ++bloecke;
+            return true;
+        };
+    }
+    void ListeAktualisieren() override {
+        aufrufe.push_back("ListeAktualisieren");
+        eintraege_.clear();
+        for (const auto& name : TracksImOrdner(sitzung_.aufnahmeordner)) {
+            eintraege_ << QString::fromStdString(name) + " * 1MB    0:01  16Bit 44,1Khz Stereo";
+        }
+    }
+    void NaechsterTrackname() override { aufrufe.push_back("NaechsterTrackname"); }
+    QStringList ListenEintraege() const override { return eintraege_; }
+    void ListeVerbergen() override { aufrufe.push_back("ListeVerbergen"); }
+    void ListeZeigen() override { aufrufe.push_back("ListeZeigen"); }
+    void ListeFokussieren() override { aufrufe.push_back("ListeFokussieren"); }
+    void AufnahmeknopfFokussieren() override { aufrufe.push_back("AufnahmeknopfFokussieren"); }
+    void LaufbandZeigen(const QString& text) override {
+        aufrufe.push_back("Laufband:" + text.toStdString());
+    }
+
+    bool Aufgerufen(const std::string& name) const {
+        return std::find(aufrufe.begin(), aufrufe.end(), name) != aufrufe.end();
+    }
+
+    std::vector<std::string> aufrufe;
+    int bloecke = 0;
+
+  private:
+    Sitzung sitzung_;
+    QWidget fenster_;
+    QStringList eintraege_;
+};
+
+// Answers the modal windows that open, one step each, in order. Steps left over or windows
+// nobody expected fail the test instead of hanging it.
+class Bediener {
+  public:
+    using Schritt = std::function<void(QWidget*)>;
+    explicit Bediener(std::initializer_list<Schritt> schritte = {}) : schritte_(schritte) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Pruefen(); });
+        timer_.start(20);
+    }
+    ~Bediener() { EXPECT_TRUE(schritte_.empty()) << schritte_.size() << " Schritte offen"; }
+    void Dazu(Schritt schritt) { schritte_.push_back(std::move(schritt)); }
+
+    std::vector<std::string> meldungen;
+
+    // A message box: its text is noted and `knopf` pressed.
+    Schritt Antwort(QMessageBox::StandardButton knopf = QMessageBox::Ok) {
+        return [this, knopf](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr) << w->metaObject()->className();
+            meldungen.push_back(box->text().toStdString());
+            box->button(knopf)->click();
+        };
+    }
+
+  private:
+    void Pruefen() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == letztes_.data()) {
+            return;
+        }
+        letztes_ = modal;
+        if (schritte_.empty()) {
+            ADD_FAILURE() << "unerwartetes Fenster " << modal->metaObject()->className();
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            }
+            return;
+        }
+        auto schritt = schritte_.front();
+        schritte_.pop_front();
+        schritt(modal);
+    }
+
+    std::deque<Schritt> schritte_;
+    QTimer timer_;
+    QPointer<QWidget> letztes_;
+};
+
+// Shows a window and waits until it is active, so that focus moves reach its controls.
+void Zeigen(QWidget& w) {
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+
+std::vector<std::int16_t> Werte(std::size_t anzahl, std::int16_t wert) {
+    return std::vector<std::int16_t>(anzahl, wert);
+}
+
+TEST(FrmNiveau, OeffnetBei100ProzentUndSkaliertMitEnter) {
+    TestOrdner ordner;
+    FalschesHauptfenster fenster(ordner);
+    WavSchreiben(ordner.Pfad("Track001.wav"), {3, 5, 30000, 10000});
+    // 30000 x 1.5 would not fit and keeps its value.
+    fenster.Waehlen("Track001.wav");
+    FrmNiveau niveau(fenster);
+    EXPECT_EQ(niveau.windowTitle(), "Niveau festlegen");
+    EXPECT_EQ(fenster.Fenster()->windowTitle(), "");
+    ASSERT_EQ(niveau.LstNiveau->count(), 20);
+    EXPECT_EQ(niveau.LstNiveau->currentItem()->text(), "100 Prozent");
+    EXPECT_EQ(niveau.LstNiveau->item(19)->text(), "200 Prozent");
+    Zeigen(niveau);
+    niveau.LstNiveau->setFocus();
+    EXPECT_EQ(fenster.Zustand().hilfethema, "*$$*Niveau festlegen");
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(niveau.LstNiveau, Qt::Key_Down);
+    }
+    EXPECT_EQ(niveau.LstNiveau->currentItem()->text(), "150 Prozent");
+    QTest::keyClick(niveau.LstNiveau, Qt::Key_Return);
+    EXPECT_EQ(niveau.result(), QDialog::Accepted);
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track001.wav")),
+              (std::vector<std::int16_t>{4, 8, 30000, 15000}));
+    EXPECT_EQ(fenster.Fenster()->windowTitle(), Programmtitel);
+    EXPECT_TRUE(fenster.Aufgerufen("WartesignalStarten"));
+    EXPECT_TRUE(fenster.Aufgerufen("WartesignalStoppen"));
+    EXPECT_TRUE(niveau.CmdMoment->isHidden());
+}
+
+TEST(FrmNiveau, EscapeLaesstDieDateiUnveraendert) {
+    TestOrdner ordner;
+    FalschesHauptfenster fenster(ordner);
+    WavSchreiben(ordner.Pfad("Track001.wav"), {3, 5});
+    const auto vorher = DateiLesen(ordner.Pfad("Track001.wav"));
+    fenster.Waehlen("Track001.wav");
+    FrmNiveau niveau(fenster);
+    Zeigen(niveau);
+    QTest::keyClick(niveau.LstNiveau, Qt::Key_Escape);
+    EXPECT_EQ(niveau.result(), QDialog::Rejected);
+    EXPECT_EQ(DateiLesen(ordner.Pfad("Track001.wav")), vorher);
+    EXPECT_EQ(fenster.Fenster()->windowTitle(), Programmtitel);
+}
+
+TEST(Pausenfilter, ListenUndDieVorgabeBeimFokus) {
+    TestOrdner ordner;
+    FalschesHauptfenster fenster(ordner);
+    Pausenfilter filter(fenster);
+    EXPECT_EQ(filter.windowTitle(), "Pausenschnitt festlegen");
+    ASSERT_EQ(filter.LstSchwelle->count(), 7);
+    EXPECT_EQ(filter.LstSchwelle->currentItem()->text(), "Absolute Stille");
+    EXPECT_TRUE(filter.LstZeit->selectedItems().isEmpty());
+    EXPECT_EQ(filter.Optionen().schwelle, 500);
+    EXPECT_EQ(filter.Optionen().laenge, 3);
+    Zeigen(filter);
+    filter.LstSchwelle->setFocus();
+    QTest::keyClick(filter.LstSchwelle, Qt::Key_Down);
+    QTest::keyClick(filter.LstSchwelle, Qt::Key_Down);
+    QTest::keyClick(filter.LstSchwelle, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), filter.LstZeit);
+    EXPECT_EQ(fenster.Zustand().hilfethema, "*$$*Pausenzeit festlegen");
+    EXPECT_EQ(filter.LstZeit->currentItem()->text(), "Schnitt bei drei Sekunden Pause");
+    QTest::keyClick(filter.LstZeit, Qt::Key_Up);
+    EXPECT_EQ(filter.Optionen().schwelle, 1500);
+    EXPECT_EQ(filter.Optionen().laenge, 2);
+    QTest::keyClick(filter.LstZeit, Qt::Key_Return);
+    EXPECT_EQ(filter.result(), QDialog::Accepted);
+}
+
+TEST(Balance, OeffnetLinksBei110ProzentUndVeraendertNurDiesenKanal) {
+    TestOrdner ordner;
+    FalschesHauptfenster fenster(ordner);
+    WavSchreiben(ordner.Pfad("Track001.wav"), {1000, 1000, 1000, 1000});
+    fenster.Waehlen("Track001.wav");
+    Balance balance(fenster);
+    EXPECT_EQ(balance.windowTitle(), "Balance");
+    EXPECT_EQ(balance.LstKanal->currentItem()->text(), "Bearbeite den linken Kanal");
+    EXPECT_EQ(balance.LstVolumen->currentItem()->text(), "Lautstärke auf 110 Prozent");
+    EXPECT_EQ(balance.LstVolumen->count(), 30);
+    Zeigen(balance);
+    balance.LstVolumen->setFocus();
+    QTest::keyClick(balance.LstVolumen, Qt::Key_Return);
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track001.wav")),
+              (std::vector<std::int16_t>{1100, 1000, 1100, 1000}));
+    // Each step changes the track again, and the window stays open for the next.
+    QTest::keyClick(balance.LstVolumen, Qt::Key_Return);
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track001.wav")),
+              (std::vector<std::int16_t>{1210, 1000, 1210, 1000}));
+    EXPECT_TRUE(balance.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), balance.LstVolumen);
+    balance.CmdHilfe->setFocus();
+    EXPECT_EQ(fenster.Zustand().hilfethema, "*$$*Hilfe");
+    QTest::keyClick(balance.LstVolumen, Qt::Key_Escape);
+    EXPECT_FALSE(balance.isVisible());
+}
+
+TEST(Aktionen, OhneGewaehlteDateiNurDieMeldung) {
+    struct Fall {
+        void (*click)(Hauptfenster&);
+        const char* meldung;
+    };
+    const Fall faelle[] = {
+        {CmdVolumenClick, "Sie haben keine Datei gewählt!"},
+        {CmdWeicherStartClick, "Sie haben keine Datei zum Ein- oder Ausblenden gewählt!"},
+        {CmdWeichesEndeClick, "Sie haben keine Datei zum Ein- oder Ausblenden gewählt!"},
+        {CmdNiveauClick, "Sie haben noch keine Datei gewählt!"},
+        {CmdPSchnittClick, "Sie haben keine Datei zum Zerlegen gewählt!"},
+        {CmdKanalTauschClick, "Sie haben noch keine Datei gewählt!"},
+        {CmdBalanceClick, "Sie haben keine Datei zum Bearbeiten markiert!"},
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner ordner;
+        FalschesHauptfenster fenster(ordner);
+        Bediener bediener;
+        bediener.Dazu(bediener.Antwort());
+        fall.click(fenster);
+        EXPECT_EQ(bediener.meldungen, std::vector<std::string>{fall.meldung});
+        EXPECT_FALSE(fenster.Aufgerufen("WartesignalStarten")) << fall.meldung;
+    }
+}
+
+TEST(Aktionen, VolumenMitWartesignalBusyanzeigeUndMeldung) {
+    TestOrdner ordner;
+    FalschesHauptfenster fenster(ordner);
+    WavSchreiben(ordner.Pfad("Track001.wav"), {10000, 5000});
+    fenster.Waehlen("Track001.wav");
+    {
+        Bediener bediener;
+        bediener.Dazu(bediener.Antwort());
+        CmdVolumenClick(fenster);
+        EXPECT_EQ(bediener.meldungen, std::vector<std::string>{"Die Optimierung ist fertig! "});
+    }
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track001.wav")),
+              (std::vector<std::int16_t>{32000, 16000}));
+    EXPECT_EQ(fenster.aufrufe, (std::vector<std::string>{"WiedergabeStoppen", "WartesignalStarten",
+                                                         "BusyanzeigeZeigen", "WartesignalStoppen",
+                                                         "BusyanzeigeVerbergen", "KnoepfeZeigen",
+                                                         "ListeFokussieren"}));
+    EXPECT_GT(fenster.bloecke, 0);
+}
+
+TEST(Aktionen, ZusammenfassenNurNachJa) {
+    TestOrdner ordner;
+    FalschesHauptfenster fenster(ordner);
+    WavSchreiben(ordner.Pfad("Track001.wav"), {1, 2});
+    WavSchreiben(ordner.Pfad("Track002.wav"), {3, 4});
+    WavSchreiben(ordner.Pfad("sample.wav"), {9});
+    const auto altesSample = DateiLesen(ordner.Pfad("sample.wav"));
+    {
+        Bediener bediener;
+        bediener.Dazu(bediener.Antwort(QMessageBox::No));
+        CmdZusammenfassenClick(fenster);
+        EXPECT_EQ(bediener.meldungen,
+                  std::vector<std::string>{"Sollen die 2 Tracks nun zu einer einzigen\r\n"
+                                           "Datei mit Namen Sample.wav zusammengefasst werden?"});
+    }
+    EXPECT_EQ(DateiLesen(ordner.Pfad("sample.wav")), altesSample);
+    EXPECT_TRUE(fenster.Aufgerufen("KnoepfeZeigen"));
+    EXPECT_TRUE(fenster.Zustand().tastenSchlucken);
+    {
+        Bediener bediener;
+        bediener.Dazu(bediener.Antwort(QMessageBox::Yes));
+        bediener.Dazu(bediener.Antwort());
+        CmdZusammenfassenClick(fenster);
+        EXPECT_EQ(bediener.meldungen.back(), "Alle Tracks wurden zusammengefasst.");
+    }
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("sample.wav")), (std::vector<std::int16_t>{1, 2, 3, 4}));
+    EXPECT_TRUE(fenster.Aufgerufen("Laufband:Track002.wav"));
+    EXPECT_EQ(fenster.aufrufe.back(), "NaechsterTrackname");
+}
+
+TEST(Aktionen, PausenschnittFragtUndZerlegt) {
+    TestOrdner ordner;
+    FalschesHauptfenster fenster(ordner);
+    auto werte = Werte(32000 * 3, 9000);
+    werte.resize(werte.size() + 32000 * 12, 0);
+    werte.resize(werte.size() + 32000 * 3, 9000);
+    WavSchreiben(ordner.Pfad("Track001.wav"), werte);
+    fenster.Waehlen("Track001.wav");
+    Bediener bediener;
+    bediener.Dazu([](QWidget* w) {
+        auto* filter = qobject_cast<Pausenfilter*>(w);
+        ASSERT_NE(filter, nullptr);
+        filter->LstZeit->setCurrentRow(0);
+        filter->CmdOk->click();
+    });
+    bediener.Dazu(bediener.Antwort(QMessageBox::Yes));
+    bediener.Dazu(bediener.Antwort());
+    CmdPSchnittClick(fenster);
+    ASSERT_EQ(bediener.meldungen.size(), 2u);
+    EXPECT_EQ(bediener.meldungen[0].substr(0, 29), "Es wurde eine Pause gefunden!");
+    EXPECT_EQ(bediener.meldungen[1], "Die Wave-Datei wurde in 2 einzelne Dateien zerlegt!");
+    EXPECT_TRUE(fs::exists(ordner.Pfad("t0000002.wav")));
+    EXPECT_TRUE(fenster.Aufgerufen("ListeAktualisieren"));
+}
+
+} // namespace
+} // namespace sonabel

@@ -1,0 +1,99 @@
+#include "processing/frmniveau.h"
+
+#include "shell/dialoge.h"
+#include "shell/hauptfenster.h"
+#include "shell/meldungen.h"
+
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sonabel {
+
+FrmNiveau::FrmNiveau(Hauptfenster& fenster)
+    : Dialograhmen(fenster), LstNiveau(new QListWidget(this)),
+      CmdOk(new QPushButton(QStringLiteral("&Ok"), this)),
+      CmdAbbruch(new QPushButton(QStringLiteral("&Abbrechen"), this)),
+      CmdHilfe(new QPushButton(QStringLiteral("&Hilfe"), this)),
+      CmdMoment(new QPushButton(QStringLiteral("Moment bitte ..."), this)) {
+    setObjectName("FrmNiveau");
+    setWindowTitle(QStringLiteral("Niveau festlegen"));
+    LstNiveau->setObjectName("LstNiveau");
+    LstNiveau->setAccessibleName(QStringLiteral("Niveau festlegen"));
+    CmdOk->setObjectName("CmdOk");
+    CmdAbbruch->setObjectName("CmdAbbruch");
+    CmdHilfe->setObjectName("CmdHilfe");
+    CmdMoment->setObjectName("CmdMoment");
+    CmdOk->setDefault(true);
+    CmdMoment->hide();
+
+    auto* knoepfe = new QHBoxLayout;
+    for (auto* knopf : {CmdOk, CmdAbbruch, CmdHilfe, CmdMoment}) {
+        knoepfe->addWidget(knopf);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(LstNiveau);
+    layout->addLayout(knoepfe);
+
+    for (int prozent = 10; prozent <= 200; prozent += 10) {
+        LstNiveau->addItem(QString::number(prozent) + QStringLiteral(" Prozent"));
+    }
+    LstNiveau->setCurrentRow(9);
+    ThemaSetzen(LstNiveau, "*$$*Niveau festlegen");
+    ThemaSetzen(CmdOk, "*$$*OK Niveau festlegen");
+    ThemaSetzen(CmdAbbruch, "*$$*Abbruch Niveau");
+    ThemaSetzen(CmdHilfe, "*$$*Hilfe");
+    connect(CmdOk, &QPushButton::clicked, this, &FrmNiveau::CmdOkClick);
+    connect(CmdAbbruch, &QPushButton::clicked, this, &FrmNiveau::reject);
+    connect(CmdHilfe, &QPushButton::clicked, this, &FrmNiveau::CmdHilfeClick);
+    // The main window's caption is empty while this window is open.
+    fenster_.Fenster()->setWindowTitle(QString());
+}
+
+void FrmNiveau::reject() {
+    if (Beschaeftigt()) {
+        return;
+    }
+    fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
+    ergebnis_ = {Status::Abgebrochen, {}};
+    Dialograhmen::reject();
+}
+
+void FrmNiveau::CmdOkClick() {
+    if (Beschaeftigt()) {
+        return;
+    }
+    fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
+    BeschaeftigtSetzen(true);
+    CmdMoment->show();
+    CmdMoment->setFocus();
+    fenster_.WartesignalStarten();
+    // "150 Prozent" gives 1.5: the entries run from 10 to 200 in steps of 10.
+    const int prozent = (std::max(LstNiveau->currentRow(), 0) + 1) * 10;
+    ergebnis_ = NiveauAendern(fenster_.Zustand().aktuelleDatei, ProzentFaktor(prozent),
+                              fenster_.BlockFortschritt());
+    fenster_.WartesignalStoppen();
+    CmdMoment->hide();
+    BeschaeftigtSetzen(false);
+    if (ergebnis_.status == Status::Fertig) {
+        accept();
+        return;
+    }
+    Meldung(this, QString::fromStdString(ergebnis_.meldung));
+    Dialograhmen::reject();
+}
+
+void FrmNiveau::CmdHilfeClick() {
+    LetztesSteuerelementFokussieren();
+    fenster_.Fenster()->setWindowTitle(QString());
+    HilfeZeigen(fenster_);
+}
+
+bool NiveauFensterZeigen(Hauptfenster& fenster) {
+    FrmNiveau niveau(fenster);
+    niveau.exec();
+    return niveau.LetztesErgebnis().status == Status::Fertig;
+}
+
+} // namespace sonabel

@@ -1,0 +1,468 @@
+#include "processing/verarbeitung.h"
+
+#include "core/dateien.h"
+#include "processing/blockmaschine.h"
+#include "wav/wav.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace sonabel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Name(const fs::path& pfad) {
+    return pfad.filename().string();
+}
+
+std::string Kleingeschrieben(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+Ergebnis Dateifehler(const fs::path& pfad) {
+    return {Status::Dateifehler, "Die Datei " + Name(pfad) +
+                                     " konnte nicht gelesen oder geschrieben werden." +
+                                     "\nEs wurde nichts verändert."};
+}
+
+// Refuses what the operations must not touch: a missing file, or anything but a canonical
+// 16-bit PCM WAV, whose samples they would corrupt.
+std::optional<Ergebnis> Pruefen(const fs::path& spur) {
+    if (!DateiVorhanden(spur)) {
+        return Dateifehler(spur);
+    }
+    if (!IstKanonischesPcm16Wav(spur)) {
+        return Ergebnis{Status::NichtUnterstuetzt, FormatMeldung};
+    }
+    return std::nullopt;
+}
+
+Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& spur, std::string fertig) {
+    switch (durchlauf) {
+    case Durchlauf::Fertig:
+        return {Status::Fertig, std::move(fertig)};
+    case Durchlauf::Abgebrochen:
+        return {Status::Abgebrochen, "Der Vorgang wurde abgebrochen. Es wurde nichts verändert."};
+    case Durchlauf::Lesefehler:
+    case Durchlauf::Schreibfehler:
+        break;
+    }
+    return Dateifehler(spur);
+}
+
+std::int64_t Dateilaenge(const fs::path& pfad) {
+    BinaerDatei datei(pfad, BinaerDatei::Modus::Lesen);
+    return datei.Laenge();
+}
+
+fs::path MitEndung(const fs::path& spur, const char* endung) {
+    return fs::path(spur.string() + endung);
+}
+
+// The scaling of the level change and the balance: a value whose scaled magnitude would reach
+// 32767 keeps its old value instead of being clipped.
+void Skalieren(std::int16_t& wert, double faktor) {
+    const double v = wert * faktor;
+    if (std::fabs(v) < 32767.0) {
+        wert = Runden(v);
+    }
+}
+
+// Progress of one of several walks, counted on the whole.
+Fortschritt Teilfortschritt(const Fortschritt& fortschritt, const std::int64_t& bisher,
+                            std::int64_t gesamt) {
+    if (!fortschritt) {
+        return {};
+    }
+    return [&fortschritt, &bisher, gesamt](std::int64_t erledigt, std::int64_t) {
+        return fortschritt(bisher + erledigt, gesamt);
+    };
+}
+
+} // namespace
+
+bool Erfolgreich(const Ergebnis& ergebnis) {
+    return ergebnis.status == Status::Fertig || ergebnis.status == Status::BereitsMaximal;
+}
+
+Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return *abgelehnt;
+    }
+    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    if (!datei.Offen()) {
+        return Dateifehler(spur);
+    }
+    // Only positive values count. The peak of overlapping reads equals that of reading every
+    // byte once, so the scan does not overlap.
+    int spitze = 0;
+    const Blockplan suche{64001, 128002, 0, 0};
+    auto durchlauf = BloeckeDurchlaufen(
+        datei, Datenanfang, datei.Laenge(), suche,
+        [&spitze](Block& block) {
+            const int ende = std::min(block.anzahl, block.ganze);
+            for (int i = 0; i < ende; ++i) {
+                spitze = std::max<int>(spitze, block.werte[i]);
+            }
+        },
+        nullptr, 0, fortschritt);
+    datei.Schliessen();
+    if (durchlauf != Durchlauf::Fertig) {
+        return Auswerten(durchlauf, spur, {});
+    }
+    if (spitze == 0) {
+        spitze = 32767;
+    }
+    // 32766 / peak cut (not rounded) to one decimal place.
+    const double faktor = (327660 / spitze) / 10.0;
+    if (spitze == 32767 || faktor < 1.0059) {
+        return {Status::BereitsMaximal, "Die Datei war bereits maximal ausgesteuert."};
+    }
+    const Blockplan plan{64001, 128002, 64000, 0};
+    durchlauf = SpurUmschreiben(
+        spur, spur, MitEndung(spur, "tmp"), plan,
+        [faktor](Block& block) {
+            const int ende = std::min(block.anzahl, block.ganze);
+            for (int i = 0; i < ende; ++i) {
+                const double v = std::clamp(block.werte[i] * faktor, -32766.0, 32766.0);
+                block.werte[i] = Runden(v);
+            }
+        },
+        fortschritt);
+    return Auswerten(durchlauf, spur, "Die Optimierung ist fertig! ");
+}
+
+Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return *abgelehnt;
+    }
+    const std::int64_t laenge = Dateilaenge(spur);
+    if (laenge <= 699999) {
+        return {Status::ZuKlein,
+                "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
+    }
+    const std::int64_t zone = laenge - 640000;
+    // The factor moves by repeated addition of 0.1 in double precision; its exact values
+    // (0.30000000000000004, 0.7999999999999999, ...) are part of the result.
+    double faktor = richtung == Blende::Ein ? 0.0 : 0.9;
+    const Blockplan plan{32001, 64002, 0, 0};
+    auto durchlauf = SpurUmschreiben(
+        spur, spur, MitEndung(spur, "tmp"), plan,
+        [&faktor, richtung, zone](Block& block) {
+            const int ende = std::min(block.anzahl, block.ganze);
+            for (int i = 0; i < ende; ++i) {
+                block.werte[i] = Runden(block.werte[i] * faktor);
+            }
+            const std::int64_t naechste = block.position + 64002;
+            if (richtung == Blende::Ein) {
+                faktor += 0.1;
+            }
+            if (faktor > 1.0) {
+                faktor = 1.0;
+            }
+            if (richtung == Blende::Aus && naechste >= zone) {
+                faktor -= 0.1;
+                if (faktor < 0.1) {
+                    faktor = 0.0;
+                }
+            }
+        },
+        fortschritt);
+    return Auswerten(durchlauf, spur,
+                     richtung == Blende::Aus ? "Die Datei wurde weich ausgeblendet."
+                                             : "Die Datei wurde weich eingeblendet.");
+}
+
+double ProzentFaktor(int prozent) {
+    return (prozent / 10) / 10.0;
+}
+
+Ergebnis NiveauAendern(const fs::path& spur, double faktor, const Fortschritt& fortschritt) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return *abgelehnt;
+    }
+    const Blockplan plan{32001, 64002, 0, 0};
+    auto durchlauf = SpurUmschreiben(
+        spur, spur, MitEndung(spur, "tmp"), plan,
+        [faktor](Block& block) {
+            const int ende = std::min(block.anzahl, block.ganze);
+            for (int i = 0; i < ende; ++i) {
+                Skalieren(block.werte[i], faktor);
+            }
+        },
+        fortschritt);
+    return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+}
+
+Ergebnis BalanceAendern(const fs::path& spur, Kanal kanal, double faktor,
+                        const Fortschritt& fortschritt) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return *abgelehnt;
+    }
+    // Left samples have even numbers counted from the first data value, right ones odd; a
+    // block holds an odd number of values, so each block starts with the other channel.
+    const std::int64_t paritaet = kanal == Kanal::Links ? 0 : 1;
+    const Blockplan plan{64001, 128002, 64000, 0};
+    auto durchlauf = SpurUmschreiben(
+        spur, spur, MitEndung(spur, ".tmp"), plan,
+        [faktor, paritaet](Block& block) {
+            const int ende = std::min(block.anzahl, block.ganze);
+            for (int i = static_cast<int>((block.index + paritaet) % 2); i < ende; i += 2) {
+                Skalieren(block.werte[i], faktor);
+            }
+        },
+        fortschritt);
+    return Auswerten(durchlauf, spur, {});
+}
+
+Ergebnis Kanaltausch(const fs::path& spur, const fs::path& ordner, const Fortschritt& fortschritt) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return *abgelehnt;
+    }
+    if (Dateilaenge(spur) <= 175999) {
+        return {Status::ZuKlein, "Die Datei ist zu klein für die Bearbeitung!"};
+    }
+    // A frame may begin with the last value of one block and end with the first of the next:
+    // the look-ahead value gives the partner of the last, the kept original that of the first.
+    std::int16_t vorigerLetzter = 0;
+    const Blockplan plan{64001, 128002, 0, 1};
+    const fs::path ziel = ordner / Drehdateiname;
+    auto durchlauf = SpurUmschreiben(
+        spur, ziel, {}, plan,
+        [&vorigerLetzter](Block& block) {
+            const std::int16_t letzter = block.werte[block.anzahl - 1];
+            const int ende = std::min(block.anzahl, block.ganze);
+            int i = 0;
+            if (block.index % 2 == 1 && ende > 0) {
+                block.werte[0] = vorigerLetzter;
+                i = 1;
+            }
+            // An incomplete last frame stays as it is.
+            for (; i < ende && i + 1 < block.ganze; i += 2) {
+                std::swap(block.werte[i], block.werte[i + 1]);
+            }
+            vorigerLetzter = letzter;
+        },
+        fortschritt);
+    return Auswerten(durchlauf, ziel,
+                     "Die beiden Kanäle der Datei wurden herumgedreht!\n"
+                     "Die Ergebnisdatei hat den Namen: Gedreht.wav");
+}
+
+Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& namen,
+                        const Fortschritt& fortschritt,
+                        const std::function<void(const std::string&)>& trackBeginnt) {
+    std::vector<std::string> tracks;
+    for (const auto& name : namen) {
+        if (Kleingeschrieben(name) != Sammeldateiname) {
+            tracks.push_back(name);
+        }
+    }
+    if (tracks.empty()) {
+        return {Status::KeineTracks, "Es sind keine Dateien zum Zusammenfassen vorhanden!"};
+    }
+    if (tracks.size() == 1) {
+        return {Status::NurEinTrack, "Es gibt nur eine einzige WAVE-Datei!"};
+    }
+    std::int64_t gesamt = 0;
+    for (const auto& name : tracks) {
+        if (auto abgelehnt = Pruefen(ordner / name)) {
+            abgelehnt->meldung += "\n" + name;
+            return *abgelehnt;
+        }
+        gesamt += std::max<std::int64_t>(Dateilaenge(ordner / name) - WavKopf::Groesse, 0);
+    }
+    const fs::path ergebnis = ordner / Sammeldateiname;
+    SichereErsetzung ersetzung(ergebnis);
+    BinaerDatei ziel(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
+    if (!ziel.Offen()) {
+        return Dateifehler(ergebnis);
+    }
+    // Each track's data bytes exactly, one after the other, behind the first track's header.
+    std::int64_t geschrieben = 0;
+    const Blockplan plan{64001, 128002, 0, 0};
+    for (std::size_t nummer = 0; nummer < tracks.size(); ++nummer) {
+        if (trackBeginnt) {
+            trackBeginnt(tracks[nummer]);
+        }
+        const fs::path pfad = ordner / tracks[nummer];
+        BinaerDatei spur(pfad, BinaerDatei::Modus::Lesen);
+        if (!spur.Offen() || (nummer == 0 && !KopfKopieren(spur, ziel))) {
+            return Dateifehler(pfad);
+        }
+        const std::int64_t laenge = spur.Laenge();
+        if (laenge < Datenanfang) {
+            continue;
+        }
+        auto durchlauf = BloeckeDurchlaufen(spur, Datenanfang, laenge, plan, {}, &ziel,
+                                            Datenanfang + geschrieben,
+                                            Teilfortschritt(fortschritt, geschrieben, gesamt));
+        if (durchlauf != Durchlauf::Fertig) {
+            return Auswerten(durchlauf, ergebnis, {});
+        }
+        geschrieben += laenge - WavKopf::Groesse;
+    }
+    ziel.Schliessen();
+    if (!KopfGroessenSetzen(ersetzung.TemporaererPfad()) || !ersetzung.Uebernehmen()) {
+        return Dateifehler(ergebnis);
+    }
+    return {Status::Fertig, "Alle Tracks wurden zusammengefasst."};
+}
+
+fs::path Teildateiname(const fs::path& ordner, int nummer) {
+    char name[32];
+    std::snprintf(name, sizeof name, "t%07d.wav", nummer);
+    return ordner / name;
+}
+
+Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
+                          const Fortschritt& fortschritt) {
+    Pausenbefund befund;
+    if (auto abgelehnt = Pruefen(spur)) {
+        befund.ergebnis = *abgelehnt;
+        return befund;
+    }
+    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    const std::int64_t laenge = datei.Laenge();
+    const std::int64_t letzte = laenge - 45;
+    // Blocks of 128002 bytes read every 64000 bytes. Near the end only the values 0 to n of a
+    // block count, n shrinking with the bytes left.
+    std::int64_t n = 64000;
+    std::int64_t marken = 0;
+    std::int64_t leise = 0;
+    const Blockplan plan{64001, 64000, 45, 0};
+    auto durchlauf = BloeckeDurchlaufen(
+        datei, Datenanfang, laenge, plan,
+        [&](Block& block) {
+            int spitze = 0;
+            const std::int64_t bis = std::min<std::int64_t>(n, block.anzahl - 1);
+            for (std::int64_t i = 0; i <= bis; ++i) {
+                spitze = std::max<int>(spitze, block.werte[i]);
+            }
+            const std::int64_t naechste = block.position + 64000;
+            if (letzte < naechste + 64000) {
+                n = letzte - naechste;
+            }
+            if (spitze < optionen.schwelle) {
+                // Quiet blocks add up until a cut, also across short loud interruptions.
+                ++marken;
+                leise = marken;
+            } else {
+                leise /= 3;
+                if (leise >= optionen.laenge) {
+                    befund.schnitte.push_back(block.position);
+                    marken = 0;
+                    leise = 0;
+                }
+            }
+        },
+        nullptr, 0, fortschritt);
+    if (durchlauf != Durchlauf::Fertig) {
+        befund.schnitte.clear();
+        befund.ergebnis = Auswerten(durchlauf, spur, {});
+    } else if (befund.schnitte.empty()) {
+        befund.ergebnis = {Status::KeinePausen,
+                           "Es wurden keine Pausen in der Audiodatei gefunden!"};
+    } else {
+        befund.ergebnis = {Status::Fertig, PausenFrage(befund.schnitte.size())};
+    }
+    return befund;
+}
+
+std::string PausenFrage(std::size_t schnitte) {
+    std::string frage =
+        schnitte == 1
+            ? std::string("Es wurde eine Pause gefunden!\n"
+                          "Soll Die Datei nun in zwei einzelne Wavedateien geteilt werden?")
+            : "Insgesamt wurden " + std::to_string(schnitte) + " Pausen gefunden!\n" +
+                  "Soll Die Datei nun in " + std::to_string(schnitte + 1) +
+                  " einzelne Wavedateien geteilt werden?";
+    return frage + "\nAchtung: Alle bisherigen Teildateien werden gelöscht!\n" +
+           "Wollen Sie die Datei jetzt teilen?";
+}
+
+Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
+                                const Pausenbefund& befund, const Fortschritt& fortschritt) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return *abgelehnt;
+    }
+    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    const std::int64_t laenge = datei.Laenge();
+    std::vector<std::int64_t> anfaenge{Datenanfang};
+    anfaenge.insert(anfaenge.end(), befund.schnitte.begin(), befund.schnitte.end());
+    // Every part is written beside its final name first, so that a failure leaves the earlier
+    // parts, and the track itself if it is one of them, as they were.
+    std::vector<std::unique_ptr<SichereErsetzung>> teile;
+    std::int64_t bisher = 0;
+    const Blockplan plan{64001, 128002, 0, 0};
+    for (std::size_t k = 0; k < anfaenge.size(); ++k) {
+        const std::int64_t ende = k + 1 < anfaenge.size() ? anfaenge[k + 1] - 1 : laenge;
+        const fs::path name = Teildateiname(ordner, static_cast<int>(k + 1));
+        teile.push_back(std::make_unique<SichereErsetzung>(name));
+        BinaerDatei teil(teile.back()->TemporaererPfad(), BinaerDatei::Modus::Neu);
+        if (!teil.Offen() || !KopfKopieren(datei, teil)) {
+            return Dateifehler(name);
+        }
+        auto durchlauf = BloeckeDurchlaufen(datei, anfaenge[k], ende, plan, {}, &teil, Datenanfang,
+                                            Teilfortschritt(fortschritt, bisher, laenge - 44));
+        teil.Schliessen();
+        if (durchlauf != Durchlauf::Fertig) {
+            return Auswerten(durchlauf, name, {});
+        }
+        if (!KopfGroessenSetzen(teile.back()->TemporaererPfad())) {
+            return Dateifehler(name);
+        }
+        bisher += ende - anfaenge[k] + 1;
+    }
+    datei.Schliessen();
+    for (std::size_t k = 0; k < teile.size(); ++k) {
+        if (!teile[k]->Uebernehmen()) {
+            return Dateifehler(Teildateiname(ordner, static_cast<int>(k + 1)));
+        }
+    }
+    for (int nummer = static_cast<int>(teile.size()) + 1; nummer <= HoechsteTeilnummer; ++nummer) {
+        std::error_code fehler;
+        fs::remove(Teildateiname(ordner, nummer), fehler);
+    }
+    return {Status::Fertig, "Die Wave-Datei wurde in " + std::to_string(teile.size()) +
+                                " einzelne Dateien zerlegt!"};
+}
+
+Datenmenge DatenmengeText(std::int64_t bytes) {
+    static constexpr std::array<const char*, 5> einheiten = {"Byt ", "KB  ", "MB  ", "GB  ",
+                                                             "KGB "};
+    float menge = static_cast<float>(bytes);
+    std::size_t teilungen = 0;
+    while (menge > 1000.0f && teilungen < 4) {
+        menge /= 1000.0f;
+        ++teilungen;
+    }
+    char puffer[32];
+    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, menge);
+    std::string text = fehler == std::errc() ? std::string(puffer, ende) : std::string("0");
+    std::replace(text.begin(), text.end(), '.', ',');
+    return {text, einheiten[teilungen]};
+}
+
+std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden,
+                                const Datenmenge& menge) {
+    std::string zeit = std::to_string(sekunden);
+    if (sekunden > 60) {
+        const std::int64_t minuten = sekunden / 60;
+        zeit = std::to_string(minuten) + "Min " + std::to_string(sekunden - minuten * 60);
+    }
+    return "Alle " + std::to_string(anzahl) + " Dateien wurden bearbeitet.\n" +
+           "und auf Vollaussteuerung gebracht.\n" + "Zeit: " + zeit +
+           "Sek - Datenmenge: " + menge.text + menge.einheit;
+}
+
+} // namespace sonabel

@@ -1,0 +1,110 @@
+#pragma once
+// The whole-track operations: volume maximisation, fades, level change, merging, splitting at
+// pauses, channel swap and balance. Plain functions without widgets: the windows and the
+// command-line program call them and show the message text they return.
+#include "core/fortschritt.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace sonabel {
+
+enum class Status {
+    Fertig,            // done; the message says so
+    BereitsMaximal,    // the track is at full level already; nothing written
+    ZuKlein,           // the track is too short for the operation; nothing written
+    NichtUnterstuetzt, // not a canonical 16-bit PCM WAV; nothing written
+    KeinePausen,       // no pause found; nothing written
+    KeineTracks,       // nothing to merge
+    NurEinTrack,       // only one track to merge
+    Abgebrochen,       // stopped through the progress callback; nothing changed
+    Dateifehler,       // a file could not be read or written; nothing changed
+};
+
+struct Ergebnis {
+    Status status = Status::Fertig;
+    std::string meldung; // the German message for the user (may be empty)
+};
+
+// True for the outcomes in which the track is as the user asked.
+bool Erfolgreich(const Ergebnis& ergebnis);
+
+inline constexpr const char* FormatMeldung = "Die Datei hat ein nicht unterstütztes Format!";
+
+// Raises the track to full level: finds its largest positive sample value, derives one factor
+// (32766 / peak, cut to one decimal place) and rewrites the samples with it, through
+// track & "tmp". The last bytes (under 64001) after the final whole block keep their values.
+Ergebnis VolumenMaximieren(const std::filesystem::path& spur, const Fortschritt& fortschritt = {});
+
+enum class Blende { Ein, Aus };
+// Fades the track in (first block silent, each further block a tenth louder) or out (90 % up
+// to the last 640000 bytes, then falling in tenths to silence), through track & "tmp".
+// Tracks under 700000 bytes are refused.
+Ergebnis Blenden(const std::filesystem::path& spur, Blende richtung,
+                 const Fortschritt& fortschritt = {});
+
+// The factor of a percentage as the level and balance lists give it: "110" gives 1.1, "10"
+// gives 0.1; a third digit is dropped.
+double ProzentFaktor(int prozent);
+
+// Scales every sample by `faktor`; a value whose scaled magnitude would reach 32767 keeps its
+// old value. Through track & "tmp".
+Ergebnis NiveauAendern(const std::filesystem::path& spur, double faktor,
+                       const Fortschritt& fortschritt = {});
+
+// Joins the data sections of the tracks `namen` (file names in `ordner`, in this order) behind
+// the header of the first into ordner & "sample.wav", which is replaced in one step. A name
+// that reads "sample.wav" in any letter case is left out. `trackBeginnt` hears each name.
+Ergebnis Zusammenfassen(const std::filesystem::path& ordner, const std::vector<std::string>& namen,
+                        const Fortschritt& fortschritt = {},
+                        const std::function<void(const std::string&)>& trackBeginnt = {});
+inline constexpr const char* Sammeldateiname = "sample.wav";
+
+// Splitting at pauses.
+struct Pausenoptionen {
+    int schwelle = 500; // a block is quiet when its largest positive value is below this
+    int laenge = 3;     // a pause is at least this many times three quiet blocks
+};
+struct Pausenbefund {
+    Ergebnis ergebnis; // Fertig when pauses were found, else KeinePausen or a failure
+    // Byte positions (counted from 1) at which the second, third, ... part begins.
+    std::vector<std::int64_t> schnitte;
+};
+Pausenbefund PausenSuchen(const std::filesystem::path& spur, const Pausenoptionen& optionen,
+                          const Fortschritt& fortschritt = {});
+// The question asked before the split, for `schnitte` pauses found.
+std::string PausenFrage(std::size_t schnitte);
+// Writes the parts t0000001.wav ... into `ordner`: each the track's header and its own bytes,
+// the last up to the track's end. Earlier part files of higher numbers are deleted once the new
+// parts are in place; a failure leaves the earlier parts as they were.
+Ergebnis PausenschnittSchreiben(const std::filesystem::path& spur,
+                                const std::filesystem::path& ordner, const Pausenbefund& befund,
+                                const Fortschritt& fortschritt = {});
+// ordner & "t" & the number with seven digits & ".wav".
+std::filesystem::path Teildateiname(const std::filesystem::path& ordner, int nummer);
+inline constexpr int HoechsteTeilnummer = 20000;
+
+// Exchanges left and right of every frame into ordner & "gedreht.wav". Tracks under 176000
+// bytes are refused.
+Ergebnis Kanaltausch(const std::filesystem::path& spur, const std::filesystem::path& ordner,
+                     const Fortschritt& fortschritt = {});
+inline constexpr const char* Drehdateiname = "gedreht.wav";
+
+// Scales one channel (every second value, frames counted across blocks) with the rule of the
+// level change, through track & ".tmp". The last bytes (under 64001) keep their values.
+enum class Kanal { Links, Rechts };
+Ergebnis BalanceAendern(const std::filesystem::path& spur, Kanal kanal, double faktor,
+                        const Fortschritt& fortschritt = {});
+
+// Texts of the volume batch over all tracks.
+struct Datenmenge {
+    std::string text;    // scaled total, decimal comma
+    std::string einheit; // "Byt ", "KB  ", "MB  ", "GB  " or "KGB "
+};
+Datenmenge DatenmengeText(std::int64_t bytes);
+std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden, const Datenmenge& menge);
+
+} // namespace sonabel

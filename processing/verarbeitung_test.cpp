@@ -1,0 +1,654 @@
+#include "processing/verarbeitung.h"
+
+#include "processing/blockmaschine.h"
+#include "processing/trackliste.h"
+#include "tests/fixtures.h"
+#include "wav/wav.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+namespace sonabel {
+namespace {
+
+namespace fs = std::filesystem;
+using Werte = std::vector<std::int16_t>;
+
+Werte Gleich(std::size_t anzahl, std::int16_t wert) {
+    return Werte(anzahl, wert);
+}
+
+Werte Verbinden(std::initializer_list<Werte> teile) {
+    Werte alle;
+    for (const auto& teil : teile) {
+        alle.insert(alle.end(), teil.begin(), teil.end());
+    }
+    return alle;
+}
+
+// A track of `werte` with `extra` raw bytes appended (an odd length when 1).
+fs::path Spur(const TestOrdner& ordner, const std::string& name, const Werte& werte,
+              const std::string& extra = {}) {
+    auto pfad = ordner.Pfad(name);
+    WavSchreiben(pfad, werte);
+    if (!extra.empty()) {
+        DateiSchreiben(pfad, DateiLesen(pfad) + extra);
+    }
+    return pfad;
+}
+
+// A track of exactly `laenge` bytes, every sample `wert`.
+fs::path SpurDerLaenge(const TestOrdner& ordner, std::int64_t laenge, std::int16_t wert) {
+    const auto daten = static_cast<std::size_t>(laenge - 44);
+    return Spur(ordner, "Track001.wav", Gleich(daten / 2, wert), std::string(daten % 2, '\x7'));
+}
+
+// ---- Volume -------------------------------------------------------------------------------
+
+struct VolumenFall {
+    std::int16_t spitze;
+    std::int16_t wert;
+    std::int16_t erwartet;
+};
+
+TEST(VolumenMaximieren, FaktorIstAufEineStelleAbgeschnittenUndRundetZurGeradenZahl) {
+    const VolumenFall faelle[] = {
+        {20000, 1000, 1600},     // f = 1.6, not 1.6383
+        {16383, 1000, 2000},     // f = 2.0
+        {3, 3, 32766},           // f = 10922
+        {3, -3, -32766},         //
+        {29787, 1001, 1101},     // f = 1.1: 1101.1
+        {10000, -12000, -32766}, // f = 3.2, clipped to -32766
+        {10000, 5000, 16000},    //
+        {21844, 3, 4},           // f = 1.5: 4.5 to the even 4
+        {21844, 5, 8},           // 7.5 to the even 8
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner ordner;
+        auto pfad = Spur(ordner, "t.wav", {fall.spitze, fall.wert, -100, 0});
+        auto ergebnis = VolumenMaximieren(pfad);
+        EXPECT_EQ(ergebnis.status, Status::Fertig) << fall.spitze;
+        EXPECT_EQ(ergebnis.meldung, "Die Optimierung ist fertig! ");
+        EXPECT_EQ(WavSamplesLesen(pfad)[1], fall.erwartet) << "Spitze " << fall.spitze;
+    }
+}
+
+TEST(VolumenMaximieren, VollAusgesteuerteOderStilleSpurBleibtUnveraendert) {
+    const Werte faelle[] = {{29788, 5, -7}, {-32768, -5, 0}, {}, {32767, 1}};
+    for (const auto& werte : faelle) {
+        TestOrdner ordner;
+        auto pfad = Spur(ordner, "t.wav", werte);
+        const auto vorher = DateiLesen(pfad);
+        auto ergebnis = VolumenMaximieren(pfad);
+        EXPECT_EQ(ergebnis.status, Status::BereitsMaximal);
+        EXPECT_EQ(ergebnis.meldung, "Die Datei war bereits maximal ausgesteuert.");
+        EXPECT_EQ(DateiLesen(pfad), vorher);
+        EXPECT_EQ(ordner.Dateien().size(), 1u);
+    }
+}
+
+TEST(VolumenMaximieren, RestNachDemLetztenGanzenBlockBehaeltSeineWerteUndDieLaengeBleibt) {
+    TestOrdner ordner;
+    // One block of 64001 values, then 25000 values (50000 bytes) that the loop leaves over,
+    // then an odd last byte.
+    auto pfad =
+        Spur(ordner, "t.wav", Verbinden({{10000}, Gleich(64000, 100), Gleich(25000, 100)}), "\x05");
+    const auto laenge = fs::file_size(pfad);
+    ASSERT_EQ(VolumenMaximieren(pfad).status, Status::Fertig);
+    EXPECT_EQ(fs::file_size(pfad), laenge);
+    auto werte = WavSamplesLesen(pfad);
+    EXPECT_EQ(werte[0], 32000);
+    EXPECT_EQ(werte[64000], 320);
+    EXPECT_EQ(werte[64001], 100);
+    EXPECT_EQ(werte.back(), 100);
+    EXPECT_EQ(DateiLesen(pfad).back(), '\x05');
+    EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"t.wav"});
+}
+
+TEST(VolumenMaximieren, KurzeSpurWirdGanzSkaliertOhneAngehaengteStille) {
+    TestOrdner ordner;
+    auto pfad = Spur(ordner, "t.wav", {8000, -8000, 1, 2});
+    ASSERT_EQ(VolumenMaximieren(pfad).status, Status::Fertig);
+    EXPECT_EQ(WavSamplesLesen(pfad), (Werte{32000, -32000, 4, 8}));
+    EXPECT_EQ(fs::file_size(pfad), 44u + 8u);
+}
+
+// ---- Fades --------------------------------------------------------------------------------
+
+// The sample of every fade block (32001 values) of a faded track.
+Werte Blockwerte(const fs::path& pfad) {
+    auto werte = WavSamplesLesen(pfad);
+    Werte je;
+    for (std::size_t i = 0; i < werte.size(); i += 32001) {
+        je.push_back(werte[i]);
+    }
+    return je;
+}
+
+std::int16_t Mal(double faktor, std::int16_t wert) {
+    return static_cast<std::int16_t>(std::nearbyint(wert * faktor));
+}
+
+TEST(Blenden, SpurUnter700000BytesWirdAbgelehnt) {
+    for (auto richtung : {Blende::Ein, Blende::Aus}) {
+        TestOrdner ordner;
+        auto pfad = SpurDerLaenge(ordner, 699999, 15);
+        const auto vorher = DateiLesen(pfad);
+        auto ergebnis = Blenden(pfad, richtung);
+        EXPECT_EQ(ergebnis.status, Status::ZuKlein);
+        EXPECT_EQ(ergebnis.meldung,
+                  "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden.");
+        EXPECT_EQ(DateiLesen(pfad), vorher);
+    }
+    TestOrdner ordner;
+    auto pfad = SpurDerLaenge(ordner, 700000, 15);
+    EXPECT_EQ(Blenden(pfad, Blende::Ein).status, Status::Fertig);
+    EXPECT_EQ(fs::file_size(pfad), 700000u);
+}
+
+TEST(Blenden, EinblendenFolgtDenFaktorenDerWiederholtenAddition) {
+    TestOrdner ordner;
+    auto pfad = SpurDerLaenge(ordner, 1000000, 15);
+    auto ergebnis = Blenden(pfad, Blende::Ein);
+    ASSERT_EQ(ergebnis.status, Status::Fertig);
+    EXPECT_EQ(ergebnis.meldung, "Die Datei wurde weich eingeblendet.");
+    const double faktoren[] = {0,
+                               0.1,
+                               0.2,
+                               0.30000000000000004,
+                               0.4,
+                               0.5,
+                               0.6,
+                               0.7,
+                               0.7999999999999999,
+                               0.8999999999999999,
+                               0.9999999999999999};
+    auto je = Blockwerte(pfad);
+    ASSERT_EQ(je.size(), 16u);
+    for (std::size_t k = 0; k < je.size(); ++k) {
+        const std::int16_t erwartet = k < std::size(faktoren) ? Mal(faktoren[k], 15) : 15;
+        EXPECT_EQ(je[k], erwartet) << "Block " << k;
+    }
+    // 15 x 0.30000000000000004 rounds up to 5, 15 x 0.8999999999999999 down to 13.
+    EXPECT_EQ(je[3], 5);
+    EXPECT_EQ(je[9], 13);
+    auto werte = WavSamplesLesen(pfad);
+    EXPECT_EQ(werte[32000], 0); // bytes 45 to 64046 are silent
+    EXPECT_EQ(werte[32001], 2); // the block at 64047: 1.5 rounds to 2
+    EXPECT_EQ(werte[320009], 13);
+    EXPECT_EQ(werte[320010], 15); // from byte 640065 on unchanged
+    EXPECT_EQ(werte.back(), 15);
+    EXPECT_EQ(fs::file_size(pfad), 1000000u);
+}
+
+TEST(Blenden, AusblendenHaelt90ProzentBisZurZoneUndFaelltDannInZehnteln) {
+    TestOrdner ordner;
+    auto pfad = SpurDerLaenge(ordner, 1000000, 15);
+    auto ergebnis = Blenden(pfad, Blende::Aus);
+    ASSERT_EQ(ergebnis.status, Status::Fertig);
+    EXPECT_EQ(ergebnis.meldung, "Die Datei wurde weich ausgeblendet.");
+    // Blocks at 45 ... 320055 before the zone (Z = 360000), the block at 384057 at 0.8.
+    const double faktoren[] = {0.9,
+                               0.9,
+                               0.9,
+                               0.9,
+                               0.9,
+                               0.9,
+                               0.8,
+                               0.7000000000000001,
+                               0.6000000000000001,
+                               0.5000000000000001,
+                               0.40000000000000013,
+                               0.30000000000000016,
+                               0.20000000000000015,
+                               0.10000000000000014,
+                               0,
+                               0};
+    auto je = Blockwerte(pfad);
+    ASSERT_EQ(je.size(), std::size(faktoren));
+    for (std::size_t k = 0; k < je.size(); ++k) {
+        EXPECT_EQ(je[k], Mal(faktoren[k], 15)) << "Block " << k;
+    }
+    EXPECT_EQ(je[0], 14); // 13.5 to the even 14
+    EXPECT_EQ(je[7], 11); // 10.500000000000002
+    EXPECT_EQ(WavSamplesLesen(pfad).back(), 0);
+    EXPECT_EQ(fs::file_size(pfad), 1000000u);
+}
+
+TEST(Runden, HalbeZurGeradenZahlWieNearbyint) {
+    const double faelle[] = {0.5,
+                             1.5,
+                             2.5,
+                             -0.5,
+                             -1.5,
+                             -2.5,
+                             4.5,
+                             7.5,
+                             10.5,
+                             10.500000000000002,
+                             2.4999999999999996,
+                             32765.5,
+                             -32766.5,
+                             0.49999999999999994,
+                             5 * 0.5000000000000001,
+                             15 * 0.8999999999999999,
+                             1e-300,
+                             -0.0};
+    for (double wert : faelle) {
+        EXPECT_EQ(Runden(wert), static_cast<std::int16_t>(std::nearbyint(wert))) << wert;
+    }
+    EXPECT_EQ(Runden(5 * 0.5000000000000001), 3);
+}
+
+// ---- Level --------------------------------------------------------------------------------
+
+TEST(NiveauAendern, FaktorAusDemProzentEintrag) {
+    const std::pair<int, double> faelle[] = {{10, 0.1},  {50, 0.5},  {100, 1.0},
+                                             {110, 1.1}, {200, 2.0}, {300, 3.0}};
+    for (auto [prozent, faktor] : faelle) {
+        EXPECT_EQ(ProzentFaktor(prozent), faktor) << prozent;
+    }
+}
+
+TEST(NiveauAendern, BehaeltWerteAmRandUndRundetZurGeradenZahl) {
+    struct Fall {
+        int prozent;
+        Werte vorher;
+        Werte nachher;
+    };
+    const Fall faelle[] = {
+        {150, {3, 5, -3, 21844, 21845}, {4, 8, -4, 32766, 21845}},
+        {200, {20000, 10000, -20000, -16383}, {20000, 20000, -20000, -32766}},
+        {100, {1, -1, 32767, -32768}, {1, -1, 32767, -32768}},
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner ordner;
+        // Longer than one block, so that the last block is cut at the old end.
+        auto werte = Verbinden({fall.vorher, Gleich(40000, 7)});
+        auto pfad = Spur(ordner, "t.wav", werte);
+        const auto laenge = fs::file_size(pfad);
+        auto ergebnis = NiveauAendern(pfad, ProzentFaktor(fall.prozent));
+        ASSERT_EQ(ergebnis.status, Status::Fertig);
+        EXPECT_EQ(ergebnis.meldung, "Die Datei wurde erfolgreich bearbeitet.");
+        auto danach = WavSamplesLesen(pfad);
+        EXPECT_EQ(Werte(danach.begin(), danach.begin() + static_cast<long>(fall.vorher.size())),
+                  fall.nachher)
+            << fall.prozent;
+        EXPECT_EQ(danach.back(), Mal(ProzentFaktor(fall.prozent), 7));
+        EXPECT_EQ(fs::file_size(pfad), laenge);
+    }
+}
+
+// ---- Balance ------------------------------------------------------------------------------
+
+TEST(BalanceAendern, TrifftNurDenGewaehltenKanalUeberBlockgrenzenHinweg) {
+    // Frames left 100, right 200: two blocks of 64001 values, then 20000 values (40000 bytes)
+    // that stay as they are.
+    Werte werte;
+    for (int i = 0; i < 2 * 64001 + 20000; ++i) {
+        werte.push_back(i % 2 == 0 ? 100 : 200);
+    }
+    for (auto kanal : {Kanal::Links, Kanal::Rechts}) {
+        TestOrdner ordner;
+        auto pfad = Spur(ordner, "t.wav", werte);
+        ASSERT_EQ(BalanceAendern(pfad, kanal, ProzentFaktor(300)).status, Status::Fertig);
+        auto danach = WavSamplesLesen(pfad);
+        ASSERT_EQ(danach.size(), werte.size());
+        const std::size_t gewaehlt = kanal == Kanal::Links ? 0 : 1;
+        for (std::size_t i = 0; i < danach.size(); ++i) {
+            const bool veraendert = i % 2 == gewaehlt && i < 2 * 64001;
+            ASSERT_EQ(danach[i], veraendert ? werte[i] * 3 : werte[i]) << "Wert " << i;
+        }
+        EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"t.wav"});
+    }
+}
+
+TEST(BalanceAendern, GrenzwerteUndRundung) {
+    TestOrdner ordner;
+    auto pfad = Spur(ordner, "t.wav", {0, 12000, 0, -12000, 0, 5000});
+    ASSERT_EQ(BalanceAendern(pfad, Kanal::Rechts, ProzentFaktor(300)).status, Status::Fertig);
+    EXPECT_EQ(WavSamplesLesen(pfad), (Werte{0, 12000, 0, -12000, 0, 15000}));
+    auto leise = Spur(ordner, "l.wav", {5, 0, 15, 0, -15, 0});
+    ASSERT_EQ(BalanceAendern(leise, Kanal::Links, ProzentFaktor(10)).status, Status::Fertig);
+    EXPECT_EQ(WavSamplesLesen(leise), (Werte{0, 0, 2, 0, -2, 0}));
+}
+
+// ---- Channel swap -------------------------------------------------------------------------
+
+TEST(Kanaltausch, TauschtJedesPaarAuchUeberBlockgrenzenInGedrehtWav) {
+    TestOrdner ordner;
+    Werte werte;
+    for (int i = 0; i < 3 * 64001 + 12; ++i) { // the last frame is incomplete
+        werte.push_back(static_cast<std::int16_t>(i % 30000));
+    }
+    auto pfad = Spur(ordner, "Track001.wav", werte);
+    const auto vorher = DateiLesen(pfad);
+    auto ergebnis = Kanaltausch(pfad, ordner.Wurzel());
+    ASSERT_EQ(ergebnis.status, Status::Fertig);
+    EXPECT_EQ(ergebnis.meldung, "Die beiden Kanäle der Datei wurden herumgedreht!\n"
+                                "Die Ergebnisdatei hat den Namen: Gedreht.wav");
+    EXPECT_EQ(DateiLesen(pfad), vorher);
+    auto gedreht = ordner.Pfad("gedreht.wav");
+    const auto inhalt = DateiLesen(gedreht);
+    EXPECT_EQ(inhalt.size(), vorher.size());
+    EXPECT_EQ(inhalt.substr(0, 44), vorher.substr(0, 44));
+    auto danach = WavSamplesLesen(gedreht);
+    for (std::size_t i = 0; i + 1 < werte.size(); i += 2) {
+        ASSERT_EQ(danach[i], werte[i + 1]) << i;
+        ASSERT_EQ(danach[i + 1], werte[i]) << i;
+    }
+    EXPECT_EQ(danach.back(), werte.back());
+    // Twice gives the track again.
+    fs::rename(gedreht, ordner.Pfad("zwischen.wav"));
+    ASSERT_EQ(Kanaltausch(ordner.Pfad("zwischen.wav"), ordner.Wurzel()).status, Status::Fertig);
+    EXPECT_EQ(DateiLesen(gedreht), vorher);
+}
+
+TEST(Kanaltausch, SpurUnter176000BytesWirdAbgelehnt) {
+    TestOrdner ordner;
+    auto pfad = SpurDerLaenge(ordner, 175999, 1);
+    auto ergebnis = Kanaltausch(pfad, ordner.Wurzel());
+    EXPECT_EQ(ergebnis.status, Status::ZuKlein);
+    EXPECT_EQ(ergebnis.meldung, "Die Datei ist zu klein für die Bearbeitung!");
+    EXPECT_FALSE(fs::exists(ordner.Pfad("gedreht.wav")));
+    auto gross = SpurDerLaenge(ordner, 176000, 1);
+    EXPECT_EQ(Kanaltausch(gross, ordner.Wurzel()).status, Status::Fertig);
+}
+
+// ---- Merge --------------------------------------------------------------------------------
+
+TEST(Zusammenfassen, HaeltDieDatenJedesTracksGenauInListenfolge) {
+    TestOrdner ordner;
+    // Exactly 64000 data bytes, a block and 64000 bytes more, and a few bytes.
+    Spur(ordner, "Track001.wav", Gleich(32000, 1));
+    Spur(ordner, "Track002.wav", Gleich(64001 + 32000, 2));
+    WavSchreiben(ordner.Pfad("block.wav"), Gleich(3, 3), WavFormat{16, 22050, 1});
+    Spur(ordner, "sample.wav", Gleich(10, 9)); // an old result: replaced, never a source
+    auto namen = TracksImOrdner(ordner.Wurzel());
+    ASSERT_EQ(namen, (std::vector<std::string>{"block.wav", "sample.wav", "Track001.wav",
+                                               "Track002.wav"}));
+    std::vector<std::string> gehoert;
+    auto ergebnis = Zusammenfassen(ordner.Wurzel(), namen, {},
+                                   [&](const std::string& name) { gehoert.push_back(name); });
+    ASSERT_EQ(ergebnis.status, Status::Fertig);
+    EXPECT_EQ(ergebnis.meldung, "Alle Tracks wurden zusammengefasst.");
+    EXPECT_EQ(gehoert, (std::vector<std::string>{"block.wav", "Track001.wav", "Track002.wav"}));
+    const auto ergebnisDatei = DateiLesen(ordner.Pfad("sample.wav"));
+    const auto block = DateiLesen(ordner.Pfad("block.wav"));
+    const std::string daten = block.substr(44) +
+                              DateiLesen(ordner.Pfad("Track001.wav")).substr(44) +
+                              DateiLesen(ordner.Pfad("Track002.wav")).substr(44);
+    ASSERT_EQ(ergebnisDatei.size(), 44 + daten.size());
+    EXPECT_EQ(ergebnisDatei.substr(44), daten);
+    auto kopf = KopfLesen(ordner.Pfad("sample.wav"));
+    EXPECT_EQ(kopf->samplesProSekunde, 22050); // the first track's header
+    EXPECT_EQ(kopf->riffGroesse, static_cast<std::int32_t>(ergebnisDatei.size() - 8));
+    EXPECT_EQ(kopf->datenGroesse, static_cast<std::int32_t>(daten.size()));
+}
+
+TEST(Zusammenfassen, BrauchtZweiTracksUndLehntFremdeFormateAb) {
+    TestOrdner ordner;
+    EXPECT_EQ(Zusammenfassen(ordner.Wurzel(), {}).meldung,
+              "Es sind keine Dateien zum Zusammenfassen vorhanden!");
+    Spur(ordner, "Track001.wav", Gleich(10, 1));
+    EXPECT_EQ(Zusammenfassen(ordner.Wurzel(), {"Track001.wav", "Sample.WAV"}).meldung,
+              "Es gibt nur eine einzige WAVE-Datei!");
+    WavRohSchreiben(ordner.Pfad("acht.wav"), "abcd", WavFormat{8, 11025, 1});
+    auto ergebnis = Zusammenfassen(ordner.Wurzel(), {"Track001.wav", "acht.wav"});
+    EXPECT_EQ(ergebnis.status, Status::NichtUnterstuetzt);
+    EXPECT_EQ(ergebnis.meldung, std::string(FormatMeldung) + "\nacht.wav");
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "acht.wav"}));
+}
+
+// ---- Pauses -------------------------------------------------------------------------------
+
+// A track of regions of 32000 values (64000 bytes, one detection step) each: 'L' loud
+// (10000), 'S' silent, 'u' just under the threshold 500, 'g' at it.
+fs::path Regionen(const TestOrdner& ordner, const std::string& muster,
+                  const std::string& name = "Track001.wav") {
+    Werte werte;
+    for (std::size_t r = 0; r < muster.size(); ++r) {
+        const std::int16_t wert = muster[r] == 'L'   ? 10000
+                                  : muster[r] == 'u' ? 499
+                                  : muster[r] == 'g' ? 500
+                                                     : 0;
+        for (int i = 0; i < 32000; ++i) {
+            // A tag in the low values keeps the regions apart byte for byte.
+            werte.push_back(static_cast<std::int16_t>(wert == 0 ? -(i % 50) : wert - i % 50));
+        }
+    }
+    return Spur(ordner, name, werte);
+}
+
+std::int64_t Blockanfang(int block) {
+    return 45 + 64000 * static_cast<std::int64_t>(block);
+}
+
+TEST(PausenSuchen, ZaehltPausenNachDerBlockregel) {
+    // A block j reads regions j, j + 1 and the first value of j + 2: a silent run of k regions
+    // after region 0 gives k - 2 quiet blocks; "Schnitt bei zwei Sekunden" needs six.
+    struct Fall {
+        std::string muster;
+        int schwelle;
+        std::vector<std::int64_t> schnitte;
+    };
+    const Fall faelle[] = {
+        {"L" + std::string(8, 'S') + "LLL", 500, {Blockanfang(7)}},
+        {"L" + std::string(7, 'S') + "LLL", 500, {}},               // five quiet blocks
+        {"L" + std::string(12, 'S'), 500, {}},                      // ends in silence
+        {"L" + std::string(8, 'u') + "LLL", 500, {Blockanfang(7)}}, // 499 is quiet
+        {"L" + std::string(8, 'g') + "LLL", 500, {}},               // 500 is not
+        {"L" + std::string(8, 'g') + "LLL", 1000, {Blockanfang(7)}},
+        // Four quiet blocks, a short loud stretch, two more: they add up to six.
+        {"L" + std::string(6, 'S') + "L" + std::string(4, 'S') + "LLL", 500, {Blockanfang(10)}},
+        {"L" + std::string(8, 'S') + "LLL" + std::string(8, 'S') + "LL" + std::string(8, 'S') +
+             "LL",
+         500,
+         {Blockanfang(7), Blockanfang(18), Blockanfang(28)}},
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, fall.muster);
+        auto befund = PausenSuchen(pfad, {fall.schwelle, 2});
+        EXPECT_EQ(befund.schnitte, fall.schnitte) << fall.muster << " " << fall.schwelle;
+        EXPECT_EQ(befund.ergebnis.status,
+                  fall.schnitte.empty() ? Status::KeinePausen : Status::Fertig);
+    }
+}
+
+TEST(PausenSuchen, FrageNenntDieAnzahlDerPausenUndTeile) {
+    EXPECT_EQ(PausenFrage(1), "Es wurde eine Pause gefunden!\n"
+                              "Soll Die Datei nun in zwei einzelne Wavedateien geteilt werden?\n"
+                              "Achtung: Alle bisherigen Teildateien werden gelöscht!\n"
+                              "Wollen Sie die Datei jetzt teilen?");
+    EXPECT_EQ(PausenFrage(3), "Insgesamt wurden 3 Pausen gefunden!\n"
+                              "Soll Die Datei nun in 4 einzelne Wavedateien geteilt werden?\n"
+                              "Achtung: Alle bisherigen Teildateien werden gelöscht!\n"
+                              "Wollen Sie die Datei jetzt teilen?");
+}
+
+TEST(PausenschnittSchreiben, TeileHaltenDieDatenGenauEinmalUndAlteTeileVerschwinden) {
+    TestOrdner ordner;
+    auto pfad = Regionen(ordner, "L" + std::string(8, 'S') + "LLL" + std::string(8, 'S') + "LL");
+    DateiSchreiben(pfad, DateiLesen(pfad) + "\x01\x02\x03"); // an odd end
+    for (int nummer = 1; nummer <= 5; ++nummer) {
+        Spur(ordner, Teildateiname(ordner.Wurzel(), nummer).filename().string(), {1, 2});
+    }
+    auto befund = PausenSuchen(pfad, {500, 2});
+    ASSERT_EQ(befund.schnitte.size(), 2u);
+    auto ergebnis = PausenschnittSchreiben(pfad, ordner.Wurzel(), befund);
+    ASSERT_EQ(ergebnis.status, Status::Fertig);
+    EXPECT_EQ(ergebnis.meldung, "Die Wave-Datei wurde in 3 einzelne Dateien zerlegt!");
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "t0000001.wav",
+                                                          "t0000002.wav", "t0000003.wav"}));
+    const auto spur = DateiLesen(pfad);
+    std::string zusammen;
+    const std::int64_t grenzen[] = {45, befund.schnitte[0], befund.schnitte[1],
+                                    static_cast<std::int64_t>(spur.size()) + 1};
+    for (int nummer = 1; nummer <= 3; ++nummer) {
+        const auto teil = DateiLesen(Teildateiname(ordner.Wurzel(), nummer));
+        EXPECT_EQ(teil.size(),
+                  44u + static_cast<std::size_t>(grenzen[nummer] - grenzen[nummer - 1]))
+            << nummer;
+        auto kopf = KopfLesen(Teildateiname(ordner.Wurzel(), nummer));
+        EXPECT_EQ(kopf->datenGroesse, static_cast<std::int32_t>(teil.size() - 44));
+        EXPECT_EQ(kopf->riffGroesse, static_cast<std::int32_t>(teil.size() - 8));
+        EXPECT_EQ(teil.substr(8, 28), spur.substr(8, 28));
+        zusammen += teil.substr(44);
+    }
+    EXPECT_EQ(zusammen, spur.substr(44));
+}
+
+// ---- Refusals and the atomic replacement ----------------------------------------------------
+
+using Operation = std::function<Ergebnis(const fs::path&, const Fortschritt&)>;
+
+std::vector<std::pair<std::string, Operation>> AlleOperationen() {
+    return {
+        {"Volumen",
+         [](const fs::path& p, const Fortschritt& f) { return VolumenMaximieren(p, f); }},
+        {"Einblenden",
+         [](const fs::path& p, const Fortschritt& f) { return Blenden(p, Blende::Ein, f); }},
+        {"Ausblenden",
+         [](const fs::path& p, const Fortschritt& f) { return Blenden(p, Blende::Aus, f); }},
+        {"Niveau",
+         [](const fs::path& p, const Fortschritt& f) { return NiveauAendern(p, 0.5, f); }},
+        {"Balance", [](const fs::path& p,
+                       const Fortschritt& f) { return BalanceAendern(p, Kanal::Links, 0.5, f); }},
+        {"Kanaltausch", [](const fs::path& p,
+                           const Fortschritt& f) { return Kanaltausch(p, p.parent_path(), f); }},
+        {"Pausen",
+         [](const fs::path& p, const Fortschritt& f) {
+             auto befund = PausenSuchen(p, {500, 2});
+             if (!Erfolgreich(befund.ergebnis)) {
+                 return befund.ergebnis;
+             }
+             return PausenschnittSchreiben(p, p.parent_path(), befund, f);
+         }},
+    };
+}
+
+TEST(Verarbeitung, LehntAllesAbWasKeinKanonischesPcm16WavIst) {
+    const std::string daten(800000, '\x10');
+    struct Art {
+        std::string name;
+        std::function<void(const fs::path&)> schreiben;
+    };
+    const Art arten[] = {{"8 Bit",
+                          [&](const fs::path& p) {
+                              WavRohSchreiben(p, daten, WavFormat{8, 44100, 2});
+                          }},
+                         {"24 Bit",
+                          [&](const fs::path& p) {
+                              WavRohSchreiben(p, daten, WavFormat{24, 44100, 2});
+                          }},
+                         {"Fliesskomma",
+                          [&](const fs::path& p) {
+                              auto kopf = WavKopfBytes(WavFormat{}, 800000);
+                              kopf[20] = 3;
+                              DateiSchreiben(p, kopf + daten);
+                          }},
+                         {"Zusatzblock", [&](const fs::path& p) {
+                              auto kopf = WavKopfBytes(WavFormat{}, 800000);
+                              DateiSchreiben(p, kopf.substr(0, 36) + "LIST" +
+                                                    std::string("\x04\0\0\0", 4) + "abcd" +
+                                                    kopf.substr(36) + daten);
+                          }}};
+    for (const auto& art : arten) {
+        for (const auto& [name, operation] : AlleOperationen()) {
+            TestOrdner ordner;
+            auto pfad = ordner.Pfad("Track001.wav");
+            art.schreiben(pfad);
+            const auto vorher = DateiLesen(pfad);
+            auto ergebnis = operation(pfad, {});
+            EXPECT_EQ(ergebnis.status, Status::NichtUnterstuetzt) << art.name << " " << name;
+            EXPECT_EQ(ergebnis.meldung, FormatMeldung);
+            EXPECT_EQ(DateiLesen(pfad), vorher);
+            EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
+        }
+    }
+}
+
+// Four loud regions, a pause, six loud regions: every operation has work to do.
+const std::string Pruefmuster = "LLLL" + std::string(8, 'S') + "LLLLLL";
+
+TEST(Verarbeitung, AbbruchInDerMitteLaesstDieSpurUnveraendert) {
+    for (const auto& [name, operation] : AlleOperationen()) {
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        const auto vorher = DateiLesen(pfad);
+        int bloecke = 0;
+        auto ergebnis =
+            operation(pfad, [&bloecke](std::int64_t, std::int64_t) { return ++bloecke < 3; });
+        EXPECT_EQ(ergebnis.status, Status::Abgebrochen) << name;
+        EXPECT_EQ(bloecke, 3) << name;
+        EXPECT_EQ(DateiLesen(pfad), vorher) << name;
+        EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"}) << name;
+    }
+}
+
+// Lets writes beyond `bytes` fail inside this process (the disk is "full").
+class Schreibgrenze {
+  public:
+    explicit Schreibgrenze(rlim_t bytes) {
+        alterHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &alt_);
+        rlimit neu = alt_;
+        neu.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &neu);
+    }
+    ~Schreibgrenze() {
+        setrlimit(RLIMIT_FSIZE, &alt_);
+        std::signal(SIGXFSZ, alterHandler_);
+    }
+
+  private:
+    rlimit alt_{};
+    void (*alterHandler_)(int);
+};
+
+TEST(Verarbeitung, SchreibfehlerInDerMitteLaesstDieSpurByteFuerByteStehen) {
+    for (const auto& [name, operation] : AlleOperationen()) {
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        const auto vorher = DateiLesen(pfad);
+        Ergebnis ergebnis;
+        {
+            Schreibgrenze grenze(300000);
+            ergebnis = operation(pfad, {});
+        }
+        EXPECT_EQ(ergebnis.status, Status::Dateifehler) << name;
+        EXPECT_NE(ergebnis.meldung.find("Es wurde nichts verändert."), std::string::npos);
+        EXPECT_EQ(DateiLesen(pfad), vorher) << name;
+        EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"}) << name;
+    }
+}
+
+// ---- Batch texts and the track order ------------------------------------------------------
+
+TEST(Optimierung, BerichtMitZeitUndDatenmenge) {
+    EXPECT_EQ(OptimierungsBericht(3, 42, DatenmengeText(5300000)),
+              "Alle 3 Dateien wurden bearbeitet.\nund auf Vollaussteuerung gebracht.\n"
+              "Zeit: 42Sek - Datenmenge: 5,3MB  ");
+    EXPECT_EQ(OptimierungsBericht(1, 125, DatenmengeText(999)),
+              "Alle 1 Dateien wurden bearbeitet.\nund auf Vollaussteuerung gebracht.\n"
+              "Zeit: 2Min 5Sek - Datenmenge: 999Byt ");
+    EXPECT_EQ(DatenmengeText(2000000000).einheit, "GB  ");
+}
+
+TEST(Trackliste, DateinameVorDemSternUndDeutscheReihenfolge) {
+    EXPECT_EQ(DateinameAusEintrag("Track001.wav * 5MB    0:35  16Bit 44,1Khz Stereo"),
+              "Track001.wav");
+    EXPECT_EQ(DateinameAusEintrag("ohne Stern"), std::nullopt);
+    std::vector<std::string> namen{"Track002.wav", "Zebra.wav", "Ärger.wav", "block.wav"};
+    WieTracklisteSortieren(namen);
+    EXPECT_EQ(namen,
+              (std::vector<std::string>{"Ärger.wav", "block.wav", "Track002.wav", "Zebra.wav"}));
+}
+
+} // namespace
+} // namespace sonabel

@@ -1,0 +1,537 @@
+#include "shell/form1.h"
+#include "shell/tasten.h"
+#include "shell/umgebungswert.h"
+#include "tests/fixtures.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QtGui/private/qguiapplication_p.h>
+#include <gtest/gtest.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <set>
+
+using namespace sonabel;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Waits for the next modal dialog, notes its title and text and lets `bedienen` drive it. A
+// dialog still open after the time limit is rejected, so that a test fails instead of hanging.
+class Dialogwaechter {
+  public:
+    explicit Dialogwaechter(std::function<void(QWidget*)> bedienen, int grenzeMs = 5000)
+        : bedienen_(std::move(bedienen)) {
+        QObject::connect(&takt_, &QTimer::timeout, [this] { Pruefen(); });
+        takt_.start(10);
+        QTimer::singleShot(grenzeMs, &takt_, [this] {
+            takt_.stop();
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                zeitUeberschritten = true;
+                dialog->reject();
+            }
+        });
+    }
+    bool gesehen = false;
+    bool zeitUeberschritten = false;
+    QString titel;
+    QString text;
+
+  private:
+    void Pruefen() {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || gesehen) {
+            return;
+        }
+        gesehen = true;
+        takt_.stop();
+        titel = dialog->windowTitle();
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+            text = box->text();
+        } else if (auto* eingabe = qobject_cast<QInputDialog*>(dialog)) {
+            text = eingabe->textValue();
+        }
+        bedienen_(dialog);
+    }
+    std::function<void(QWidget*)> bedienen_;
+    QTimer takt_;
+};
+
+void Bestaetigen(QWidget* dialog) {
+    QTest::keyClick(dialog, Qt::Key_Enter);
+}
+
+void Verneinen(QWidget* dialog) {
+    static_cast<QMessageBox*>(dialog)->button(QMessageBox::No)->click();
+}
+
+std::function<void(QWidget*)> Antworten(const QString& antwort) {
+    return [antwort](QWidget* dialog) {
+        auto* eingabe = static_cast<QInputDialog*>(dialog);
+        eingabe->findChild<QLineEdit*>()->setText(antwort);
+        QTest::keyClick(eingabe->findChild<QLineEdit*>(), Qt::Key_Enter);
+    };
+}
+
+// The window over a track folder with the given tracks, started and active.
+struct Fenstertest : ::testing::Test {
+    TestOrdner ordner;
+    std::string spuren = ordner.OrdnerText() + "spuren/";
+    std::unique_ptr<Umgebungswert> konfig, heim, laufzeit;
+    std::unique_ptr<form1> fenster;
+    std::vector<std::string> protokoll;
+
+    void SetUp() override {
+        konfig = std::make_unique<Umgebungswert>("XDG_CONFIG_HOME", ordner.OrdnerText() + "konfig");
+        heim = std::make_unique<Umgebungswert>("HOME", ordner.OrdnerText() + "heim");
+        laufzeit = std::make_unique<Umgebungswert>("XDG_RUNTIME_DIR", ordner.OrdnerText());
+        fs::create_directories(ordner.Pfad("heim"));
+        fs::create_directories(ordner.Pfad("programm"));
+        fs::create_directories(spuren);
+        DateiSchreiben(ordner.Pfad("programm/pegelwart"), "");
+        DateiSchreiben(ordner.Pfad("programm/warten.sbw"), "ton");
+    }
+    void TearDown() override { fenster.reset(); }
+
+    Startvorgaben Vorgaben(std::vector<std::string> argumente = {}) {
+        Startvorgaben v = StandardStartvorgaben(argumente);
+        v.programmordner = ordner.OrdnerText() + "programm/";
+        v.pegelwart = v.programmordner + "pegelwart";
+        v.wartesignalQuelle = v.programmordner + "warten.sbw";
+        return v;
+    }
+    void Track(const std::string& name, std::uint32_t bytes = 44100 * 4) {
+        WavRohSchreiben(spuren + name, std::string(bytes, '\0'));
+    }
+    void Oeffnen(std::vector<std::string> argumente = {}) {
+        fs::create_directories(ordner.Pfad("konfig/sonabel"));
+        DateiSchreiben(ordner.Pfad("konfig/sonabel/sonabel.dat"), spuren + " , 13 , 100 , 0 , 1");
+        fenster = std::make_unique<form1>();
+        fenster->medienProtokoll = [this](const std::string& befehl) {
+            if (befehl != "stop") {
+                protokoll.push_back(befehl);
+            }
+        };
+        ASSERT_TRUE(fenster->Starten(Vorgaben(std::move(argumente))));
+        fenster->show();
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    }
+    void ListeWaehlen(int zeile) {
+        fenster->LstDateien->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+        fenster->LstDateien->setCurrentRow(zeile);
+    }
+    // A key as the user presses it: to the focused control.
+    void Taste(Qt::Key taste, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+        QWidget* fokus = QApplication::focusWidget();
+        ASSERT_TRUE(fokus);
+        QTest::keyClick(fokus, taste, mod);
+    }
+    // After a dialog has closed, the window becomes active again.
+    void Reaktivieren() {
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    }
+};
+
+} // namespace
+
+TEST(Tasten, QtTastenAufVirtuelleTasten) {
+    const std::pair<int, int> faelle[] = {
+        {Qt::Key_Return, 13}, {Qt::Key_Enter, 13},   {Qt::Key_Space, 32}, {Qt::Key_Delete, 46},
+        {Qt::Key_F1, 112},    {Qt::Key_F4, 115},     {Qt::Key_F9, 120},   {Qt::Key_F12, 123},
+        {Qt::Key_A, 65},      {Qt::Key_Z, 90},       {Qt::Key_1, 49},     {Qt::Key_Minus, 189},
+        {Qt::Key_Escape, 27}, {Qt::Key_VolumeUp, 0},
+    };
+    for (auto [qt, vk] : faelle) {
+        EXPECT_EQ(VirtuelleTaste(qt), vk) << qt;
+    }
+    EXPECT_EQ(Umschaltmaske(Qt::ShiftModifier | Qt::AltModifier), 5);
+    EXPECT_EQ(Umschaltmaske(Qt::ControlModifier), 2);
+}
+
+TEST_F(Fenstertest, StartInLeererKonfigurationUndEscapeRaeumtAuf) {
+    fenster = std::make_unique<form1>();
+    ASSERT_TRUE(fenster->Starten(Vorgaben()));
+    std::string heimordner = ordner.OrdnerText() + "heim/";
+    EXPECT_EQ(DateiLesen(ordner.Pfad("konfig/sonabel/sonabel.dat")),
+              heimordner + "Aufnahmen/ , 13 , 100 , 1 , 1\r\n");
+    EXPECT_TRUE(fs::is_directory(heimordner + "Aufnahmen"));
+    EXPECT_EQ(fenster->Zustand().aufnahmeordner, heimordner + "Aufnahmen/");
+    auto warten = ordner.Pfad("sonabel/warten.mp3");
+    EXPECT_EQ(DateiLesen(warten), "ton");
+    EXPECT_EQ(fenster->Label1->text(), "0Mb 0:00");
+    EXPECT_EQ(fenster->LblDateiname->text(), "Track001.wav");
+    EXPECT_TRUE(fenster->LstDateien->isHidden());
+    for (QPushButton* knopf :
+         {fenster->CmdMoment, fenster->CmdPause, fenster->CmdFortsetzen, fenster->CmdRecstop}) {
+        EXPECT_TRUE(knopf->isHidden()) << knopf->objectName().toStdString();
+    }
+
+    fenster->show();
+    fenster->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+    EXPECT_EQ(QApplication::focusWidget(), fenster->CmdRec);
+    Taste(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fenster->isVisible(); }));
+    EXPECT_FALSE(fs::exists(warten));
+}
+
+TEST_F(Fenstertest, KnoepfeBeschriftungenZugriffstastenUndTabfolge) {
+    Oeffnen();
+    const std::pair<const char*, const char*> knoepfe[] = {
+        {"CmdRec", "&Aufnehmen"},
+        {"CmdBearbeiten", "&Bearbeiten"},
+        {"CmdLöschen", "&Löschen"},
+        {"CmdUmbenennen", "&Umbenennen"},
+        {"CmdOptionen", "&Optionen"},
+        {"CmdHilfe", "&Hilfe"},
+        {"CmdVolumen", "&Volumen"},
+        {"CmdWeicherStart", "Weicher &Start"},
+        {"CmdWeichesEnde", "Weiches En&de"},
+        {"CmdNiveau", "&Niveau"},
+        {"CmdTrackOpti", "&Tracks optimieren"},
+        {"CmdZusammenfassen", "&Zusammenfassen"},
+        {"CmdPSchnitt", "&PausenSchnitt"},
+        {"CmdKlang", "Kl&änge"},
+        {"CmdMP3", "MP&3 Fenster"},
+        {"CmdNachMp3", "&Konvert nach Mp3"},
+        {"CmdKanalTausch", "&2 Kanäle umkehren"},
+        {"CmdWiedergabe", "&Wiedergabe"},
+        {"CmdCopy", "&Copy"},
+        {"CmdMixer", "&Mixer"},
+        {"CmdLstSprung", "&1 = Liste "},
+        {"CmdKopfdaten", "Kop&fdaten"},
+        {"CmdTimer", "Aufnahmet&imer"},
+        {"CmdBalance", "Balanc&e"},
+        {"CmdEnde", "&X Programmende"},
+    };
+    // Tab walks the buttons in TabIndex order, then reaches the list; no access letter twice.
+    QWidget* fokus = fenster->CmdRec;
+    std::set<QChar> buchstaben;
+    for (auto [name, beschriftung] : knoepfe) {
+        SCOPED_TRACE(name);
+        auto* knopf = fenster->findChild<QPushButton*>(QString::fromUtf8(name));
+        ASSERT_TRUE(knopf);
+        EXPECT_EQ(knopf->text(), QString::fromUtf8(beschriftung));
+        EXPECT_TRUE(knopf->autoDefault());
+        EXPECT_TRUE(knopf->isVisible());
+        EXPECT_EQ(fokus, knopf);
+        fokus = fokus->nextInFocusChain();
+        QString text = knopf->text();
+        EXPECT_TRUE(buchstaben.insert(text.at(text.indexOf('&') + 1).toLower()).second);
+    }
+    EXPECT_EQ(fokus, fenster->LstDateien);
+    for (const char* name : {"Label1", "LblDateiname", "LblPeek", "LblLaufband", "CmdMoment",
+                             "CmdPause", "CmdFortsetzen", "CmdRecstop", "Timer1", "Timer3"}) {
+        EXPECT_TRUE(fenster->findChild<QObject*>(name)) << name;
+    }
+    EXPECT_EQ(fenster->CmdMoment->text(), "Moment bitte...");
+    EXPECT_NE(fenster->CmdMoment->focusPolicy(), Qt::NoFocus);
+
+    fenster->KnoepfeVerbergen();
+    EXPECT_TRUE(fenster->CmdEnde->isHidden());
+    fenster->BusyanzeigeZeigen();
+    EXPECT_TRUE(fenster->CmdMoment->hasFocus());
+    fenster->BusyanzeigeVerbergen();
+    fenster->KnoepfeZeigen();
+    EXPECT_TRUE(fenster->CmdEnde->isVisible());
+}
+
+TEST_F(Fenstertest, ListeMitEintraegenSummenUndNaechstemNamen) {
+    Track("Track003.wav", 441000);
+    Track("block.wav", 1764000);
+    Oeffnen();
+    EXPECT_EQ(fenster->ListenEintraege(),
+              QStringList({"block.wav * 2MB    0:10  16Bit 44,1Khz Stereo",
+                           "Track003.wav * 441KB    0:02  16Bit 44,1Khz Stereo"}));
+    EXPECT_EQ(fenster->Label1->text(), "2,205088MB  0:12");
+    EXPECT_EQ(fenster->LblDateiname->text(), "Track001.wav");
+    EXPECT_EQ(fenster->Zustand().naechsterTrackpfad, spuren + "Track001.wav");
+}
+
+TEST_F(Fenstertest, EnterSpieltLeertasteSchaltetF9SpringtZurueck) {
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Oeffnen();
+    ListeWaehlen(1);
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track002.wav");
+    Taste(Qt::Key_Return);
+    Taste(Qt::Key_Enter);
+    EXPECT_EQ(protokoll, (std::vector<std::string>{"open " + spuren + "Track002.wav", "play 0",
+                                                   "open " + spuren + "Track002.wav", "play 0"}));
+    EXPECT_EQ(fenster->Wiedergabezustand(), form1::Wiedergabe::Spielt);
+    protokoll.clear();
+    Taste(Qt::Key_Space);
+    EXPECT_EQ(fenster->Wiedergabezustand(), form1::Wiedergabe::Pausiert);
+    Taste(Qt::Key_Space);
+    Taste(Qt::Key_F9, Qt::ShiftModifier); // nothing
+    Taste(Qt::Key_F9);
+    EXPECT_EQ(protokoll, (std::vector<std::string>{"pause", "resume", "play -20000"}));
+    EXPECT_EQ(fenster->Zustand().gemerkterListenindex, 1);
+
+    // Space toggles only in the list.
+    protokoll.clear();
+    fenster->CmdKopfdaten->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->CmdKopfdaten->hasFocus(); }));
+    QTest::keyRelease(fenster->CmdKopfdaten, Qt::Key_Space);
+    EXPECT_TRUE(protokoll.empty());
+}
+
+TEST_F(Fenstertest, LeertasteVorDemErstenAbspielenSpielt) {
+    Track("Track001.wav");
+    Oeffnen();
+    ListeWaehlen(0);
+    Taste(Qt::Key_Space);
+    EXPECT_EQ(protokoll, (std::vector<std::string>{"open " + spuren + "Track001.wav", "play 0"}));
+}
+
+TEST_F(Fenstertest, LoeschenFragtUndUeberspringtDieNaechsteWiedergabe) {
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Track("Track003.wav");
+    Oeffnen();
+    ListeWaehlen(2);
+    {
+        Dialogwaechter waechter(Bestaetigen);
+        Taste(Qt::Key_Delete);
+        EXPECT_TRUE(waechter.gesehen);
+        EXPECT_FALSE(waechter.zeitUeberschritten);
+        EXPECT_EQ(waechter.titel, "Sicherheitsabfrage");
+        EXPECT_EQ(waechter.text, "Soll Track003.wav gelöscht werden?");
+    }
+    Reaktivieren();
+    EXPECT_FALSE(fs::exists(spuren + "Track003.wav"));
+    EXPECT_EQ(fenster->ListenEintraege().size(), 2);
+    EXPECT_EQ(fenster->LblDateiname->text(), "Track003.wav");
+    EXPECT_EQ(fenster->LstDateien->currentRow(), 1);
+    EXPECT_TRUE(fenster->LstDateien->hasFocus());
+    EXPECT_TRUE(fenster->CmdEnde->isVisible());
+    EXPECT_TRUE(fenster->WiedergabeUeberspringen());
+
+    // Space does nothing while the flag is set; the first Enter only clears it.
+    Taste(Qt::Key_Space);
+    Taste(Qt::Key_Return);
+    EXPECT_TRUE(protokoll.empty());
+    EXPECT_FALSE(fenster->WiedergabeUeberspringen());
+    Taste(Qt::Key_Return);
+    EXPECT_EQ(protokoll, (std::vector<std::string>{"open " + spuren + "Track002.wav", "play 0"}));
+}
+
+TEST_F(Fenstertest, LoeschenVerneintRueckt) {
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Oeffnen();
+    ListeWaehlen(1);
+    {
+        Dialogwaechter waechter(Verneinen);
+        Taste(Qt::Key_Delete, Qt::ShiftModifier);
+        EXPECT_TRUE(waechter.gesehen);
+    }
+    Reaktivieren();
+    EXPECT_TRUE(fs::exists(spuren + "Track002.wav"));
+    EXPECT_EQ(fenster->LstDateien->currentRow(), 0);
+    {
+        Dialogwaechter waechter(Verneinen);
+        Taste(Qt::Key_Delete);
+        EXPECT_TRUE(waechter.gesehen);
+    }
+    EXPECT_TRUE(fenster->LstDateien->selectedItems().isEmpty());
+    EXPECT_TRUE(fenster->Zustand().aktuelleDatei.empty());
+}
+
+TEST_F(Fenstertest, LetztenTrackLoeschenLeertDieListe) {
+    Track("Track004.wav");
+    Oeffnen();
+    ListeWaehlen(0);
+    Dialogwaechter waechter(Bestaetigen);
+    Taste(Qt::Key_L, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.gesehen; }));
+    Reaktivieren();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->CmdRec->hasFocus(); }));
+    EXPECT_EQ(fenster->ListenEintraege().size(), 0);
+    EXPECT_EQ(fenster->LblDateiname->text(), "Track001.wav");
+    EXPECT_EQ(fenster->Label1->text(), "0Mb 0:00");
+    EXPECT_TRUE(fenster->Zustand().aktuelleDatei.empty());
+}
+
+TEST_F(Fenstertest, KopierenInOrdnerUnterNamenUndFehler) {
+    Track("Track001.wav", 1000);
+    fs::create_directories(ordner.Pfad("ziel"));
+    Oeffnen();
+    ListeWaehlen(0);
+    {
+        Dialogwaechter waechter(Antworten(QString::fromStdString(ordner.OrdnerText() + "ziel/")));
+        Taste(Qt::Key_C, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.gesehen; }));
+        EXPECT_EQ(waechter.titel, "Datei wohin kopieren?");
+        EXPECT_EQ(waechter.text, QString::fromStdString(spuren));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ordner.Pfad("ziel/Track001.wav")); }));
+    Reaktivieren();
+    EXPECT_EQ(DateiLesen(ordner.Pfad("ziel/Track001.wav")), DateiLesen(spuren + "Track001.wav"));
+
+    // A name in the track folder: listed at once.
+    ListeWaehlen(0);
+    {
+        Dialogwaechter waechter(Antworten("Kopie.wav"));
+        fenster->CmdCopy->click();
+        EXPECT_TRUE(waechter.gesehen);
+    }
+    EXPECT_EQ(fenster->ListenEintraege().size(), 2);
+    Reaktivieren();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+    // The Enter that confirmed the input box is swallowed; the next one plays.
+    EXPECT_TRUE(fenster->Zustand().tastenSchlucken);
+    Taste(Qt::Key_Return);
+    EXPECT_TRUE(protokoll.empty());
+    Taste(Qt::Key_Return);
+    EXPECT_EQ(protokoll.size(), 2u);
+
+    // A folder that does not exist.
+    int meldungen = 0;
+    Dialogwaechter antwort(Antworten(QString::fromStdString(ordner.OrdnerText() + "fehlt/x.wav")));
+    Dialogwaechter fehler([&](QWidget* dialog) {
+        ++meldungen;
+        Bestaetigen(dialog);
+    });
+    fenster->CmdCopy->click();
+    EXPECT_EQ(fehler.text, "Allgemeiner Kopierfehler!");
+    EXPECT_EQ(meldungen, 1);
+    EXPECT_TRUE(fenster->CmdMoment->isHidden());
+}
+
+TEST_F(Fenstertest, UmbenennenLeerVorhandenUndGelungen) {
+    Track("Track001.wav");
+    Track("Track002.wav", 1000);
+    Oeffnen();
+    ListeWaehlen(0);
+    {
+        Dialogwaechter antwort(Antworten("  "));
+        Dialogwaechter meldung(Bestaetigen);
+        fenster->CmdUmbenennen->click();
+        EXPECT_EQ(antwort.titel, "Umbenennen");
+        EXPECT_EQ(antwort.text, "Track001.wav");
+        EXPECT_EQ(meldung.titel, "Information");
+        EXPECT_EQ(meldung.text, "Die Datei kann nicht umbenannt werden.");
+    }
+    Reaktivieren();
+    ListeWaehlen(0);
+    {
+        // An existing name: nothing changes, no message.
+        Dialogwaechter antwort(Antworten("Track002.wav"));
+        fenster->CmdUmbenennen->click();
+        EXPECT_TRUE(antwort.gesehen);
+        EXPECT_EQ(fs::file_size(spuren + "Track002.wav"), 1044u);
+        EXPECT_EQ(fs::file_size(spuren + "Track001.wav"), 44u + 44100 * 4);
+    }
+    {
+        Dialogwaechter antwort(Antworten(" Anfang.wav "));
+        fenster->CmdUmbenennen->click();
+        EXPECT_TRUE(antwort.gesehen);
+    }
+    EXPECT_TRUE(fs::exists(spuren + "Anfang.wav"));
+    EXPECT_FALSE(fs::exists(spuren + "Track001.wav"));
+    EXPECT_EQ(fenster->LblDateiname->text(), "Track001.wav");
+    EXPECT_TRUE(fenster->Zustand().tastenSchlucken);
+}
+
+TEST_F(Fenstertest, ShiftF4ZeigtDieKopfdaten) {
+    Track("Track001.wav");
+    Oeffnen();
+    ListeWaehlen(0);
+    Dialogwaechter waechter(Bestaetigen);
+    Taste(Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_TRUE(waechter.text.startsWith("Bits: 16\nSwaveName: WAVE"));
+}
+
+TEST_F(Fenstertest, KommandozeilendateiWirdGewaehltUndGespielt) {
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Oeffnen({spuren + "TRACK002.WAV"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return protokoll.size() == 2; }));
+    EXPECT_EQ(protokoll[0], "open " + spuren + "Track002.wav");
+    EXPECT_TRUE(fenster->LstDateien->hasFocus());
+    EXPECT_TRUE(fenster->Zustand().kommandozeilendatei.empty());
+}
+
+namespace {
+// Qt's accessibility is off offscreen; the platform's switch turns it on in this process.
+void Barrierefreiheit(bool an) {
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(an);
+}
+std::vector<std::pair<QObject*, int>> fokusmeldungen;
+void FokusMerken(QAccessibleEvent* ereignis) {
+    if (ereignis->type() == QAccessible::Focus) {
+        fokusmeldungen.emplace_back(ereignis->object(), ereignis->child());
+    }
+}
+} // namespace
+
+TEST_F(Fenstertest, BildschirmleserHoertNamenUndDenAktuellenEintrag) {
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Oeffnen();
+    Barrierefreiheit(true);
+    ASSERT_TRUE(QAccessible::isActive());
+    auto alterHandler = QAccessible::installUpdateHandler(FokusMerken);
+    for (QPushButton* knopf : fenster->findChildren<QPushButton*>()) {
+        QAccessibleInterface* schnittstelle = QAccessible::queryAccessibleInterface(knopf);
+        ASSERT_TRUE(schnittstelle);
+        EXPECT_EQ(schnittstelle->text(QAccessible::Name), QString(knopf->text()).remove('&'));
+    }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(fenster->LstDateien)->text(QAccessible::Name),
+              "Aufnahmen");
+
+    ListeWaehlen(1);
+    fenster->CmdRec->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->CmdRec->hasFocus(); }));
+    fokusmeldungen.clear();
+    Taste(Qt::Key_1, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return !fokusmeldungen.empty() && fokusmeldungen.back().first == fenster->LstDateien &&
+               fokusmeldungen.back().second == 1;
+    }));
+    QAccessible::installUpdateHandler(alterHandler);
+    Barrierefreiheit(false);
+}
+
+TEST_F(Fenstertest, HilfeUeberZugriffstasteBehaeltDenFokusindexDerListe) {
+    Track("Track001.wav");
+    Oeffnen();
+    ListeWaehlen(0);
+    Taste(Qt::Key_Down);
+    EXPECT_EQ(fenster->Fokusindex(), 25);
+    Taste(Qt::Key_H, Qt::AltModifier);
+    // The access key moves the focus to the help button; the index stays the list's, and the
+    // list gets the focus back once the help has been shown.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+    EXPECT_EQ(fenster->Fokusindex(), 25);
+    fenster->CmdOptionen->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(fenster->Fokusindex(), 4);
+}
+
+TEST_F(Fenstertest, EinstellungenWederSchreibbarNochLesbarBeendenDenStart) {
+    // The configuration folder is a plain file: not even a privileged user can write into it.
+    DateiSchreiben(ordner.Pfad("konfig"), "");
+    Startvorgaben vorgaben = Vorgaben();
+    vorgaben.konfigurationsordner = ordner.OrdnerText() + "konfig/";
+    fenster = std::make_unique<form1>();
+    Dialogwaechter waechter(Bestaetigen);
+    EXPECT_FALSE(fenster->Starten(vorgaben));
+    EXPECT_FALSE(waechter.zeitUeberschritten);
+    EXPECT_EQ(waechter.titel, "Fehlermeldung");
+    EXPECT_TRUE(waechter.text.contains("kann weder geschrieben noch gelesen werden"));
+    EXPECT_TRUE(waechter.text.endsWith("Sonabel muss daher beendet werden."));
+    EXPECT_FALSE(fs::exists(ordner.Pfad("sonabel/warten.mp3")));
+}

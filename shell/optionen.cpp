@@ -1,0 +1,245 @@
+#include "shell/optionen.h"
+
+#include "core/pfade.h"
+#include "shell/dialoge.h"
+#include "shell/einstellungen.h"
+#include "shell/hauptfenster.h"
+#include "shell/hilfetext.h"
+#include "shell/meldungen.h"
+#include "wav/wav.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cerrno>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sonabel {
+
+namespace {
+
+constexpr int AnzahlSprungweiten = 25;
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+bool IstOrdner(const std::string& pfad) {
+    struct stat info {};
+    return ::stat(pfad.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Writes and removes a small file, so that the system has touched the folder once; a folder
+// that cannot be written is still accepted.
+void Schreibprobe(const std::string& ordner) {
+    std::string probe = ordner + "sb.tmp";
+    {
+        std::ofstream datei(probe, std::ios::binary | std::ios::trunc);
+        datei << "\r\n";
+    }
+    ::unlink(probe.c_str());
+}
+
+} // namespace
+
+std::optional<std::string> VollstaendigerOrdner(const std::string& eingabe) {
+    const char* blanks = " \t";
+    auto anfang = eingabe.find_first_not_of(blanks);
+    if (anfang == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string ordner = eingabe.substr(anfang, eingabe.find_last_not_of(blanks) - anfang + 1);
+    if (ordner == "~" || ordner.starts_with("~/")) {
+        ordner = Heimordner() + ordner.substr(ordner.size() > 1 ? 2 : 1);
+    }
+    if (!ordner.starts_with('/')) {
+        return std::nullopt;
+    }
+    if (ordner.back() != '/') {
+        ordner += '/';
+    }
+    return ordner;
+}
+
+bool OrdnerAnlegen(const std::string& ordner) {
+    if (::mkdir(ordner.c_str(), 0777) == 0) {
+        return true;
+    }
+    // A folder that is already there is fine; a file of that name is not.
+    return errno == EEXIST && IstOrdner(ordner);
+}
+
+Optionen::Optionen(Hauptfenster& fenster) : QDialog(fenster.Fenster()), fenster_(fenster) {
+    setObjectName("Optionen");
+    setWindowTitle(QStringLiteral("Optionen"));
+    fenster_.Fenster()->setWindowTitle(QString());
+    const Einstellungen& einstellungen = fenster_.Zustand().einstellungen;
+
+    LblOrdner = new QLabel(QStringLiteral("Aufnahmeordner:"), this);
+    LblOrdner->setObjectName("LblOrdner");
+    TxtOrdner = new QLineEdit(this);
+    TxtOrdner->setObjectName("TxtOrdner");
+    TxtOrdner->setAccessibleName(QStringLiteral("Aufnahmeordner"));
+    LblOrdner->setBuddy(TxtOrdner);
+
+    LstModi = new QListWidget(this);
+    LstModi->setObjectName("LstModi");
+    LstModi->setAccessibleName(QStringLiteral("Aufnahmequalität"));
+    for (const Aufnahmemodus& modus : Aufnahmemodi()) {
+        if (modus.name == nullptr || *modus.name == '\0') {
+            break;
+        }
+        LstModi->addItem(QString::fromUtf8(modus.name));
+    }
+
+    LstSprung = new QListWidget(this);
+    LstSprung->setObjectName("LstSprung");
+    LstSprung->setAccessibleName(QStringLiteral("Sprungweite"));
+    for (int i = 0; i < AnzahlSprungweiten; ++i) {
+        LstSprung->addItem(QStringLiteral("Sprungweite %1").arg(10 * (i + 1)));
+    }
+
+    CheckInfo = new QCheckBox(QStringLiteral("Startinfo zur Hilfe anzeigen"), this);
+    CheckInfo->setObjectName("CheckInfo");
+    CheckPiepser = new QCheckBox(QStringLiteral("Akkustische &Übersteuerungsanzeige"), this);
+    CheckPiepser->setObjectName("CheckPiepser");
+
+    CmdOkay = new QPushButton(QStringLiteral("Änderung &speichern"), this);
+    CmdOkay->setObjectName("CmdOkay");
+    CmdOkay->setDefault(true);
+    CmdAbbruch = new QPushButton(QStringLiteral("&Abbruch"), this);
+    CmdAbbruch->setObjectName("CmdAbbruch");
+    CmdAbbruch->setAutoDefault(false);
+    CmdHilfe = new QPushButton(QStringLiteral("&Hilfe"), this);
+    CmdHilfe->setObjectName("CmdHilfe");
+    CmdHilfe->setAutoDefault(false);
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(LblOrdner, 0, 0);
+    layout->addWidget(TxtOrdner, 0, 1);
+    layout->addWidget(LstModi, 1, 0);
+    layout->addWidget(LstSprung, 1, 1);
+    layout->addWidget(CheckInfo, 2, 0, 1, 2);
+    layout->addWidget(CheckPiepser, 3, 0, 1, 2);
+    auto* knoepfe = new QHBoxLayout;
+    knoepfe->addWidget(CmdOkay);
+    knoepfe->addWidget(CmdAbbruch);
+    knoepfe->addWidget(CmdHilfe);
+    layout->addLayout(knoepfe, 4, 0, 1, 2);
+
+    steuerelemente_ = {TxtOrdner,    LstModi, LstSprung,  CheckInfo,
+                       CheckPiepser, CmdOkay, CmdAbbruch, CmdHilfe};
+    for (std::size_t i = 0; i < steuerelemente_.size(); ++i) {
+        steuerelemente_[i]->installEventFilter(this);
+        if (i > 0) {
+            setTabOrder(steuerelemente_[i - 1], steuerelemente_[i]);
+        }
+    }
+
+    CheckInfo->setChecked(einstellungen.startinfo != 0);
+    CheckPiepser->setChecked(einstellungen.piepser == 1);
+    // The switches take effect at once; only saving writes them to the settings file.
+    connect(CheckInfo, &QCheckBox::clicked, this,
+            [this](bool an) { fenster_.Zustand().einstellungen.startinfo = an ? 1 : 0; });
+    connect(CheckPiepser, &QCheckBox::clicked, this,
+            [this](bool an) { fenster_.Zustand().einstellungen.piepser = an ? 1 : 0; });
+    LstSprung->setCurrentRow(einstellungen.sprungweite / 10 - 1);
+    TxtOrdner->setText(Text(einstellungen.aufnahmeordner));
+    QualitaetAuswaehlen();
+
+    connect(CmdOkay, &QPushButton::clicked, this, &Optionen::CmdOkayClick);
+    connect(CmdAbbruch, &QPushButton::clicked, this, &QDialog::reject);
+    connect(CmdHilfe, &QPushButton::clicked, this, &Optionen::CmdHilfeClick);
+    TxtOrdner->setFocus();
+}
+
+void Optionen::QualitaetAuswaehlen() {
+    LstModi->setCurrentRow(fenster_.Zustand().einstellungen.qualitaet);
+}
+
+bool Optionen::eventFilter(QObject* objekt, QEvent* ereignis) {
+    if (ereignis->type() == QEvent::FocusIn) {
+        for (std::size_t i = 0; i < steuerelemente_.size(); ++i) {
+            if (objekt == steuerelemente_[i]) {
+                fokusindex_ = static_cast<int>(i);
+                if (auto thema = Hilfethema(Hilfefenster::Optionen, fokusindex_)) {
+                    fenster_.Zustand().hilfethema = *thema;
+                }
+                if (objekt == LstModi) {
+                    QualitaetAuswaehlen();
+                }
+            }
+        }
+    }
+    return QDialog::eventFilter(objekt, ereignis);
+}
+
+void Optionen::done(int ergebnis) {
+    // However the dialog closes, the main window gets its caption back.
+    fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
+    QDialog::done(ergebnis);
+}
+
+void Optionen::CmdHilfeClick() {
+    setWindowTitle(QString());
+    if (fokusindex_ == 7) {
+        CmdHilfe->setFocus();
+        fokusindex_ = 6;
+    } else {
+        steuerelemente_[static_cast<std::size_t>(fokusindex_)]->setFocus();
+    }
+    setWindowTitle(QStringLiteral("Optionen"));
+    HilfeZeigen(fenster_);
+}
+
+void Optionen::CmdOkayClick() {
+    auto ordner = VollstaendigerOrdner(TxtOrdner->text().toStdString());
+    if (!ordner) {
+        Meldung(this, QStringLiteral("Bei der Eingabe des Aufnahmeordners muss der vollständige "
+                                     "Pfad\nab / angegeben werden."));
+        TxtOrdner->setFocus();
+        return;
+    }
+    // The settings line separates its fields by commas and cannot hold a folder with one.
+    if (ordner->find(',') != std::string::npos) {
+        Meldung(this, QStringLiteral("Der Aufnahmeordner darf kein Komma enthalten!"));
+        TxtOrdner->setFocus();
+        return;
+    }
+    if (!OrdnerAnlegen(*ordner)) {
+        Meldung(
+            this,
+            QStringLiteral("Der Aufnahmeordner %1 kann nicht erstellt werden!").arg(Text(*ordner)));
+        TxtOrdner->clear();
+        TxtOrdner->setFocus();
+        return;
+    }
+    Schreibprobe(*ordner);
+
+    Sitzung& sitzung = fenster_.Zustand();
+    Einstellungen& einstellungen = sitzung.einstellungen;
+    if (LstModi->currentRow() >= 0) {
+        einstellungen.qualitaet = static_cast<std::int16_t>(LstModi->currentRow());
+    }
+    if (LstSprung->currentRow() >= 0) {
+        einstellungen.sprungweite = LstSprung->currentRow() * 10 + 10;
+    }
+    einstellungen.aufnahmeordner = *ordner;
+    sitzung.aufnahmeordner = *ordner;
+    if (!EinstellungenSchreiben(sitzung.EinstellungsDatei(), einstellungen)) {
+        Meldung(this, QStringLiteral("Die Einstellungen können nicht in %1 gespeichert werden!"
+                                     "\nSie gelten nur bis zum Programmende.")
+                          .arg(Text(sitzung.EinstellungsDatei())));
+    }
+    accept();
+}
+
+} // namespace sonabel

@@ -1,0 +1,101 @@
+#include "shell/trackliste.h"
+#include "tests/fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace sonabel;
+
+TEST(Trackliste, GroesseRundetHalbeAufGerade) {
+    const std::pair<std::int64_t, const char*> faelle[] = {
+        {0, "0Byt "},          {999, "999Byt "},         {1000, "1000Byt "},
+        {1001, "1KB  "},       {1500, "2KB  "},          {2500, "2KB  "},
+        {3500, "4KB  "},       {2501, "3KB  "},          {1764044, "2MB  "},
+        {1000500, "1000KB  "}, {5'300'000'000, "5GB  "}, {7'000'000'000'000'000, "7000KGB "},
+    };
+    for (auto [bytes, text] : faelle) {
+        EXPECT_EQ(GroesseText(bytes), text) << bytes;
+    }
+}
+
+TEST(Trackliste, EintragMitDauerNachEigenerByterate) {
+    TestOrdner ordner;
+    struct Fall {
+        const char* name;
+        WavFormat format;
+        std::uint32_t datenBytes;
+        const char* text;
+    };
+    const Fall faelle[] = {
+        {"Track001.wav",
+         {16, 22050, 1},
+         441000,
+         "Track001.wav * 441KB    0:10  16Bit 22,05Khz Mono"},
+        {"Track002.wav",
+         {16, 44100, 2},
+         1764000,
+         "Track002.wav * 2MB    0:10  16Bit 44,1Khz Stereo"},
+        {"Track003.wav",
+         {8, 11025, 1},
+         11025 * 75,
+         "Track003.wav * 827KB    1:15  8Bit 11,025Khz Mono"},
+        // Not a format of the recording table: no duration, not the previous entry's.
+        {"Track004.wav", {16, 12345, 2}, 1000, "Track004.wav * 1KB      16Bit 12,345Khz Stereo"},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        auto pfad = ordner.Pfad(fall.name);
+        WavRohSchreiben(pfad, std::string(fall.datenBytes, '\0'), fall.format);
+        auto laenge = static_cast<std::int64_t>(std::filesystem::file_size(pfad));
+        EXPECT_EQ(EintragText(fall.name, laenge, KopfLesen(pfad)), fall.text);
+    }
+    auto liste = TracklisteLesen(ordner.OrdnerText());
+    ASSERT_EQ(liste.eintraege.size(), 4u);
+    EXPECT_EQ(liste.eintraege[3], faelle[3].text);
+    EXPECT_EQ(liste.gesamtSekunden, 10 + 10 + 75);
+    EXPECT_EQ(GesamtText(GesamtMenge(liste.gesamtBytes), liste.gesamtSekunden), "3,033051MB  1:35");
+    EXPECT_EQ(DateinameAusEintrag(liste.eintraege[0]), "Track001.wav");
+}
+
+TEST(Trackliste, SortiertOhneGrossKleinNachDeutscherOrdnungUndNurWav) {
+    TestOrdner ordner;
+    for (const char* name : {"Zebra.wav", "Track002.wav", "block.wav", "Ärger.WAV", "apfel.wav"}) {
+        WavRohSchreiben(ordner.Pfad(name), std::string(100, '\0'));
+    }
+    DateiSchreiben(ordner.Pfad("notiz.txt"), "x");
+    std::filesystem::create_directories(ordner.Pfad("ordner.wav"));
+    auto liste = TracklisteLesen(ordner.OrdnerText());
+    std::vector<std::string> namen;
+    for (const auto& eintrag : liste.eintraege) {
+        namen.push_back(DateinameAusEintrag(eintrag));
+    }
+    EXPECT_EQ(namen, (std::vector<std::string>{"apfel.wav", "Ärger.WAV", "block.wav",
+                                               "Track002.wav", "Zebra.wav"}));
+}
+
+TEST(Trackliste, GesamtmengeOhneRundungMitKomma) {
+    EXPECT_EQ(GesamtText(GesamtMenge(0), 0), "0Byt 0:00");
+    EXPECT_EQ(GesamtText(GesamtMenge(999), 9), "999Byt 0:09");
+    EXPECT_EQ(GesamtText(GesamtMenge(1500), 60), "1,5KB  1:00");
+    EXPECT_EQ(GesamtText(GesamtMenge(2000000), 3599), "2MB  59:59");
+}
+
+TEST(Trackliste, NaechsterNameFuelltLueckenZuerst) {
+    TestOrdner ordner;
+    EXPECT_EQ(FreierTrackname(ordner.OrdnerText()), "Track001.wav");
+    for (int i : {1, 2, 3, 4}) {
+        DateiSchreiben(ordner.Pfad(TracknameNummer(i)), "");
+    }
+    EXPECT_EQ(FreierTrackname(ordner.OrdnerText()), "Track005.wav");
+    std::filesystem::remove(ordner.Pfad("Track002.wav"));
+    EXPECT_EQ(FreierTrackname(ordner.OrdnerText()), "Track002.wav");
+    EXPECT_EQ(TracknameNummer(42), "Track042.wav");
+    EXPECT_EQ(TracknameNummer(999), "Track999.wav");
+}
+
+TEST(Trackliste, AlleNeunhundertneunundneunzigBelegt) {
+    TestOrdner ordner;
+    for (int i = 1; i <= 999; ++i) {
+        DateiSchreiben(ordner.Pfad(TracknameNummer(i)), "");
+    }
+    EXPECT_EQ(FreierTrackname(ordner.OrdnerText()), std::nullopt);
+}
