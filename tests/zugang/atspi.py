@@ -108,7 +108,8 @@ def meldung_pruefen(bilanz, bus, marke, text, wozu):
 
 def main():
     bilanz = Bilanz()
-    pfad, eintraege = lauf_vorbereiten(bilanz)
+    # The focus events arrive however short the work is.
+    pfad, eintraege = lauf_vorbereiten(bilanz, 90)
     bus = Bus()
     bus.lauschen()
     with Programm(pfad, bus) as programm:

@@ -32,6 +32,7 @@ class Mitschrift:
         self.haupt, self.neben = pty.openpty()
         self.datei = open(DEBUGDATEI, "wb")
         self.saetze = []
+        self.zeilen = []
         self.faden = threading.Thread(target=self._lesen, daemon=True)
         self.faden.start()
 
@@ -48,7 +49,9 @@ class Mitschrift:
             self.datei.flush()
             *zeilen, rest = (rest + daten).split(b"\n")
             for zeile in zeilen:
-                treffer = SPRECHZEILE.search(zeile.decode("utf-8", "replace"))
+                zeile = zeile.decode("utf-8", "replace").rstrip()
+                self.zeilen = self.zeilen[-20:] + [zeile]
+                treffer = SPRECHZEILE.search(zeile)
                 if treffer:
                     self.saetze.append(treffer.group(1))
 
@@ -91,26 +94,31 @@ def stelle(saetze, text, ab=0):
     return -1
 
 
-def orca_beenden(orca, bus):
-    """Orca ends on SIGTERM once its main loop runs Python code again; a key press makes it."""
-    orca.send_signal(signal.SIGTERM)
-    ende = time.monotonic() + 15
-    while orca.poll() is None and time.monotonic() < ende:
-        taste("shift")
-        try:
-            orca.wait(0.3)
-        except subprocess.TimeoutExpired:
-            pass
-    if orca.poll() is None:
-        orca.kill()
-        orca.wait()
-        return False
-    return True
+def orca_beenden(orca):
+    """Orca ends on SIGTERM once its main loop runs Python code again: a key press makes it. A
+    second SIGTERM makes it end at once. Its lines are complete either way, as each line is
+    written when it is made."""
+    for versuch in range(2):
+        orca.send_signal(signal.SIGTERM)
+        ende = time.monotonic() + 8
+        while orca.poll() is None and time.monotonic() < ende:
+            taste("shift")
+            try:
+                orca.wait(0.3)
+            except subprocess.TimeoutExpired:
+                pass
+        if orca.poll() is not None:
+            return versuch == 0
+    orca.kill()
+    orca.wait()
+    return False
 
 
 def main():
     bilanz = Bilanz()
-    pfad, eintraege = lauf_vorbereiten(bilanz)
+    # The screen reader says the busy button only when the focus is still on it by the time it
+    # gets to the event; 20 minutes of audio keep it there for about half a second.
+    pfad, eintraege = lauf_vorbereiten(bilanz, 1200)
     eintrag = eintraege[LANGER_TRACK]
     erster = sorted(eintraege.values(), key=str.casefold)[0]
     bus = Bus()
@@ -160,12 +168,9 @@ def main():
             weg.append(gesagt(eintrag, ab) >= 0)
             bilanz.pruefe("Der Weg durch die Liste und Volumen läuft durch", all(weg),
                           "Schritte %r; Fokus zuletzt: %r" % (weg, bus.letzter_fokus()))
-            taste("Escape")
-            try:
-                programm.prozess.wait(10)
-            except subprocess.TimeoutExpired:
-                pass
-        bilanz.pruefe("Orca endet, seine Datei ist vollständig", orca_beenden(orca, bus))
+            # Orca ends while the program still runs: the key presses that wake it reach a window.
+            bilanz.pruefe("Orca endet auf SIGTERM", orca_beenden(orca),
+                          "Orca: " + " | ".join(mitschrift.zeilen[-5:]))
     finally:
         if orca.poll() is None:
             orca.kill()

@@ -56,11 +56,11 @@ VERBORGENE_KNOEPFE = ["Pause", "Fortsetzen", "Stop", "Moment bitte..."]
 LISTENNAME = "Aufnahmen"
 BUSYTEXT = "Moment bitte..."
 
-# The tracks of a run: file name, bits, rate, channels, seconds, format text. Track001.wav is long
-# enough that raising its level takes a moment. The lower-case name must be listed first: the list
-# sorts without regard to case.
+# The tracks of a run: file name, bits, rate, channels, seconds, format text. Raising the level of
+# Track001.wav is the long operation; its length is given by the check. The lower-case name must
+# be listed first: the list sorts without regard to case.
 TRACKS = [
-    ("Track001.wav", 16, 44100, 2, 90, "16Bit 44,1Khz Stereo"),
+    ("Track001.wav", 16, 44100, 2, None, "16Bit 44,1Khz Stereo"),
     ("Track002.wav", 16, 22050, 1, 3, "16Bit 22,05Khz Mono"),
     ("interview.wav", 8, 11025, 1, 1, "8Bit 11,025Khz Mono"),
 ]
@@ -105,13 +105,13 @@ def wav_schreiben(pfad, bits, rate, kanaele, sekunden):
     else:
         werte = [128 + int(12 * math.sin(2 * math.pi * i / periode)) for i in range(periode)]
         rahmen = bytes(w for w in werte for _ in range(kanaele))
-    frames = rate * sekunden
-    daten = rahmen * (frames // periode) + rahmen[: (frames % periode) * len(rahmen) // periode]
+    sekunde = rahmen * (rate // periode) + rahmen[: (rate % periode) * len(rahmen) // periode]
     with wave.open(pfad, "wb") as w:
         w.setnchannels(kanaele)
         w.setsampwidth(bits // 8)
         w.setframerate(rate)
-        w.writeframes(daten)
+        for _ in range(sekunden):
+            w.writeframes(sekunde)
 
 
 def eintragstext(pfad, bytes_pro_sekunde, formattext):
@@ -127,8 +127,9 @@ def eintragstext(pfad, bytes_pro_sekunde, formattext):
     return "%s * %d%s  %s  %s" % (os.path.basename(pfad), groesse, einheit, dauer, formattext)
 
 
-def lauf_vorbereiten(bilanz):
+def lauf_vorbereiten(bilanz, lang_sekunden):
     """Program folder, track folder and settings of this run; returns (program, entries).
+    Track001.wav lasts lang_sekunden.
 
     The program runs from a copy of the build's program folder, so that a rebuild during the run
     cannot change it."""
@@ -149,7 +150,7 @@ def lauf_vorbereiten(bilanz):
     eintraege = {}
     for name, bits, rate, kanaele, sekunden, formattext in TRACKS:
         pfad = os.path.join(ordner, name)
-        wav_schreiben(pfad, bits, rate, kanaele, sekunden)
+        wav_schreiben(pfad, bits, rate, kanaele, sekunden or lang_sekunden)
         eintraege[name] = eintragstext(pfad, rate * kanaele * bits // 8, formattext)
 
     konfig = os.path.join(os.environ["XDG_CONFIG_HOME"], "sonabel")
