@@ -4,6 +4,7 @@
 # reads the tree and the focus events, the Orca check reads what the screen reader speaks.
 # Usage: scripts/zugang.sh atspi|orca|alle BUILDORDNER
 # Each check prints one line "N passed, N failed"; the exit status is non-zero on any failure.
+# SONABEL_ZUGANG_BEHALTEN=1 keeps the folder of a run (/tmp/sonabel-zugang.*) with its logs.
 set -euo pipefail
 wurzel=$(cd "$(dirname "$0")/.." && pwd)
 art=${1:?atspi, orca oder alle}
@@ -48,9 +49,9 @@ pruefung() (
         "XDG_CONFIG_HOME=$tmp/konfig" "XDG_RUNTIME_DIR=$laufzeit"
         "XDG_DATA_HOME=$tmp/heim/.local/share" "XDG_CACHE_HOME=$tmp/heim/.cache"
         "DBUS_SESSION_BUS_ADDRESS=unix:path=$laufzeit/bus" "NO_AT_BRIDGE=0"
-        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1" "QT_QPA_PLATFORM=xcb" "GTK_MODULES=gail:atk-bridge"
-        "PIPEWIRE_RUNTIME_DIR=$pipewire_laufzeit" "LANG=de_DE.UTF-8" "LC_ALL=de_DE.UTF-8"
-        "LANGUAGE=de")
+        "QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1" "QT_QPA_PLATFORM=xcb"
+        "LANG=de_DE.UTF-8" "LC_ALL=de_DE.UTF-8" "LANGUAGE=de")
+    [ -z "$pipewire_laufzeit" ] || umgebung+=("PIPEWIRE_RUNTIME_DIR=$pipewire_laufzeit")
     pids=()
 
     aufraeumen() {
@@ -99,16 +100,16 @@ pruefung() (
         org.a11y.Bus.GetAddress >/dev/null || exit 1
 
     "${umgebung[@]}" "SONABEL_ZUGANG_TMP=$tmp" "SONABEL_BUILD=$build" \
-        "$python" "${SONABEL_ZUGANG_SKRIPT:-$wurzel/tests/zugang/$name.py}"
+        "$python" "$wurzel/tests/zugang/$name.py"
 )
 
+deutsche_locale
 case "$art" in
-atspi) pruefung atspi ;;
-orca) deutsche_locale && pruefung orca ;;
+atspi | orca) pruefung "$art" ;;
 alle)
     gesamt=0
     pruefung atspi || gesamt=1
-    { deutsche_locale && pruefung orca; } || gesamt=1
+    pruefung orca || gesamt=1
     exit $gesamt
     ;;
 *)

@@ -181,7 +181,7 @@ def main():
     vorher = stelle(saetze, eintrag)
     moment = stelle(saetze, BUSYTEXT)
     meldung = stelle(saetze, FERTIG, max(moment, 0))
-    danach = stelle(saetze, eintrag, max(moment, 0) + 1) if moment >= 0 else -1
+    danach = stelle(saetze, eintrag, max(moment, meldung, vorher) + 1)
     # What Orca said, without the echo of the keys that moved it on.
     alles = " | ".join(s for s in saetze if s.strip() != "Umschalt links")
     bilanz.pruefe("Orca sagt den Fenstertitel", stelle(saetze, PROGRAMMTITEL) >= 0, alles)
@@ -191,7 +191,7 @@ def main():
     bilanz.pruefe("Orca sagt \"%s\", während die Arbeit läuft" % BUSYTEXT,
                   moment > vorher >= 0, alles)
     bilanz.pruefe("Orca liest die Meldung \"%s\"" % FERTIG, meldung >= 0, alles)
-    bilanz.pruefe("Orca sagt danach den Eintrag wieder", danach > moment >= 0, alles)
+    bilanz.pruefe("Orca sagt nach der Meldung den Eintrag wieder", danach > meldung >= 0, alles)
     return bilanz.ende()
 
 
