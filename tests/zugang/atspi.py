@@ -106,6 +106,58 @@ def meldung_pruefen(bilanz, bus, marke, text, wozu):
     return True
 
 
+# The dialogs the main window opens, by the access key of their button.
+DIALOGE = [("alt+o", "Optionen"), ("alt+h", "Hilfe"), ("alt+n", "Niveau"),
+           ("alt+p", "PausenSchnitt"), ("alt+e", "Balance")]
+BEDIENELEMENTE = {"push button", "list", "combo box", "text", "spin button", "check box",
+                  "radio button", "slider", "page tab", "table", "tree"}
+
+
+def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf):
+    """Opens a dialog by its access key; every control in it must have a name, Tab must reach
+    only named controls, and Escape must bring the focus back to the main window."""
+    marke = bus.marke()
+    taste(tasten)
+    ereignis = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
+         and fenster_von(e.quelle) != hauptfenster_), None), 10)
+    if not bilanz.pruefe("%s: der Dialog bekommt den Fokus" % knopf, ereignis,
+                         "Fokus: %s" % fokus_text(bus, marke)):
+        return
+    dialog = fenster_von(ereignis.quelle)
+    unbenannt = []
+    anzahl = 0
+    for rolle in BEDIENELEMENTE:
+        for objekt in alle(dialog, rolle):
+            zustand = objekt.getState()
+            if zustand.contains(pyatspi.STATE_SHOWING) and \
+                    zustand.contains(pyatspi.STATE_FOCUSABLE):
+                anzahl += 1
+                if not objekt.name.strip():
+                    unbenannt.append(rolle)
+    bilanz.pruefe("%s: jedes Bedienelement im Dialog %r hat einen Namen" % (knopf, dialog.name),
+                  not unbenannt, "ohne Namen: %s" % ", ".join(sorted(unbenannt)))
+    stumm = []
+    for _ in range(anzahl):
+        marke = bus.marke()
+        taste("Tab")
+        fokus = bus.warte(lambda: bus.fokus_seit(marke), 3)
+        if fokus and not fokus[-1].name.strip():
+            stumm.append(fokus[-1].rolle)
+    bilanz.pruefe("%s: Tab erreicht nur Bedienelemente mit Namen" % knopf, not stumm,
+                  "ohne Namen: %s" % ", ".join(stumm))
+    marke = bus.marke()
+    taste("Escape")
+    zurueck = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) == hauptfenster_), None), 10)
+    bilanz.pruefe("%s: Escape schließt den Dialog, der Fokus kehrt ins Hauptfenster zurück"
+                  % knopf, zurueck, "Fokus: %s" % fokus_text(bus, marke))
+    if not zurueck:
+        taste("alt+F4")
+        bus.warte(lambda: next((e for e in bus.fokus_seit(marke)
+                                if fenster_von(e.quelle) == hauptfenster_), None), 10)
+
+
 def main():
     bilanz = Bilanz()
     # The focus events arrive however short the work is.
@@ -199,6 +251,9 @@ def main():
             taste("Return")
             bilanz.pruefe("Volumen: danach sagt die Liste den Eintrag",
                           liste_mit_eintrag(bus, marke, lang), "Fokus: %s" % fokus_text(bus, marke))
+
+        for tasten, knopf in DIALOGE:
+            dialog_pruefen(bilanz, bus, fenster, tasten, knopf)
 
         # Escape is the cancel button "X Programmende": the program ends.
         taste("Escape")
