@@ -1,7 +1,8 @@
 """Walks the main window as a blind user does and checks what the accessibility bus reports:
 the title, every button's name and access key, the track list with its entries, the focus moving
 with Tab and access keys, Enter, a message box read as an alert, the busy button taking the focus
-while a long operation runs, and the list entry announced when the focus comes back.
+while a long operation runs, the list entry announced when the focus comes back, and the
+dialogs of the main window: every control named, Escape back to the main window.
 """
 
 import sys
@@ -9,7 +10,7 @@ import sys
 import pyatspi
 
 from zugang import (BUSYTEXT, KNOEPFE, LANGER_TRACK, LISTENNAME, NAECHSTER_TRACK, PROGRAMMTITEL,
-                    TRACKS, VERBORGENE_KNOEPFE, Bilanz, Bus, Programm, abbruch, alle, fenster_von,
+                    VERBORGENE_KNOEPFE, Bus, Programm, alle, ausfuehren, fenster_von,
                     hauptfenster, lauf_vorbereiten, meldungstext, programm_suchen, sichtbar, taste,
                     zugriffstaste)
 
@@ -74,8 +75,7 @@ def reihe_pruefen(bus, schritt, reihe, eintrag):
     """Presses schritt once for each expected focus: a button's name, or None for the list
     announced with eintrag. Returns the first deviation, or ""."""
     for name in reihe:
-        marke = bus.marke()
-        taste(schritt)
+        marke = bus.druecke(schritt)
         if name is None:
             ok = liste_mit_eintrag(bus, marke, eintrag, 5)
         else:
@@ -116,8 +116,7 @@ BEDIENELEMENTE = {"push button", "list", "combo box", "text", "spin button", "ch
 def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf):
     """Opens a dialog by its access key; every control in it must have a name, Tab must reach
     only named controls, and Escape must bring the focus back to the main window."""
-    marke = bus.marke()
-    taste(tasten)
+    marke = bus.druecke(tasten)
     ereignis = bus.warte(lambda: next(
         (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
          and fenster_von(e.quelle) != hauptfenster_), None), 10)
@@ -139,15 +138,13 @@ def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf):
                   not unbenannt, "ohne Namen: %s" % ", ".join(sorted(unbenannt)))
     stumm = []
     for _ in range(anzahl):
-        marke = bus.marke()
-        taste("Tab")
+        marke = bus.druecke("Tab")
         fokus = bus.warte(lambda: bus.fokus_seit(marke), 3)
         if fokus and not fokus[-1].name.strip():
             stumm.append(fokus[-1].rolle)
     bilanz.pruefe("%s: Tab erreicht nur Bedienelemente mit Namen" % knopf, not stumm,
                   "ohne Namen: %s" % ", ".join(stumm))
-    marke = bus.marke()
-    taste("Escape")
+    marke = bus.druecke("Escape")
     zurueck = bus.warte(lambda: next(
         (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) == hauptfenster_), None), 10)
     bilanz.pruefe("%s: Escape schließt den Dialog, der Fokus kehrt ins Hauptfenster zurück"
@@ -158,21 +155,20 @@ def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf):
                                 if fenster_von(e.quelle) == hauptfenster_), None), 10)
 
 
-def main():
-    bilanz = Bilanz()
+def main(bilanz):
     # The focus events arrive however short the work is.
     pfad, eintraege = lauf_vorbereiten(bilanz, 90)
     bus = Bus()
     bus.lauschen()
     with Programm(pfad, bus) as programm:
         if not programm.start_abwarten(bilanz, bus.marke()):
-            return bilanz.ende()
+            return
         app = programm_suchen()
         fenster = hauptfenster(app) if app else None
         bilanz.pruefe("Das Fenster heißt \"%s\"" % PROGRAMMTITEL, fenster is not None,
                       "Fenster: %r" % ([k.name for k in app] if app else None))
         if fenster is None:
-            return bilanz.ende()
+            return
         bilanz.pruefe("Der erste Fokus liegt auf \"Aufnehmen\"",
                       bus.warte_fokus(0, "push button", "Aufnehmen", 5),
                       "Fokus: %s" % fokus_text(bus, 0))
@@ -180,12 +176,10 @@ def main():
 
         # Nothing selected yet: playing says so in a message box. An access key clicks its
         # button without moving the focus.
-        marke = bus.marke()
-        taste("alt+w")
+        marke = bus.druecke("alt+w")
         if meldung_pruefen(bilanz, bus, marke, "Sie haben noch keine Datei zum Abspielen gewählt!",
                            "Wiedergabe ohne Auswahl"):
-            marke = bus.marke()
-            taste("Return")
+            marke = bus.druecke("Return")
             bilanz.pruefe("Nach der Meldung steht der Fokus wieder auf \"Aufnehmen\"",
                           bus.warte_fokus(marke, "push button", "Aufnehmen"),
                           "Fokus: %s" % fokus_text(bus, marke))
@@ -200,27 +194,22 @@ def main():
         falsch = reihe_pruefen(bus, "shift+Tab", rueckwaerts, erster)
         bilanz.pruefe("Umschalt+Tab geht zurück: die Liste mit ihrem Eintrag, dann die Knöpfe",
                       not falsch, falsch)
-        marke = bus.marke()
-        taste("Return")
+        marke = bus.druecke("Return")
         bilanz.pruefe("Enter auf \"Wiedergabe\" spielt und gibt der Liste den Fokus, angesagt mit "
                       "dem Eintrag", liste_mit_eintrag(bus, marke, erster),
                       "Fokus: %s" % fokus_text(bus, marke))
 
         # Access keys: the list from a button; playback from a button gives the list the focus.
-        marke = bus.marke()
-        taste("Tab")
+        marke = bus.druecke("Tab")
         bus.warte_fokus(marke, "push button", "Aufnehmen", 5)
-        marke = bus.marke()
-        taste("alt+1")
+        marke = bus.druecke("alt+1")
         bilanz.pruefe("Alt+1 bringt den Fokus in die Liste, angesagt mit dem Eintrag",
                       liste_mit_eintrag(bus, marke, erster), "Fokus: %s" % fokus_text(bus, marke))
         lang = eintraege[LANGER_TRACK]
-        marke = bus.marke()
-        taste("Down")
+        marke = bus.druecke("Down")
         bilanz.pruefe("Pfeil runter sagt den nächsten Eintrag ganz",
                       bus.warte_fokus(marke, "list item", lang), "Fokus: %s" % fokus_text(bus, marke))
-        marke = bus.marke()
-        taste("Return")
+        marke = bus.druecke("Return")
         taste("Down")
         dritter = sorted(eintraege.values(), key=str.casefold)[2]
         bilanz.pruefe("Enter spielt in der Liste, ohne Meldung; der Fokus bleibt in der Liste",
@@ -228,27 +217,22 @@ def main():
                       and not any(fenster_von(e.quelle).getRoleName() == "alert"
                                   for e in bus.fokus_seit(marke) if fenster_von(e.quelle)),
                       "Fokus: %s" % fokus_text(bus, marke))
-        marke = bus.marke()
-        taste("Up")
+        marke = bus.druecke("Up")
         bus.warte_fokus(marke, "list item", lang, 5)
-        marke = bus.marke()
-        taste("Tab")
+        marke = bus.druecke("Tab")
         bus.warte_fokus(marke, "push button", "Aufnehmen", 5)
-        marke = bus.marke()
-        taste("alt+w")
+        marke = bus.druecke("alt+w")
         bilanz.pruefe("Alt+W spielt und gibt der Liste den Fokus, angesagt mit dem Eintrag",
                       liste_mit_eintrag(bus, marke, lang), "Fokus: %s" % fokus_text(bus, marke))
 
         # A long operation: the busy button takes the focus, a message reports the end, and the
         # list gets the focus back with the entry.
-        marke = bus.marke()
-        taste("alt+v")
+        marke = bus.druecke("alt+v")
         moment = bus.warte_fokus(marke, "push button", BUSYTEXT, 15)
         bilanz.pruefe("Volumen: \"%s\" bekommt den Fokus" % BUSYTEXT, moment,
                       "Fokus: %s" % fokus_text(bus, marke))
         if meldung_pruefen(bilanz, bus, marke, "Die Optimierung ist fertig!", "Volumen"):
-            marke = bus.marke()
-            taste("Return")
+            marke = bus.druecke("Return")
             bilanz.pruefe("Volumen: danach sagt die Liste den Eintrag",
                           liste_mit_eintrag(bus, marke, lang), "Fokus: %s" % fokus_text(bus, marke))
 
@@ -262,8 +246,7 @@ def main():
         except Exception:
             code = None
         bilanz.pruefe("Escape beendet das Programm", code == 0, "Rückgabe %r" % code)
-    return bilanz.ende()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ausfuehren(main))

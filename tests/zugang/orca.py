@@ -13,8 +13,8 @@ import sys
 import threading
 import time
 
-from zugang import (BUSYTEXT, LANGER_TRACK, PROGRAMMTITEL, TMP, Bilanz, Bus, Programm, alle,
-                    fenster_von, lauf_vorbereiten, taste)
+from zugang import (BUSYTEXT, LANGER_TRACK, PROGRAMMTITEL, TMP, Bus, Programm, ausfuehren,
+                    lauf_vorbereiten, taste)
 
 DEBUGDATEI = os.path.join(TMP, "orca-debug.txt")
 FERTIG = "Die Optimierung ist fertig!"
@@ -114,8 +114,7 @@ def orca_beenden(orca):
     return False
 
 
-def main():
-    bilanz = Bilanz()
+def main(bilanz):
     # The screen reader says the busy button only when the focus is still on it by the time it
     # gets to the event; 20 minutes of audio keep it there for about half a second.
     pfad, eintraege = lauf_vorbereiten(bilanz, 1200)
@@ -137,11 +136,11 @@ def main():
         bereit = bus.warte(lambda: orca.poll() is not None or angemeldet(), 30)
         if not bilanz.pruefe("Orca meldet sich am Bus an", bereit and orca.poll() is None,
                              "Orca beendet mit %r" % orca.poll()):
-            return bilanz.ende()
+            return
         bus.lauschen()
         with Programm(pfad, bus) as programm:
             if not programm.start_abwarten(bilanz, bus.marke()):
-                return bilanz.ende()
+                return
 
             # As a user who listens: each key once Orca has said what the last one brought.
             def gesagt(text, ab, frist=10):
@@ -149,24 +148,22 @@ def main():
                     lambda: stelle(mitschrift.gesprochen(), text, ab) + 1, frist)
                 return gefunden - 1 if gefunden else -1
 
-            weg = []
             gesagt("Aufnehmen", 0)
+            weg = {}
             ab = len(mitschrift.gesprochen())
             taste("alt+1")
-            weg.append(bus.warte_fokus(bus.marke(), "list item", erster, 10, nach=("list", None))
-                       and gesagt(erster, ab) >= 0)
+            weg["Alt+1"] = gesagt(erster, ab) >= 0
             ab = len(mitschrift.gesprochen())
             taste("Down")
-            weg.append(gesagt(eintrag, ab) >= 0)
+            weg["Pfeil runter"] = gesagt(eintrag, ab) >= 0
             ab = len(mitschrift.gesprochen())
-            marke = bus.marke()
-            taste("alt+v")
-            weg.append(bus.warte_fokus(marke, "push button", BUSYTEXT, 15) is not None)
-            weg.append(gesagt(FERTIG, ab, 20) >= 0)
+            marke = bus.druecke("alt+v")
+            weg["Alt+V Fokus"] = bus.warte_fokus(marke, "push button", BUSYTEXT, 15) is not None
+            weg["Alt+V Meldung"] = gesagt(FERTIG, ab, 20) >= 0
             ab = len(mitschrift.gesprochen())
             taste("Return")
-            weg.append(gesagt(eintrag, ab) >= 0)
-            bilanz.pruefe("Der Weg durch die Liste und Volumen läuft durch", all(weg),
+            weg["Enter"] = gesagt(eintrag, ab) >= 0
+            bilanz.pruefe("Der Weg durch die Liste und Volumen läuft durch", all(weg.values()),
                           "Schritte %r; Fokus zuletzt: %r" % (weg, bus.letzter_fokus()))
             # Orca ends while the program still runs: the key presses that wake it reach a window.
             bilanz.pruefe("Orca endet auf SIGTERM", orca_beenden(orca),
@@ -192,8 +189,7 @@ def main():
                   moment > vorher >= 0, alles)
     bilanz.pruefe("Orca liest die Meldung \"%s\"" % FERTIG, meldung >= 0, alles)
     bilanz.pruefe("Orca sagt nach der Meldung den Eintrag wieder", danach > meldung >= 0, alles)
-    return bilanz.ende()
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(ausfuehren(main))

@@ -11,8 +11,8 @@ import math
 import os
 import shutil
 import subprocess
-import sys
 import time
+import traceback
 import wave
 
 import pyatspi
@@ -198,6 +198,12 @@ class Bus:
     def marke(self):
         return len(self.ereignisse)
 
+    def druecke(self, *tasten):
+        """Presses keys; returns the mark of the events that follow them."""
+        marke = self.marke()
+        taste(*tasten)
+        return marke
+
     def fokus_seit(self, marke):
         return [e for e in self.ereignisse[marke:] if e.typ == "fokus"]
 
@@ -373,6 +379,13 @@ class Programm:
         return True
 
 
-def abbruch(bilanz, grund):
-    bilanz.pruefe("Prüfung vollständig durchlaufen", False, grund)
-    sys.exit(bilanz.ende())
+def ausfuehren(pruefung):
+    """Runs pruefung(bilanz); an unexpected error counts as a failure, and the summary line is
+    printed in any case."""
+    bilanz = Bilanz()
+    try:
+        pruefung(bilanz)
+    except Exception:
+        traceback.print_exc()
+        bilanz.pruefe("Prüfung ohne unerwarteten Fehler durchlaufen", False)
+    return bilanz.ende()
