@@ -4,6 +4,7 @@
 // window) and returns an error number (0 = success) with an answer text. The player wrappers
 // below send the commands for the player device TempMCI.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ MedienErgebnis MedienBefehl(std::string_view befehl);
 
 // The error number of the last command sent through MedienBefehl.
 int LetztesMedienergebnis();
+
+// A German message for the user when no sound device was found (playback and recording are
+// then impossible, file operations still work); nullopt when sound works. The main window
+// shows it once at start-up.
+std::optional<std::string> MedienHinweis();
 
 // Device type of a path by its extension ("waveaudio", "MPEGVideo", ...; empty without '.').
 std::string Geraetetyp(std::string_view pfad);

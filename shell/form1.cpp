@@ -278,6 +278,14 @@ void form1::BusyanzeigeZeigen() {
     CmdMoment->setFocus();
 }
 
+void form1::ListeVerbergen() {
+    LstDateien->hide();
+}
+
+void form1::ListeZeigen() {
+    LstDateien->show();
+}
+
 void form1::BusyanzeigeVerbergen() {
     CmdMoment->hide();
 }

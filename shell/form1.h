@@ -41,6 +41,8 @@ class form1 : public QWidget, public Hauptfenster {
     void ListeFokussieren() override;
     void AufnahmeknopfFokussieren() override;
     void LaufbandZeigen(const QString& text) override;
+    void ListeVerbergen() override;
+    void ListeZeigen() override;
 
     // Play state: nothing started yet, playing, paused.
     enum class Wiedergabe { Nichts, Spielt, Pausiert };

@@ -162,7 +162,11 @@ TEST(Tasten, QtTastenAufVirtuelleTasten) {
 
 TEST_F(Fenstertest, StartInLeererKonfigurationUndEscapeRaeumtAuf) {
     fenster = std::make_unique<form1>();
+    Dialogwaechter startinfo(Bestaetigen);
     ASSERT_TRUE(fenster->Starten(Vorgaben()));
+    EXPECT_TRUE(startinfo.gesehen);
+    EXPECT_FALSE(startinfo.zeitUeberschritten);
+    EXPECT_EQ(startinfo.titel, "Sonabel");
     std::string heimordner = ordner.OrdnerText() + "heim/";
     EXPECT_EQ(DateiLesen(ordner.Pfad("konfig/sonabel/sonabel.dat")),
               heimordner + "Aufnahmen/ , 13 , 100 , 1 , 1\r\n");

@@ -1,7 +1,10 @@
+#include "media/medien.h"
 #include "shell/form1.h"
+#include "shell/meldungen.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QTimer>
 #include <QTranslator>
 
 #include <cstdio>
@@ -23,6 +26,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     fenster.showMaximized();
+    // Once, after the window is there, so that the screen reader reads it over the window;
+    // every file operation keeps working without sound.
+    QTimer::singleShot(0, &fenster, [&fenster] {
+        if (auto hinweis = sonabel::MedienHinweis()) {
+            sonabel::Meldung(&fenster, QString::fromStdString(*hinweis), "Information");
+        }
+    });
     int status = app.exec();
     // Also when the program ends without closing its window.
     if (const std::string& warten = fenster.Zustand().wartesignalPfad; !warten.empty()) {

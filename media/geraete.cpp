@@ -1,0 +1,640 @@
+#include "media/geraete.h"
+
+#include "core/dateien.h"
+#include "wav/wav.h"
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace sonabel {
+
+namespace {
+// Frames decoded ahead at a play command, so that the first period already has sound.
+constexpr std::int64_t kVorrat = 8192;
+constexpr std::int64_t kStueck = 2048;
+} // namespace
+
+// ---- Player ----
+
+Abspielgeraet::Abspielgeraet(Mischpult& mischpult, Klangtreiber& treiber, std::string pfad,
+                             bool welle)
+    : mischpult_(mischpult), treiber_(treiber), pfad_(std::move(pfad)), welle_(welle) {}
+
+Abspielgeraet::~Abspielgeraet() {
+    Schliessen();
+}
+
+void Abspielgeraet::Schliessen() {
+    mischpult_.Abmelden(&spur_);
+}
+
+Abspielgeraet::Kennung Abspielgeraet::KennungLesen(const std::string& pfad) {
+    struct stat st {};
+    if (::stat(pfad.c_str(), &st) != 0) {
+        return {};
+    }
+    return {st.st_ino, st.st_size,
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+int Abspielgeraet::Oeffnen() {
+    int fehler = 0;
+    auto basis = DekodiererOeffnen(pfad_, fehler);
+    if (!basis) {
+        return fehler;
+    }
+    std::lock_guard<std::mutex> lock(dekodSperre_);
+    dekoder_ = std::make_unique<GeschnittenerDekodierer>(std::move(basis));
+    kennung_ = KennungLesen(pfad_);
+    dekodPos_ = dekodEnde_ = 0;
+    dekodFertig_ = true;
+    std::lock_guard<Kurzsperre> s(spur_.sperre);
+    spur_.laeuft = false;
+    spur_.fertig = false;
+    spur_.anfang = 0;
+    spur_.start = -1;
+    spur_.verbraucht = 0;
+    spur_.ring.Leeren();
+    ziel_ = dekoder_->Frames();
+    segment_ = false;
+    return MedienOk;
+}
+
+std::int64_t Abspielgeraet::MsZuFrames(std::int64_t ms) const {
+    return ms * dekoder_->Rate() / 1000;
+}
+
+std::int64_t Abspielgeraet::FramesZuMs(double frames) const {
+    return static_cast<std::int64_t>(std::floor(frames * 1000.0 / dekoder_->Rate() + 1e-6));
+}
+
+std::int64_t Abspielgeraet::LaengeFrames() {
+    std::lock_guard<std::mutex> lock(dekodSperre_);
+    return dekoder_->Frames();
+}
+
+double Abspielgeraet::Hoerposition() {
+    std::int64_t gehoert = treiber_.GehoerteFrames();
+    std::lock_guard<Kurzsperre> s(spur_.sperre);
+    if (spur_.start < 0) {
+        return spur_.anfang;
+    }
+    auto k = std::clamp<std::int64_t>(gehoert - spur_.start, 0, spur_.verbraucht);
+    return spur_.anfang + spur_.verhaeltnis * static_cast<double>(k);
+}
+
+void Abspielgeraet::Dekodieren(std::int64_t hoechstens) {
+    std::int64_t erzeugt = 0;
+    const std::int64_t kanaele = dekoder_->Kanaele();
+    while (!dekodFertig_ && erzeugt < hoechstens) {
+        // Room for the output of this piece, with a margin for the resampler's tail.
+        auto frei = static_cast<std::int64_t>(spur_.ring.Frei() / 2) - 1024;
+        std::int64_t n = std::min<std::int64_t>(
+            {kStueck, dekodEnde_ - dekodPos_,
+             static_cast<std::int64_t>(static_cast<double>(frei) * aufbereitung_->Verhaeltnis())});
+        bool ende = dekodEnde_ - dekodPos_ <= 0;
+        if (n <= 0 && !ende) {
+            return; // ring full
+        }
+        std::int64_t gelesen = 0;
+        if (n > 0) {
+            roh_.resize(static_cast<std::size_t>(n * kanaele));
+            gelesen = std::max<std::int64_t>(0, dekoder_->Lesen(roh_.data(), n));
+            dekodPos_ += gelesen;
+            ende = gelesen < n || dekodPos_ >= dekodEnde_;
+        }
+        aufbereitet_.clear();
+        aufbereitung_->Verarbeiten(roh_.data(), gelesen, ende, aufbereitet_);
+        spur_.ring.Schreiben(aufbereitet_.data(), aufbereitet_.size());
+        erzeugt += static_cast<std::int64_t>(aufbereitet_.size() / 2);
+        if (ende) {
+            dekodFertig_ = true;
+            std::lock_guard<Kurzsperre> s(spur_.sperre);
+            spur_.dekodiertBisEnde = true;
+        }
+    }
+}
+
+void Abspielgeraet::Bedienen() {
+    std::lock_guard<std::mutex> lock(dekodSperre_);
+    if (dekoder_ && !dekodFertig_) {
+        Dekodieren(kAusgaberate);
+    }
+}
+
+int Abspielgeraet::SegmentStarten(std::int64_t von, std::int64_t bis, bool abspielen) {
+    if (abspielen && !treiber_.AusgabeBereit(mischpult_)) {
+        return treiber_.Hinweis() ? FehlerKeinKlanggeraet : FehlerKlanggeraet;
+    }
+    std::lock_guard<std::mutex> lock(dekodSperre_);
+    {
+        std::lock_guard<Kurzsperre> s(spur_.sperre);
+        spur_.laeuft = false;
+    }
+    std::int64_t laenge = dekoder_->Frames();
+    von = std::clamp<std::int64_t>(von, 0, laenge);
+    bis = std::clamp<std::int64_t>(bis, von, laenge);
+    ziel_ = bis;
+    dekoder_->Suchen(von);
+    dekodPos_ = von;
+    dekodEnde_ = bis;
+    dekodFertig_ = false;
+    aufbereitung_ = std::make_unique<Aufbereitung>(dekoder_->Rate(), dekoder_->Kanaele(), tempo_);
+    spur_.ring.Leeren();
+    {
+        std::lock_guard<Kurzsperre> s(spur_.sperre);
+        spur_.dekodiertBisEnde = false;
+    }
+    Dekodieren(kVorrat);
+    std::lock_guard<Kurzsperre> s(spur_.sperre);
+    spur_.anfang = static_cast<double>(von);
+    spur_.verhaeltnis = aufbereitung_->Verhaeltnis();
+    spur_.start = -1;
+    spur_.verbraucht = 0;
+    spur_.grenze = std::numeric_limits<std::int64_t>::max();
+    spur_.fertig = false;
+    spur_.laeuft = abspielen;
+    pausiert_ = false;
+    segment_ = true;
+    if (abspielen) {
+        mischpult_.Anmelden(&spur_);
+    }
+    return MedienOk;
+}
+
+void Abspielgeraet::Weiter(std::int64_t bis) {
+    std::lock_guard<std::mutex> lock(dekodSperre_);
+    bis = std::clamp<std::int64_t>(bis, 0, dekoder_->Frames());
+    ziel_ = bis;
+    std::lock_guard<Kurzsperre> s(spur_.sperre);
+    double jetzt = spur_.anfang + spur_.verhaeltnis * static_cast<double>(spur_.verbraucht);
+    if (!spur_.laeuft) {
+        // A new segment begins where the last one stopped; the ring still holds its frames.
+        spur_.anfang = jetzt;
+        spur_.start = -1;
+        spur_.verbraucht = 0;
+    }
+    if (static_cast<double>(bis) <= jetzt + 0.5) {
+        spur_.fertig = true;
+        spur_.laeuft = false;
+        return;
+    }
+    spur_.grenze =
+        spur_.verbraucht + std::llround((static_cast<double>(bis) - jetzt) / spur_.verhaeltnis);
+    if (bis > dekodEnde_ && dekodFertig_) {
+        // The decoder had stopped at the old end: it goes on from there.
+        dekoder_->Suchen(dekodPos_);
+        aufbereitung_ =
+            std::make_unique<Aufbereitung>(dekoder_->Rate(), dekoder_->Kanaele(), tempo_);
+        dekodFertig_ = false;
+        spur_.dekodiertBisEnde = false;
+    }
+    dekodEnde_ = std::max(bis, dekodPos_);
+    spur_.fertig = false;
+    spur_.laeuft = true;
+    pausiert_ = false;
+}
+
+int Abspielgeraet::Abspielen(const Befehl& b) {
+    if (!treiber_.AusgabeBereit(mischpult_)) {
+        return treiber_.Hinweis() ? FehlerKeinKlanggeraet : FehlerKlanggeraet;
+    }
+    if (!welle_ && !(KennungLesen(pfad_) == kennung_)) {
+        // A file played by its path may have been written anew since it was opened.
+        bool spielt = false;
+        {
+            std::lock_guard<Kurzsperre> s(spur_.sperre);
+            spielt = spur_.laeuft;
+        }
+        if (!spielt) {
+            mischpult_.Abmelden(&spur_);
+            if (int f = Oeffnen(); f != MedienOk) {
+                return f;
+            }
+        }
+    }
+    std::int64_t laenge = LaengeFrames();
+    std::int64_t bis = b.bis ? MsZuFrames(std::max<std::int64_t>(0, *b.bis)) : laenge;
+    if (b.von) {
+        std::int64_t von = MsZuFrames(std::max<std::int64_t>(0, *b.von));
+        if (von > laenge) {
+            return FehlerBereich;
+        }
+        return SegmentStarten(von, bis, true);
+    }
+    bool fortsetzbar = false;
+    double position = 0;
+    {
+        std::lock_guard<Kurzsperre> s(spur_.sperre);
+        fortsetzbar = segment_ && !spur_.fertig;
+        position = spur_.anfang + spur_.verhaeltnis * static_cast<double>(spur_.verbraucht);
+    }
+    if (fortsetzbar && position < static_cast<double>(laenge)) {
+        Weiter(bis);
+        mischpult_.Anmelden(&spur_);
+        return MedienOk;
+    }
+    // At the end of the medium a play without a start begins again at the beginning.
+    auto von = static_cast<std::int64_t>(position);
+    return SegmentStarten(von >= laenge || von >= bis ? 0 : von, bis, true);
+}
+
+int Abspielgeraet::Pause() {
+    std::lock_guard<Kurzsperre> s(spur_.sperre);
+    if (spur_.laeuft && !spur_.fertig) {
+        spur_.laeuft = false;
+        pausiert_ = true;
+    }
+    return MedienOk;
+}
+
+int Abspielgeraet::Fortsetzen() {
+    if (!pausiert_) {
+        return MedienOk;
+    }
+    Weiter(ziel_);
+    return MedienOk;
+}
+
+int Abspielgeraet::Stop() {
+    std::lock_guard<Kurzsperre> s(spur_.sperre);
+    spur_.laeuft = false;
+    pausiert_ = false;
+    return MedienOk;
+}
+
+int Abspielgeraet::Suchen(const Befehl& b) {
+    std::int64_t laenge = LaengeFrames();
+    std::int64_t ziel = b.bisEnde ? laenge : MsZuFrames(std::max<std::int64_t>(0, *b.bis));
+    if (ziel > laenge) {
+        return FehlerBereich;
+    }
+    return SegmentStarten(ziel, laenge, false);
+}
+
+int Abspielgeraet::Setzen(const Befehl& b) {
+    if (b.bits || b.rate || b.kanaele) {
+        return FehlerNichtMoeglich;
+    }
+    if (!b.tempo) {
+        return MedienOk;
+    }
+    if (*b.tempo <= 0 || *b.tempo > 100000) {
+        return FehlerParameter;
+    }
+    tempo_ = *b.tempo;
+    bool spielt = false;
+    double jetzt = 0;
+    {
+        std::lock_guard<Kurzsperre> s(spur_.sperre);
+        spielt = spur_.laeuft && !spur_.fertig;
+        jetzt = spur_.anfang + spur_.verhaeltnis * static_cast<double>(spur_.verbraucht);
+    }
+    // The frames already prepared carry the old speed: prepare anew from where it is.
+    bool warPausiert = pausiert_;
+    int fehler = SegmentStarten(std::llround(jetzt), ziel_, spielt);
+    pausiert_ = warPausiert;
+    return fehler;
+}
+
+int Abspielgeraet::Status(StatusFrage frage, std::string& antwort) {
+    switch (frage) {
+    case StatusFrage::Laenge:
+        antwort = std::to_string(FramesZuMs(static_cast<double>(LaengeFrames())));
+        break;
+    case StatusFrage::Position:
+        antwort = std::to_string(FramesZuMs(Hoerposition()));
+        break;
+    case StatusFrage::Modus: {
+        std::lock_guard<Kurzsperre> s(spur_.sperre);
+        antwort = spur_.laeuft && !spur_.fertig ? "playing" : pausiert_ ? "paused" : "stopped";
+        break;
+    }
+    }
+    return MedienOk;
+}
+
+void Abspielgeraet::WartenBisFertig() {
+    std::int64_t zuletztGehoert = -1;
+    auto stillstandSeit = std::chrono::steady_clock::now();
+    for (;;) {
+        std::int64_t gehoert = treiber_.GehoerteFrames();
+        {
+            std::lock_guard<Kurzsperre> s(spur_.sperre);
+            if (!spur_.laeuft && !spur_.fertig) {
+                return; // paused or stopped meanwhile
+            }
+            // Done when the last frame has reached the listener, not when it was handed over.
+            if (spur_.fertig && (spur_.start < 0 || gehoert >= spur_.start + spur_.verbraucht)) {
+                spur_.laeuft = false;
+                return;
+            }
+        }
+        auto jetzt = std::chrono::steady_clock::now();
+        if (gehoert != zuletztGehoert) {
+            zuletztGehoert = gehoert;
+            stillstandSeit = jetzt;
+        } else if (treiber_.Echtzeit() && jetzt - stillstandSeit > std::chrono::seconds(3)) {
+            return; // the output stream no longer runs: do not hang the program
+        }
+        treiber_.Warten(5);
+    }
+}
+
+int Abspielgeraet::Loeschen(const Befehl& b) {
+    if (!welle_) {
+        return FehlerNichtMoeglich;
+    }
+    Stop();
+    std::int64_t laenge = LaengeFrames();
+    std::int64_t von = b.von ? MsZuFrames(std::max<std::int64_t>(0, *b.von))
+                             : static_cast<std::int64_t>(Hoerposition());
+    std::int64_t bis = b.bis ? MsZuFrames(std::max<std::int64_t>(0, *b.bis)) : laenge;
+    if (von > laenge || bis < von) {
+        return FehlerBereich;
+    }
+    {
+        std::lock_guard<std::mutex> lock(dekodSperre_);
+        dekoder_->Schnitte().Entfernen(von, std::min(bis, laenge));
+    }
+    return SegmentStarten(von, LaengeFrames(), false);
+}
+
+int Abspielgeraet::Speichern(const Befehl& b) {
+    if (!welle_) {
+        return FehlerNichtMoeglich;
+    }
+    Stop();
+    std::string ziel = b.ziel.empty() ? pfad_ : b.ziel;
+    WavAufbau aufbau = WavAufbauLesen(pfad_);
+    if (aufbau.formatTag != 1 || aufbau.blockAlign <= 0) {
+        return FehlerFormat;
+    }
+    std::vector<std::pair<std::int64_t, std::int64_t>> stuecke;
+    {
+        std::lock_guard<std::mutex> lock(dekodSperre_);
+        stuecke = dekoder_->Schnitte().Stuecke();
+    }
+    // The samples are copied piece by piece, never loaded whole.
+    std::int64_t bytes = 0;
+    for (auto& [anfang, laenge] : stuecke) {
+        anfang *= aufbau.blockAlign;
+        laenge =
+            std::clamp<std::int64_t>(laenge * aufbau.blockAlign, 0, aufbau.datenBytes - anfang);
+        bytes += std::max<std::int64_t>(laenge, 0);
+    }
+    if (bytes > 0xFFFFFFFFLL - 44) {
+        return FehlerSchreiben;
+    }
+    SichereErsetzung ersetzung(ziel);
+    {
+        std::ifstream ein(pfad_, std::ios::binary);
+        std::ofstream aus(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
+        auto kopf = WavKopf::Neu(aufbau.bits, aufbau.rate, aufbau.kanaele,
+                                 static_cast<std::uint32_t>(bytes));
+        kopf.blockAlign = static_cast<std::int16_t>(aufbau.blockAlign);
+        auto kopfBytes = kopf.Bytes();
+        aus.write(kopfBytes.data(), kopfBytes.size());
+        std::vector<char> puffer(1 << 20);
+        for (const auto& [anfang, laenge] : stuecke) {
+            ein.seekg(aufbau.datenStart + anfang);
+            for (std::int64_t rest = laenge; rest > 0 && ein && aus;) {
+                auto n = static_cast<std::streamsize>(
+                    std::min<std::int64_t>(rest, static_cast<std::int64_t>(puffer.size())));
+                ein.read(puffer.data(), n);
+                aus.write(puffer.data(), ein.gcount());
+                rest -= ein.gcount();
+                if (ein.gcount() < n) {
+                    break;
+                }
+            }
+        }
+        aus.flush();
+        if (!aus || !ein) {
+            return FehlerSchreiben;
+        }
+    }
+    if (!ersetzung.Uebernehmen()) {
+        return FehlerSchreiben;
+    }
+    if (ziel == pfad_) {
+        mischpult_.Abmelden(&spur_);
+        return Oeffnen();
+    }
+    return MedienOk;
+}
+
+// ---- Recorder ----
+
+Aufnahmegeraet::Aufnahmegeraet(Klangtreiber& treiber) : treiber_(treiber) {}
+
+Aufnahmegeraet::~Aufnahmegeraet() {
+    Schliessen();
+    if (daten_ != nullptr) {
+        std::fclose(daten_);
+    }
+}
+
+void Aufnahmegeraet::Schliessen() {
+    if (strom_) {
+        strom_->Anhalten();
+        strom_.reset();
+    }
+    nimmtAuf_ = false;
+}
+
+void Aufnahmegeraet::Empfangen(const void* daten, unsigned long frames) {
+    if (pausiert_.load(std::memory_order_relaxed)) {
+        return;
+    }
+    std::size_t bytes = frames * static_cast<std::size_t>(bytesProFrame_.load());
+    if (ring_.Frei() < bytes) {
+        verloren_.fetch_add(frames);
+        return;
+    }
+    ring_.Schreiben(static_cast<const std::uint8_t*>(daten), bytes);
+}
+
+void Aufnahmegeraet::Abfliessen() {
+    std::lock_guard<std::mutex> lock(dateiSperre_);
+    const std::size_t proFrame = static_cast<std::size_t>(EingangsBytesProFrame());
+    std::vector<std::uint8_t> ein(proFrame * 4096);
+    std::vector<std::uint8_t> aus;
+    for (;;) {
+        std::size_t belegt = ring_.Belegt() / proFrame * proFrame;
+        std::size_t n = ring_.Lesen(ein.data(), std::min(belegt, ein.size()));
+        if (n == 0) {
+            return;
+        }
+        if (daten_ == nullptr) {
+            daten_ = std::tmpfile();
+            if (daten_ == nullptr) {
+                continue; // nowhere to write: the samples are lost
+            }
+        }
+        aus.clear();
+        if (bits_ <= 16) {
+            for (std::size_t i = 0; i + 1 < n; i += 2) {
+                auto wert = static_cast<std::int16_t>(ein[i] | ein[i + 1] << 8);
+                if (bits_ == 8) {
+                    aus.push_back(static_cast<std::uint8_t>((wert >> 8) + 128));
+                } else {
+                    aus.push_back(ein[i]);
+                    aus.push_back(ein[i + 1]);
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i + 3 < n; i += 4) {
+                // Little-endian 32-bit: 24-bit keeps the upper three bytes.
+                aus.insert(aus.end(), ein.begin() + static_cast<long>(i + (bits_ == 24 ? 1 : 0)),
+                           ein.begin() + static_cast<long>(i + 4));
+            }
+        }
+        if (std::fwrite(aus.data(), 1, aus.size(), daten_) == aus.size()) {
+            datenBytes_ += static_cast<std::int64_t>(aus.size());
+        }
+    }
+}
+
+void Aufnahmegeraet::Bedienen() {
+    Abfliessen();
+}
+
+void Aufnahmegeraet::Verwerfen() {
+    std::lock_guard<std::mutex> lock(dateiSperre_);
+    if (daten_ != nullptr) {
+        std::fclose(daten_);
+        daten_ = nullptr;
+    }
+    datenBytes_ = 0;
+}
+
+int Aufnahmegeraet::Setzen(const Befehl& b) {
+    if (b.tempo) {
+        return FehlerNichtMoeglich;
+    }
+    int bits = b.bits.value_or(bits_), rate = b.rate.value_or(rate_),
+        kanaele = b.kanaele.value_or(kanaele_);
+    bool rateBekannt = false;
+    for (const auto& modus : Aufnahmemodi()) {
+        rateBekannt = rateBekannt || modus.samplesProSekunde == rate;
+    }
+    if ((bits != 8 && bits != 16 && bits != 24 && bits != 32) || (kanaele != 1 && kanaele != 2) ||
+        !rateBekannt) {
+        return FehlerParameter;
+    }
+    if (bits == bits_ && rate == rate_ && kanaele == kanaele_) {
+        return MedienOk;
+    }
+    if (nimmtAuf_) {
+        return FehlerNichtMoeglich;
+    }
+    // Samples of another format cannot share one file.
+    Verwerfen();
+    bits_ = bits;
+    rate_ = rate;
+    kanaele_ = kanaele;
+    return MedienOk;
+}
+
+int Aufnahmegeraet::Aufnehmen(const Befehl&) {
+    if (nimmtAuf_) {
+        pausiert_ = false;
+        return MedienOk;
+    }
+    bytesProFrame_ = EingangsBytesProFrame();
+    ring_.Leeren();
+    strom_ = treiber_.EingabeOeffnen(rate_, kanaele_, bits_ > 16, *this);
+    if (!strom_) {
+        return treiber_.Hinweis() ? FehlerKeinKlanggeraet : FehlerKlanggeraet;
+    }
+    pausiert_ = false;
+    if (!strom_->Starten()) {
+        strom_.reset();
+        return FehlerKlanggeraet;
+    }
+    nimmtAuf_ = true;
+    return MedienOk;
+}
+
+int Aufnahmegeraet::Pause() {
+    if (!nimmtAuf_) {
+        return FehlerNichtMoeglich;
+    }
+    pausiert_ = true;
+    return MedienOk;
+}
+
+int Aufnahmegeraet::Fortsetzen() {
+    if (!nimmtAuf_) {
+        return FehlerNichtMoeglich;
+    }
+    pausiert_ = false;
+    return MedienOk;
+}
+
+int Aufnahmegeraet::Stop() {
+    if (strom_) {
+        strom_->Anhalten();
+        strom_.reset();
+    }
+    nimmtAuf_ = false;
+    Abfliessen();
+    return MedienOk;
+}
+
+int Aufnahmegeraet::Suchen(const Befehl& b) {
+    if (b.bisEnde || b.bis.value_or(0) != 0) {
+        return FehlerNichtMoeglich;
+    }
+    Stop();
+    Verwerfen();
+    return MedienOk;
+}
+
+int Aufnahmegeraet::Speichern(const Befehl& b) {
+    if (b.ziel.empty()) {
+        return FehlerParameter;
+    }
+    Stop();
+    std::lock_guard<std::mutex> lock(dateiSperre_);
+    if (datenBytes_ > 0xFFFFFFFFLL - 44) {
+        return FehlerSchreiben;
+    }
+    SichereErsetzung ersetzung(b.ziel);
+    {
+        std::ofstream aus(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
+        auto kopf =
+            WavKopf::Neu(bits_, rate_, kanaele_, static_cast<std::uint32_t>(datenBytes_)).Bytes();
+        aus.write(kopf.data(), kopf.size());
+        if (daten_ != nullptr) {
+            std::fflush(daten_);
+            std::rewind(daten_);
+            std::vector<char> puffer(1 << 20);
+            for (std::size_t n; (n = std::fread(puffer.data(), 1, puffer.size(), daten_)) > 0;) {
+                aus.write(puffer.data(), static_cast<std::streamsize>(n));
+            }
+            std::fseek(daten_, 0, SEEK_END);
+        }
+        aus.flush();
+        if (!aus) {
+            return FehlerSchreiben;
+        }
+    }
+    return ersetzung.Uebernehmen() ? MedienOk : FehlerSchreiben;
+}
+
+int Aufnahmegeraet::Status(StatusFrage frage, std::string& antwort) {
+    if (frage == StatusFrage::Modus) {
+        antwort = nimmtAuf_ ? (pausiert_ ? "paused" : "recording") : "stopped";
+        return MedienOk;
+    }
+    std::lock_guard<std::mutex> lock(dateiSperre_);
+    std::int64_t proFrame = kanaele_ * bits_ / 8;
+    antwort = std::to_string(datenBytes_ / proFrame * 1000 / rate_);
+    return MedienOk;
+}
+
+} // namespace sonabel

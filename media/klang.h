@@ -1,0 +1,189 @@
+#pragma once
+// The sound path below the media commands: ring buffers between threads, the mixer that the
+// output callback runs, and the driver interface with its real (PortAudio) and test versions.
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sonabel {
+
+// Every playing device is mixed into one stream of 16-bit stereo frames at this rate.
+inline constexpr int kAusgaberate = 44100;
+
+// Single producer, single consumer ring of values; neither side ever blocks or allocates.
+template <typename T> class Ring {
+  public:
+    explicit Ring(std::size_t kapazitaetZweierpotenz)
+        : daten_(kapazitaetZweierpotenz), maske_(kapazitaetZweierpotenz - 1) {}
+    std::size_t Belegt() const {
+        return schreib_.load(std::memory_order_acquire) - lese_.load(std::memory_order_acquire);
+    }
+    std::size_t Frei() const { return daten_.size() - Belegt(); }
+    std::size_t Schreiben(const T* quelle, std::size_t n) {
+        std::size_t s = schreib_.load(std::memory_order_relaxed);
+        n = std::min(n, daten_.size() - (s - lese_.load(std::memory_order_acquire)));
+        for (std::size_t i = 0; i < n; ++i) {
+            daten_[(s + i) & maske_] = quelle[i];
+        }
+        schreib_.store(s + n, std::memory_order_release);
+        return n;
+    }
+    std::size_t Lesen(T* ziel, std::size_t n) {
+        std::size_t l = lese_.load(std::memory_order_relaxed);
+        n = std::min(n, schreib_.load(std::memory_order_acquire) - l);
+        for (std::size_t i = 0; i < n; ++i) {
+            ziel[i] = daten_[(l + i) & maske_];
+        }
+        lese_.store(l + n, std::memory_order_release);
+        return n;
+    }
+    // Only while neither side works on the ring.
+    void Leeren() { lese_.store(schreib_.load()); }
+
+  private:
+    std::vector<T> daten_;
+    std::size_t maske_;
+    std::atomic<std::size_t> schreib_{0};
+    std::atomic<std::size_t> lese_{0};
+};
+
+// A lock that the audio callback only tries: when another thread holds it (for a few
+// instructions), the callback leaves this source silent for one period instead of waiting.
+class Kurzsperre {
+  public:
+    void lock() {
+        while (flag_.test_and_set(std::memory_order_acquire)) {
+            std::this_thread::yield();
+        }
+    }
+    bool try_lock() { return !flag_.test_and_set(std::memory_order_acquire); }
+    void unlock() { flag_.clear(std::memory_order_release); }
+
+  private:
+    std::atomic_flag flag_ = ATOMIC_FLAG_INIT;
+};
+
+// One playing device as the mixer sees it. A segment maps output frames onto the medium:
+// output frame `start + k` (k < verbraucht) sounds medium frame `anfang + k * verhaeltnis`.
+struct Spur {
+    Kurzsperre sperre;
+    Ring<std::int16_t> ring{1 << 16}; // stereo frames, about 0.7 s
+    // Guarded by `sperre`:
+    bool laeuft = false;           // the callback takes frames
+    bool dekodiertBisEnde = false; // no more frames will come for this segment
+    bool fertig = false;           // the segment has been taken to its end
+    double anfang = 0;             // medium frame of the segment's first output frame
+    double verhaeltnis = 1;        // medium frames per output frame
+    std::int64_t start = -1;       // output frame of the segment's first frame, -1 before
+    std::int64_t verbraucht = 0;   // output frames taken in this segment
+    std::int64_t grenze = std::numeric_limits<std::int64_t>::max(); // at most this many
+};
+
+// Mixes every registered Spur into the output. Fuellen runs in the audio callback.
+class Mischpult {
+  public:
+    static constexpr int kPlaetze = 16;
+    bool Anmelden(Spur* spur);
+    // After the call the callback no longer touches `spur`.
+    void Abmelden(Spur* spur);
+    void Fuellen(std::int16_t* aus, unsigned long frames);
+    std::int64_t Geschrieben() const { return geschrieben_.load(std::memory_order_acquire); }
+
+  private:
+    std::array<std::atomic<Spur*>, kPlaetze> plaetze_{};
+    std::atomic<bool> imFuellen_{false};
+    std::atomic<std::int64_t> geschrieben_{0};
+    std::mutex anmeldung_;
+};
+
+// Receives captured frames inside the input callback (must not block).
+class Eingabeziel {
+  public:
+    virtual ~Eingabeziel() = default;
+    virtual void Empfangen(const void* daten, unsigned long frames) = 0;
+};
+
+class Eingabestrom {
+  public:
+    virtual ~Eingabestrom() = default;
+    virtual bool Starten() = 0;
+    virtual void Anhalten() = 0;
+};
+
+// The sound device as the media layer needs it.
+class Klangtreiber {
+  public:
+    virtual ~Klangtreiber() = default;
+    // A German message when there is no sound device; nullopt when there is one.
+    virtual std::optional<std::string> Hinweis() = 0;
+    // Starts the output stream that runs `mischpult` (once; later calls only report).
+    virtual bool AusgabeBereit(Mischpult& mischpult) = 0;
+    // Output frames that have reached the listener by now.
+    virtual std::int64_t GehoerteFrames() = 0;
+    // Lets time pass while a command waits.
+    virtual void Warten(int ms) = 0;
+    // Real time drivers need a worker thread that decodes and writes files; the test driver
+    // calls `bedienen` itself before each period instead.
+    virtual bool Echtzeit() const { return true; }
+    virtual void BedienungSetzen(std::function<void()> bedienen) { (void)bedienen; }
+    // An input stream of `kanaele` channels at `rate`, 16-bit samples or, with `breit`,
+    // 32-bit samples.
+    virtual std::unique_ptr<Eingabestrom> EingabeOeffnen(int rate, int kanaele, bool breit,
+                                                         Eingabeziel& ziel) = 0;
+};
+
+// The real driver: PortAudio with the ALSA host API on the device "default".
+std::unique_ptr<Klangtreiber> PortAudioTreiber();
+
+// A driver without sound for tests: its clock runs only in Warten, by whole periods; what
+// the mixer writes is kept (Ausgabe) and looped back to every open input.
+class TestKlangtreiber : public Klangtreiber {
+  public:
+    explicit TestKlangtreiber(int latenzFrames = 2048, int periodeFrames = 512)
+        : latenz_(latenzFrames), periode_(periodeFrames) {}
+    std::optional<std::string> Hinweis() override { return std::nullopt; }
+    bool AusgabeBereit(Mischpult& mischpult) override;
+    std::int64_t GehoerteFrames() override {
+        return std::max<std::int64_t>(0, jetzt_ - versatz_ - latenz_);
+    }
+    void Warten(int ms) override;
+    bool Echtzeit() const override { return false; }
+    void BedienungSetzen(std::function<void()> bedienen) override {
+        bedienen_ = std::move(bedienen);
+    }
+    std::unique_ptr<Eingabestrom> EingabeOeffnen(int rate, int kanaele, bool breit,
+                                                 Eingabeziel& ziel) override;
+
+    // Everything the mixer has written, interleaved stereo.
+    const std::vector<std::int16_t>& Ausgabe() const { return ausgabe_; }
+    std::int64_t JetztMs() const { return jetzt_ * 1000 / kAusgaberate; }
+    // Frame k of the output is handed over at clock k and heard at clock k + latency.
+
+    struct Eingang {
+        int rate, kanaele;
+        bool breit, aktiv = false;
+        Eingabeziel* ziel;
+    };
+
+  private:
+    void Periode();
+    Mischpult* mischpult_ = nullptr;
+    int latenz_, periode_;
+    std::int64_t jetzt_ = 0;
+    std::int64_t versatz_ = 0; // frames written before the mixer was attached
+    std::vector<std::int16_t> ausgabe_;
+    std::function<void()> bedienen_;
+    std::vector<Eingang*> eingaenge_;
+    friend class TestEingabe;
+};
+
+} // namespace sonabel

@@ -1,0 +1,59 @@
+#pragma once
+// The media layer behind MedienBefehl: it reads each command once, finds the device by its
+// alias or path and runs the verb's handler from a table. Devices: the player (a file medium,
+// alias or path) and the recorder ("open new type waveaudio"). A worker thread decodes ahead
+// and writes recordings; the audio callbacks only move samples through ring buffers.
+#include "media/befehl.h"
+#include "media/klang.h"
+#include "media/medien.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace sonabel {
+
+class Geraet;
+
+class Medienschicht {
+  public:
+    explicit Medienschicht(std::unique_ptr<Klangtreiber> treiber);
+    ~Medienschicht();
+    Medienschicht(const Medienschicht&) = delete;
+    Medienschicht& operator=(const Medienschicht&) = delete;
+
+    MedienErgebnis Ausfuehren(std::string_view text);
+    Klangtreiber& Treiber() { return *treiber_; }
+    // Decodes ahead for every player and writes what every recorder has captured.
+    void Bedienen();
+
+  private:
+    using Handler = int (Medienschicht::*)(const Befehl&, std::string&);
+    int Oeffnen(const Befehl& b, std::string& antwort);
+    int Schliessen(const Befehl& b, std::string& antwort);
+    int Weiterreichen(const Befehl& b, std::string& antwort);
+    std::shared_ptr<Geraet> Finden(const std::string& name);
+    int PfadOeffnen(const std::string& pfad, const std::string& typ, const std::string& schluessel);
+
+    std::mutex befehle_;
+    Mischpult mischpult_;
+    std::unique_ptr<Klangtreiber> treiber_;
+    std::mutex geraeteSperre_;
+    std::map<std::string, std::shared_ptr<Geraet>> geraete_;
+    std::atomic<bool> ende_{false};
+    std::mutex weckSperre_;
+    std::condition_variable wecker_;
+    std::thread arbeiter_;
+};
+
+// The layer that MedienBefehl uses: created on first use with the PortAudio driver.
+Medienschicht& GlobaleMedienschicht();
+// Replaces it (tests put a layer with the test driver in place); nullptr resets.
+void MedienschichtSetzen(std::unique_ptr<Medienschicht> schicht);
+
+} // namespace sonabel

@@ -1,0 +1,211 @@
+// The real sound device: PortAudio with the ALSA host API on the device "default", which on a
+// desktop leads to PipeWire or PulseAudio.
+#include "media/klang.h"
+
+#include <alsa/asoundlib.h>
+#include <chrono>
+#include <cmath>
+#include <cstdarg>
+#include <fcntl.h>
+#include <portaudio.h>
+#include <thread>
+#include <unistd.h>
+
+namespace sonabel {
+
+namespace {
+
+// ALSA reports every missing card on the terminal; the user hears about it once from us.
+void AlsaStill(const char*, int, const char*, int, const char*, ...) {}
+
+// Output buffers above 50 ms make PipeWire under-report the latency.
+constexpr double kLatenz = 0.04;
+constexpr unsigned long kPeriode = 512;
+
+class PaEingabe : public Eingabestrom {
+  public:
+    PaEingabe(PaStream* strom) : strom_(strom) {}
+    ~PaEingabe() override {
+        Anhalten();
+        Pa_CloseStream(strom_);
+    }
+    bool Starten() override { return Pa_StartStream(strom_) == paNoError; }
+    void Anhalten() override {
+        if (Pa_IsStreamActive(strom_) == 1) {
+            Pa_StopStream(strom_);
+        }
+    }
+
+  private:
+    PaStream* strom_;
+};
+
+class PaTreiber : public Klangtreiber {
+  public:
+    PaTreiber() {
+        snd_lib_error_set_handler(AlsaStill);
+        // JACK and ALSA print their probing on stderr while PortAudio starts: keep it quiet.
+        int gesichert = ::dup(2);
+        int leer = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (gesichert >= 0 && leer >= 0) {
+            ::dup2(leer, 2);
+        }
+        bereit_ = Pa_Initialize() == paNoError;
+        if (gesichert >= 0 && leer >= 0) {
+            ::dup2(gesichert, 2);
+        }
+        if (leer >= 0) {
+            ::close(leer);
+        }
+        if (gesichert >= 0) {
+            ::close(gesichert);
+        }
+        if (bereit_) {
+            ausgabe_ = Suchen(true);
+            eingabe_ = Suchen(false);
+        }
+    }
+    ~PaTreiber() override {
+        if (strom_ != nullptr) {
+            Pa_StopStream(strom_);
+            Pa_CloseStream(strom_);
+        }
+        if (bereit_) {
+            Pa_Terminate();
+        }
+    }
+
+    std::optional<std::string> Hinweis() override {
+        if (bereit_ && ausgabe_ != paNoDevice) {
+            return std::nullopt;
+        }
+        return std::string("Es wurde kein Klanggerät gefunden. Wiedergabe und Aufnahme sind "
+                           "nicht möglich; alle Dateifunktionen arbeiten weiter.");
+    }
+
+    bool AusgabeBereit(Mischpult& mischpult) override {
+        if (strom_ != nullptr) {
+            return true;
+        }
+        if (!bereit_ || ausgabe_ == paNoDevice) {
+            return false;
+        }
+        mischpult_ = &mischpult;
+        PaStreamParameters p{};
+        p.device = ausgabe_;
+        p.channelCount = 2;
+        p.sampleFormat = paInt16;
+        p.suggestedLatency = kLatenz;
+        if (Pa_OpenStream(&strom_, nullptr, &p, kAusgaberate, kPeriode, paClipOff, &Rueckruf,
+                          this) != paNoError) {
+            strom_ = nullptr;
+            return false;
+        }
+        if (Pa_StartStream(strom_) != paNoError) {
+            Pa_CloseStream(strom_);
+            strom_ = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    std::int64_t GehoerteFrames() override {
+        if (strom_ == nullptr) {
+            return 0;
+        }
+        for (;;) {
+            unsigned folge = folge_.load(std::memory_order_acquire);
+            if (folge & 1U) {
+                continue;
+            }
+            std::int64_t erstes = erstesFrame_.load(std::memory_order_relaxed);
+            double dac = dacZeit_.load(std::memory_order_relaxed);
+            std::int64_t geschrieben = geschrieben_.load(std::memory_order_relaxed);
+            if (folge_.load(std::memory_order_acquire) != folge) {
+                continue;
+            }
+            if (folge == 0) {
+                return 0;
+            }
+            double jetzt = Pa_GetStreamTime(strom_);
+            auto gehoert =
+                erstes + static_cast<std::int64_t>(std::floor((jetzt - dac) * kAusgaberate));
+            return std::clamp<std::int64_t>(gehoert, 0, geschrieben);
+        }
+    }
+
+    void Warten(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+    std::unique_ptr<Eingabestrom> EingabeOeffnen(int rate, int kanaele, bool breit,
+                                                 Eingabeziel& ziel) override {
+        if (!bereit_ || eingabe_ == paNoDevice) {
+            return nullptr;
+        }
+        PaStreamParameters p{};
+        p.device = eingabe_;
+        p.channelCount = kanaele;
+        p.sampleFormat = breit ? paInt32 : paInt16;
+        p.suggestedLatency = kLatenz;
+        PaStream* strom = nullptr;
+        if (Pa_OpenStream(&strom, &p, nullptr, rate, paFramesPerBufferUnspecified, paClipOff,
+                          &EingabeRueckruf, &ziel) != paNoError) {
+            return nullptr;
+        }
+        return std::make_unique<PaEingabe>(strom);
+    }
+
+  private:
+    static PaDeviceIndex Suchen(bool ausgabe) {
+        PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+        for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+            if (info != nullptr && info->hostApi == alsa && std::string(info->name) == "default" &&
+                (ausgabe ? info->maxOutputChannels : info->maxInputChannels) > 0) {
+                return i;
+            }
+        }
+        return ausgabe ? Pa_GetDefaultOutputDevice() : Pa_GetDefaultInputDevice();
+    }
+
+    static int Rueckruf(const void*, void* aus, unsigned long frames,
+                        const PaStreamCallbackTimeInfo* zeit, PaStreamCallbackFlags, void* selbst) {
+        auto* t = static_cast<PaTreiber*>(selbst);
+        std::int64_t erstes = t->mischpult_->Geschrieben();
+        t->mischpult_->Fuellen(static_cast<std::int16_t*>(aus), frames);
+        // When the first frame of this buffer will be heard: the reference of every position.
+        double dac =
+            zeit->outputBufferDacTime > 0 ? zeit->outputBufferDacTime : zeit->currentTime + kLatenz;
+        t->folge_.fetch_add(1, std::memory_order_acq_rel);
+        t->erstesFrame_.store(erstes, std::memory_order_relaxed);
+        t->dacZeit_.store(dac, std::memory_order_relaxed);
+        t->geschrieben_.store(erstes + static_cast<std::int64_t>(frames),
+                              std::memory_order_relaxed);
+        t->folge_.fetch_add(1, std::memory_order_acq_rel);
+        return paContinue;
+    }
+
+    static int EingabeRueckruf(const void* ein, void*, unsigned long frames,
+                               const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* ziel) {
+        if (ein != nullptr) {
+            static_cast<Eingabeziel*>(ziel)->Empfangen(ein, frames);
+        }
+        return paContinue;
+    }
+
+    bool bereit_ = false;
+    PaDeviceIndex ausgabe_ = paNoDevice, eingabe_ = paNoDevice;
+    PaStream* strom_ = nullptr;
+    Mischpult* mischpult_ = nullptr;
+    std::atomic<unsigned> folge_{0};
+    std::atomic<std::int64_t> erstesFrame_{0};
+    std::atomic<double> dacZeit_{0};
+    std::atomic<std::int64_t> geschrieben_{0};
+};
+
+} // namespace
+
+std::unique_ptr<Klangtreiber> PortAudioTreiber() {
+    return std::make_unique<PaTreiber>();
+}
+
+} // namespace sonabel
