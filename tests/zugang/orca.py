@@ -116,8 +116,8 @@ def orca_beenden(orca):
 
 def main(bilanz):
     # The screen reader says the busy button only when the focus is still on it by the time it
-    # gets to the event; 20 minutes of audio keep it there for about half a second.
-    pfad, eintraege = lauf_vorbereiten(bilanz, 1200)
+    # gets to the event; 40 minutes of audio keep it there for about a second.
+    pfad, eintraege = lauf_vorbereiten(bilanz, 2400)
     eintrag = eintraege[LANGER_TRACK]
     erster = sorted(eintraege.values(), key=str.casefold)[0]
     bus = Bus()
