@@ -8,7 +8,9 @@ pakete=(build-essential cmake ninja-build pkg-config ccache
     portaudio19-dev libasound2-dev libmpg123-dev libsndfile1-dev libsoxr-dev lame)
 if [ "$art" = test ]; then
     pakete+=(googletest libgtest-dev sox
-        pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio-utils libasound2-plugins dbus)
+        pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio-utils libasound2-plugins dbus
+        xvfb x11-xkb-utils x11-utils xdotool openbox at-spi2-core python3-pyatspi fonts-dejavu-core
+        orca speech-dispatcher espeak-ng locales)
 fi
 fehlend=()
 for p in "${pakete[@]}"; do

@@ -1,0 +1,252 @@
+"""Walks the main window as a blind user does and checks what the accessibility bus reports:
+the title, every button's name and access key, the track list with its entries, the focus moving
+with Tab and access keys, Enter, a message box read as an alert, the busy button taking the focus
+while a long operation runs, the list entry announced when the focus comes back, and the
+dialogs of the main window: every control named, Escape back to the main window.
+"""
+
+import sys
+
+import pyatspi
+
+from zugang import (BUSYTEXT, KNOEPFE, LANGER_TRACK, LISTENNAME, NAECHSTER_TRACK, PROGRAMMTITEL,
+                    VERBORGENE_KNOEPFE, Bus, Programm, alle, ausfuehren, fenster_von,
+                    hauptfenster, lauf_vorbereiten, meldungstext, programm_suchen, sichtbar, taste,
+                    zugriffstaste)
+
+
+def baum_pruefen(bilanz, fenster, eintraege):
+    knoepfe = {k.name: k for k in alle(fenster, "push button")}
+    for name, buchstabe in KNOEPFE:
+        knopf = knoepfe.get(name)
+        if not bilanz.pruefe("Knopf \"%s\" vorhanden und sichtbar" % name,
+                             knopf is not None and sichtbar(knopf),
+                             "Knöpfe: %s" % sorted(knoepfe)):
+            continue
+        bilanz.pruefe("Knopf \"%s\" hat die Zugriffstaste Alt+%s" % (name, buchstabe),
+                      zugriffstaste(knopf).lower() == ("alt+" + buchstabe).lower(),
+                      "angesagt wird %r" % zugriffstaste(knopf))
+    for name in VERBORGENE_KNOEPFE:
+        knopf = knoepfe.get(name)
+        bilanz.pruefe("Knopf \"%s\" vorhanden und verborgen" % name,
+                      knopf is not None and not sichtbar(knopf))
+    unbenannt = [k for k in alle(fenster, "push button") if not k.name.strip()]
+    bilanz.pruefe("Jeder Knopf hat einen Namen", not unbenannt, "%d ohne Namen" % len(unbenannt))
+    # Two visible buttons with one access key: Alt+letter only moves the focus between them.
+    tasten = {}
+    for knopf in alle(fenster, "push button"):
+        if sichtbar(knopf) and zugriffstaste(knopf):
+            tasten.setdefault(zugriffstaste(knopf).lower(), []).append(knopf.name)
+    doppelt = {t: n for t, n in tasten.items() if len(n) > 1}
+    bilanz.pruefe("Keine Zugriffstaste doppelt", not doppelt, str(doppelt))
+
+    listen = alle(fenster, "list")
+    if not bilanz.pruefe("Die Trackliste ist da", len(listen) == 1, "%d Listen" % len(listen)):
+        return
+    liste = listen[0]
+    bilanz.pruefe("Die Trackliste heißt \"%s\"" % LISTENNAME, liste.name == LISTENNAME,
+                  "Name %r" % liste.name)
+    erwartet = sorted(eintraege.values(), key=str.casefold)
+    gelesen = [kind.name for kind in liste]
+    bilanz.pruefe("Die Einträge sagen Name, Größe, Dauer und Format, ohne Rücksicht auf "
+                  "Groß- und Kleinschreibung sortiert", gelesen == erwartet,
+                  "gelesen %r, erwartet %r" % (gelesen, erwartet))
+    labels = [label.name for label in alle(fenster, "label") if sichtbar(label)]
+    bilanz.pruefe("Der Name der nächsten Aufnahme ist zu lesen", NAECHSTER_TRACK in labels,
+                  "Beschriftungen: %r" % labels)
+
+
+def fokus_text(bus, marke):
+    return ", ".join("%s %r" % (e.rolle, e.name) for e in bus.fokus_seit(marke)) or "keiner"
+
+
+def liste_mit_eintrag(bus, marke, eintrag, frist=10.0):
+    """The list announced with its entry: a focus event on the entry that follows the list's own,
+    or the entry alone."""
+    def angesagt():
+        fokus = bus.fokus_seit(marke)
+        letzte_liste = max((i for i, e in enumerate(fokus) if e.rolle == "list"), default=-1)
+        return any(e.rolle == "list item" and e.name == eintrag for e in fokus[letzte_liste + 1:])
+
+    return bus.warte(angesagt, frist)
+
+
+def reihe_pruefen(bus, schritt, reihe, eintrag):
+    """Presses schritt once for each expected focus: a button's name, or None for the list
+    announced with eintrag. Returns the first deviation, or ""."""
+    for name in reihe:
+        marke = bus.druecke(schritt)
+        if name is None:
+            ok = liste_mit_eintrag(bus, marke, eintrag, 5)
+        else:
+            ok = bus.warte_fokus(marke, "push button", name, 5)
+        if not ok:
+            return "erwartet %r, Fokus: %s" % (name or eintrag, fokus_text(bus, marke))
+    return ""
+
+
+def meldung_pruefen(bilanz, bus, marke, text, wozu):
+    """A message box: an alert with the program title and its text, the focus on its button."""
+    ereignis = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke)
+         if fenster_von(e.quelle) is not None and fenster_von(e.quelle).getRoleName() == "alert"),
+        None), 15)
+    if not bilanz.pruefe("%s: Meldung wird als Hinweisfenster gemeldet" % wozu, ereignis,
+                         "Fokus: %s" % fokus_text(bus, marke)):
+        return False
+    fenster = fenster_von(ereignis.quelle)
+    gelesen = meldungstext(fenster)
+    bilanz.pruefe("%s: Meldung sagt \"%s\"" % (wozu, text.strip()),
+                  text.strip() in gelesen, "gelesen %r" % gelesen)
+    bilanz.pruefe("%s: Meldung trägt den Programmtitel" % wozu, fenster.name == PROGRAMMTITEL,
+                  "Titel %r" % fenster.name)
+    bilanz.pruefe("%s: der Fokus steht auf \"OK\"" % wozu,
+                  ereignis.rolle == "push button" and ereignis.name == "OK",
+                  "%s %r" % (ereignis.rolle, ereignis.name))
+    return True
+
+
+# The dialogs the main window opens, by the access key of their button.
+DIALOGE = [("alt+o", "Optionen"), ("alt+h", "Hilfe"), ("alt+n", "Niveau"),
+           ("alt+p", "PausenSchnitt"), ("alt+e", "Balance")]
+BEDIENELEMENTE = {"push button", "list", "combo box", "text", "spin button", "check box",
+                  "radio button", "slider", "page tab", "table", "tree"}
+
+
+def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf):
+    """Opens a dialog by its access key; every control in it must have a name, Tab must reach
+    only named controls, and Escape must bring the focus back to the main window."""
+    marke = bus.druecke(tasten)
+    ereignis = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
+         and fenster_von(e.quelle) != hauptfenster_), None), 10)
+    if not bilanz.pruefe("%s: der Dialog bekommt den Fokus" % knopf, ereignis,
+                         "Fokus: %s" % fokus_text(bus, marke)):
+        return
+    dialog = fenster_von(ereignis.quelle)
+    unbenannt = []
+    anzahl = 0
+    for rolle in BEDIENELEMENTE:
+        for objekt in alle(dialog, rolle):
+            zustand = objekt.getState()
+            if zustand.contains(pyatspi.STATE_SHOWING) and \
+                    zustand.contains(pyatspi.STATE_FOCUSABLE):
+                anzahl += 1
+                if not objekt.name.strip():
+                    unbenannt.append(rolle)
+    bilanz.pruefe("%s: jedes Bedienelement im Dialog %r hat einen Namen" % (knopf, dialog.name),
+                  not unbenannt, "ohne Namen: %s" % ", ".join(sorted(unbenannt)))
+    stumm = []
+    for _ in range(anzahl):
+        marke = bus.druecke("Tab")
+        fokus = bus.warte(lambda: bus.fokus_seit(marke), 3)
+        if fokus and not fokus[-1].name.strip():
+            stumm.append(fokus[-1].rolle)
+    bilanz.pruefe("%s: Tab erreicht nur Bedienelemente mit Namen" % knopf, not stumm,
+                  "ohne Namen: %s" % ", ".join(stumm))
+    marke = bus.druecke("Escape")
+    zurueck = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) == hauptfenster_), None), 10)
+    bilanz.pruefe("%s: Escape schließt den Dialog, der Fokus kehrt ins Hauptfenster zurück"
+                  % knopf, zurueck, "Fokus: %s" % fokus_text(bus, marke))
+    if not zurueck:
+        taste("alt+F4")
+        bus.warte(lambda: next((e for e in bus.fokus_seit(marke)
+                                if fenster_von(e.quelle) == hauptfenster_), None), 10)
+
+
+def main(bilanz):
+    # The focus events arrive however short the work is.
+    pfad, eintraege = lauf_vorbereiten(bilanz, 90)
+    bus = Bus()
+    bus.lauschen()
+    with Programm(pfad, bus) as programm:
+        if not programm.start_abwarten(bilanz, bus.marke()):
+            return
+        app = programm_suchen()
+        fenster = hauptfenster(app) if app else None
+        bilanz.pruefe("Das Fenster heißt \"%s\"" % PROGRAMMTITEL, fenster is not None,
+                      "Fenster: %r" % ([k.name for k in app] if app else None))
+        if fenster is None:
+            return
+        bilanz.pruefe("Der erste Fokus liegt auf \"Aufnehmen\"",
+                      bus.warte_fokus(0, "push button", "Aufnehmen", 5),
+                      "Fokus: %s" % fokus_text(bus, 0))
+        baum_pruefen(bilanz, fenster, eintraege)
+
+        # Nothing selected yet: playing says so in a message box. An access key clicks its
+        # button without moving the focus.
+        marke = bus.druecke("alt+w")
+        if meldung_pruefen(bilanz, bus, marke, "Sie haben noch keine Datei zum Abspielen gewählt!",
+                           "Wiedergabe ohne Auswahl"):
+            marke = bus.druecke("Return")
+            bilanz.pruefe("Nach der Meldung steht der Fokus wieder auf \"Aufnehmen\"",
+                          bus.warte_fokus(marke, "push button", "Aufnehmen"),
+                          "Fokus: %s" % fokus_text(bus, marke))
+
+        # Tab walks every button in order, then the list with its first entry, and round again.
+        namen = [n for n, _ in KNOEPFE]
+        erster = sorted(eintraege.values(), key=str.casefold)[0]
+        falsch = reihe_pruefen(bus, "Tab", namen[1:] + [None] + namen[:1], erster)
+        bilanz.pruefe("Tab führt durch alle Knöpfe und die Liste mit ihrem Eintrag", not falsch,
+                      falsch)
+        rueckwaerts = [None] + namen[::-1][:namen[::-1].index("Wiedergabe") + 1]
+        falsch = reihe_pruefen(bus, "shift+Tab", rueckwaerts, erster)
+        bilanz.pruefe("Umschalt+Tab geht zurück: die Liste mit ihrem Eintrag, dann die Knöpfe",
+                      not falsch, falsch)
+        marke = bus.druecke("Return")
+        bilanz.pruefe("Enter auf \"Wiedergabe\" spielt und gibt der Liste den Fokus, angesagt mit "
+                      "dem Eintrag", liste_mit_eintrag(bus, marke, erster),
+                      "Fokus: %s" % fokus_text(bus, marke))
+
+        # Access keys: the list from a button; playback from a button gives the list the focus.
+        marke = bus.druecke("Tab")
+        bus.warte_fokus(marke, "push button", "Aufnehmen", 5)
+        marke = bus.druecke("alt+1")
+        bilanz.pruefe("Alt+1 bringt den Fokus in die Liste, angesagt mit dem Eintrag",
+                      liste_mit_eintrag(bus, marke, erster), "Fokus: %s" % fokus_text(bus, marke))
+        lang = eintraege[LANGER_TRACK]
+        marke = bus.druecke("Down")
+        bilanz.pruefe("Pfeil runter sagt den nächsten Eintrag ganz",
+                      bus.warte_fokus(marke, "list item", lang), "Fokus: %s" % fokus_text(bus, marke))
+        marke = bus.druecke("Return")
+        taste("Down")
+        dritter = sorted(eintraege.values(), key=str.casefold)[2]
+        bilanz.pruefe("Enter spielt in der Liste, ohne Meldung; der Fokus bleibt in der Liste",
+                      bus.warte_fokus(marke, "list item", dritter)
+                      and not any(fenster_von(e.quelle).getRoleName() == "alert"
+                                  for e in bus.fokus_seit(marke) if fenster_von(e.quelle)),
+                      "Fokus: %s" % fokus_text(bus, marke))
+        marke = bus.druecke("Up")
+        bus.warte_fokus(marke, "list item", lang, 5)
+        marke = bus.druecke("Tab")
+        bus.warte_fokus(marke, "push button", "Aufnehmen", 5)
+        marke = bus.druecke("alt+w")
+        bilanz.pruefe("Alt+W spielt und gibt der Liste den Fokus, angesagt mit dem Eintrag",
+                      liste_mit_eintrag(bus, marke, lang), "Fokus: %s" % fokus_text(bus, marke))
+
+        # A long operation: the busy button takes the focus, a message reports the end, and the
+        # list gets the focus back with the entry.
+        marke = bus.druecke("alt+v")
+        moment = bus.warte_fokus(marke, "push button", BUSYTEXT, 15)
+        bilanz.pruefe("Volumen: \"%s\" bekommt den Fokus" % BUSYTEXT, moment,
+                      "Fokus: %s" % fokus_text(bus, marke))
+        if meldung_pruefen(bilanz, bus, marke, "Die Optimierung ist fertig!", "Volumen"):
+            marke = bus.druecke("Return")
+            bilanz.pruefe("Volumen: danach sagt die Liste den Eintrag",
+                          liste_mit_eintrag(bus, marke, lang), "Fokus: %s" % fokus_text(bus, marke))
+
+        for tasten, knopf in DIALOGE:
+            dialog_pruefen(bilanz, bus, fenster, tasten, knopf)
+
+        # Escape is the cancel button "X Programmende": the program ends.
+        taste("Escape")
+        try:
+            code = programm.prozess.wait(10)
+        except Exception:
+            code = None
+        bilanz.pruefe("Escape beendet das Programm", code == 0, "Rückgabe %r" % code)
+
+
+if __name__ == "__main__":
+    sys.exit(ausfuehren(main))

@@ -1,0 +1,195 @@
+"""Checks what the screen reader says over one short path: start, move through the track list,
+raise a track's level. Orca runs headless with a German locale and writes every utterance to its
+debug file; the speech must hold the selected entry, "Moment bitte..." while the operation runs,
+the message at its end and the entry again afterwards.
+"""
+
+import os
+import pty
+import re
+import signal
+import subprocess
+import sys
+import threading
+import time
+
+from zugang import (BUSYTEXT, LANGER_TRACK, PROGRAMMTITEL, TMP, Bus, Programm, ausfuehren,
+                    lauf_vorbereiten, taste)
+
+DEBUGDATEI = os.path.join(TMP, "orca-debug.txt")
+FERTIG = "Die Optimierung ist fertig!"
+
+
+SPRECHZEILE = re.compile(r"SPEECH OUTPUT: '(.*)' ?\{'established")
+
+
+class Mitschrift:
+    """Orca's debug output as it is written, and every utterance in it. Orca writes to a
+    terminal, so that each line arrives at once instead of in blocks; a thread copies it into the
+    debug file and collects the utterances."""
+
+    def __init__(self):
+        self.haupt, self.neben = pty.openpty()
+        self.datei = open(DEBUGDATEI, "wb")
+        self.saetze = []
+        self.zeilen = []
+        self.faden = threading.Thread(target=self._lesen, daemon=True)
+        self.faden.start()
+
+    def _lesen(self):
+        rest = b""
+        while True:
+            try:
+                daten = os.read(self.haupt, 65536)
+            except OSError:
+                break
+            if not daten:
+                break
+            self.datei.write(daten)
+            self.datei.flush()
+            *zeilen, rest = (rest + daten).split(b"\n")
+            for zeile in zeilen:
+                zeile = zeile.decode("utf-8", "replace").rstrip()
+                self.zeilen = self.zeilen[-20:] + [zeile]
+                treffer = SPRECHZEILE.search(zeile)
+                if treffer:
+                    self.saetze.append(treffer.group(1))
+
+    def gesprochen(self):
+        return list(self.saetze)
+
+    def schliessen(self):
+        os.close(self.neben)
+        self.faden.join(10)
+        os.close(self.haupt)
+        self.datei.close()
+
+
+def a11y_adresse():
+    ergebnis = subprocess.run(
+        ["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus",
+         "/org/a11y/bus", "org.a11y.Bus.GetAddress"], capture_output=True, text=True)
+    return ergebnis.stdout.strip()
+
+
+def angemeldete_ereignisse(adresse):
+    """The events that clients of the accessibility bus listen for."""
+    ergebnis = subprocess.run(
+        ["dbus-send", "--bus=" + adresse, "--print-reply", "--dest=org.a11y.atspi.Registry",
+         "/org/a11y/atspi/registry", "org.a11y.atspi.Registry.GetRegisteredEvents"],
+        capture_output=True, text=True)
+    return ergebnis.stdout
+
+
+def einheitlich(text):
+    return " ".join(text.split())
+
+
+def stelle(saetze, text, ab=0):
+    """Index of the first utterance from ab on that contains text, or -1."""
+    gesucht = einheitlich(text)
+    for i in range(ab, len(saetze)):
+        if gesucht in einheitlich(saetze[i]):
+            return i
+    return -1
+
+
+def orca_beenden(orca):
+    """Orca ends on SIGTERM once its main loop runs Python code again: a key press makes it. A
+    second SIGTERM makes it end at once. Its lines are complete either way, as each line is
+    written when it is made."""
+    for versuch in range(2):
+        orca.send_signal(signal.SIGTERM)
+        ende = time.monotonic() + 8
+        while orca.poll() is None and time.monotonic() < ende:
+            taste("shift")
+            try:
+                orca.wait(0.3)
+            except subprocess.TimeoutExpired:
+                pass
+        if orca.poll() is not None:
+            return versuch == 0
+    orca.kill()
+    orca.wait()
+    return False
+
+
+def main(bilanz):
+    # The screen reader says the busy button only when the focus is still on it by the time it
+    # gets to the event; 40 minutes of audio keep it there for about a second.
+    pfad, eintraege = lauf_vorbereiten(bilanz, 2400)
+    eintrag = eintraege[LANGER_TRACK]
+    erster = sorted(eintraege.values(), key=str.casefold)[0]
+    bus = Bus()
+
+    mitschrift = Mitschrift()
+    orca = subprocess.Popen(["orca", "--debug-file", "/dev/stdout", "-d", "speech", "-d", "braille"],
+                            stdout=mitschrift.neben, stderr=mitschrift.neben,
+                            stdin=subprocess.DEVNULL)
+    try:
+        # Orca is ready when it listens for focus changes on the accessibility bus.
+        adresse = a11y_adresse()
+        def angemeldet():
+            ereignisse = angemeldete_ereignisse(adresse)
+            return all(e in ereignisse for e in ["Object:StateChanged:Focused", "Window:Activate"])
+
+        bereit = bus.warte(lambda: orca.poll() is not None or angemeldet(), 30)
+        if not bilanz.pruefe("Orca meldet sich am Bus an", bereit and orca.poll() is None,
+                             "Orca beendet mit %r" % orca.poll()):
+            return
+        bus.lauschen()
+        with Programm(pfad, bus) as programm:
+            if not programm.start_abwarten(bilanz, bus.marke()):
+                return
+
+            # As a user who listens: each key once Orca has said what the last one brought.
+            def gesagt(text, ab, frist=10):
+                gefunden = bus.warte(
+                    lambda: stelle(mitschrift.gesprochen(), text, ab) + 1, frist)
+                return gefunden - 1 if gefunden else -1
+
+            gesagt("Aufnehmen", 0)
+            weg = {}
+            ab = len(mitschrift.gesprochen())
+            taste("alt+1")
+            weg["Alt+1"] = gesagt(erster, ab) >= 0
+            ab = len(mitschrift.gesprochen())
+            taste("Down")
+            weg["Pfeil runter"] = gesagt(eintrag, ab) >= 0
+            ab = len(mitschrift.gesprochen())
+            marke = bus.druecke("alt+v")
+            weg["Alt+V Fokus"] = bus.warte_fokus(marke, "push button", BUSYTEXT, 15) is not None
+            weg["Alt+V Meldung"] = gesagt(FERTIG, ab, 20) >= 0
+            ab = len(mitschrift.gesprochen())
+            taste("Return")
+            weg["Enter"] = gesagt(eintrag, ab) >= 0
+            bilanz.pruefe("Der Weg durch die Liste und Volumen läuft durch", all(weg.values()),
+                          "Schritte %r; Fokus zuletzt: %r" % (weg, bus.letzter_fokus()))
+            # Orca ends while the program still runs: the key presses that wake it reach a window.
+            bilanz.pruefe("Orca endet auf SIGTERM", orca_beenden(orca),
+                          "Orca: " + " | ".join(mitschrift.zeilen[-5:]))
+    finally:
+        if orca.poll() is None:
+            orca.kill()
+            orca.wait()
+        mitschrift.schliessen()
+
+    saetze = mitschrift.gesprochen()
+    vorher = stelle(saetze, eintrag)
+    moment = stelle(saetze, BUSYTEXT)
+    meldung = stelle(saetze, FERTIG, max(moment, 0))
+    danach = stelle(saetze, eintrag, max(moment, meldung, vorher) + 1)
+    # What Orca said, without the echo of the keys that moved it on.
+    alles = " | ".join(s for s in saetze if s.strip() != "Umschalt links")
+    bilanz.pruefe("Orca sagt den Fenstertitel", stelle(saetze, PROGRAMMTITEL) >= 0, alles)
+    bilanz.pruefe("Orca spricht Deutsch", stelle(saetze, "Druckknopf") >= 0 or
+                  stelle(saetze, "Liste mit") >= 0, alles)
+    bilanz.pruefe("Orca sagt den gewählten Eintrag ganz", vorher >= 0, alles)
+    bilanz.pruefe("Orca sagt \"%s\", während die Arbeit läuft" % BUSYTEXT,
+                  moment > vorher >= 0, alles)
+    bilanz.pruefe("Orca liest die Meldung \"%s\"" % FERTIG, meldung >= 0, alles)
+    bilanz.pruefe("Orca sagt nach der Meldung den Eintrag wieder", danach > meldung >= 0, alles)
+
+
+if __name__ == "__main__":
+    sys.exit(ausfuehren(main))
