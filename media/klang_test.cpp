@@ -120,17 +120,15 @@ void ErwarteVollstaendig(const std::vector<std::int16_t>& aufnahme,
 class Klang : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* server = std::getenv("SONABEL_KLANGSERVER");
-        if (server == nullptr || std::string(server) != "1") {
-            GTEST_SKIP()
-                << "Kein Klangserver (SONABEL_KLANGSERVER fehlt): Klangtests übersprungen.";
+        if (!KlangserverLaeuft()) {
+            GTEST_SKIP() << KeinKlangserver;
         }
-        MedienschichtSetzen(std::make_unique<Medienschicht>(PortAudioTreiber()));
+        EchtenKlangEinsetzen();
         ASSERT_EQ(MedienHinweis(), std::nullopt);
     }
     void TearDown() override {
         MedienBefehl("close all");
-        MedienschichtSetzen(std::make_unique<Medienschicht>(std::make_unique<TestKlangtreiber>()));
+        TestklangEinsetzen();
     }
 
     // Records the monitor in `geraet` while `tun` runs; 16-bit stereo at 44100 Hz.

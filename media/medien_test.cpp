@@ -57,9 +57,7 @@ class Zeitregeln : public ::testing::Test {
         WavSchreiben(wav, Muster(3 * 44100));
         MedienOeffnen(wav);
     }
-    void TearDown() override {
-        MedienschichtSetzen(std::make_unique<Medienschicht>(std::make_unique<TestKlangtreiber>()));
-    }
+    void TearDown() override { TestklangEinsetzen(); }
 
     static constexpr int kLatenz = 4410; // 100 ms between handing over and hearing
     TestOrdner ordner;
@@ -284,7 +282,7 @@ TEST(OhneKlanggeraet, DateiarbeitGehtWeiter) {
     EXPECT_EQ(std::filesystem::file_size(wav), 44U + 22050 * 4);
     MedienBefehl("open new type waveaudio alias recwave");
     EXPECT_EQ(MedienBefehl("record recwave").fehler, FehlerKeinKlanggeraet);
-    MedienschichtSetzen(std::make_unique<Medienschicht>(std::make_unique<TestKlangtreiber>()));
+    TestklangEinsetzen();
 }
 
 } // namespace

@@ -27,6 +27,8 @@ Pausenfilter::Pausenfilter(Hauptfenster& fenster)
     CmdAbbruch->setObjectName("CmdAbbruch");
     cmdHilfe->setObjectName("cmdHilfe");
     LblInfo->setBuddy(LstSchwelle);
+    // A buddy label does not name a list for the screen reader; the name must be set.
+    LstSchwelle->setAccessibleName(LblInfo->text().remove(QLatin1Char('&')));
     LstZeit->setAccessibleName(QStringLiteral("Pausenzeit festlegen"));
     CmdOk->setDefault(true);
 

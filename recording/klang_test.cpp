@@ -79,11 +79,10 @@ struct Klangaufnahme : ::testing::Test {
     std::string build;
 
     void SetUp() override {
-        const char* server = std::getenv("SONABEL_KLANGSERVER");
-        if (server == nullptr || std::string(server) != "1") {
-            GTEST_SKIP()
-                << "Kein Klangserver (SONABEL_KLANGSERVER fehlt): Klangtests übersprungen.";
+        if (!KlangserverLaeuft()) {
+            GTEST_SKIP() << KeinKlangserver;
         }
+        EchtenKlangEinsetzen();
         ASSERT_EQ(MedienHinweis(), std::nullopt);
         const char* b = std::getenv("SONABEL_BUILD");
         ASSERT_TRUE(b);
@@ -99,6 +98,7 @@ struct Klangaufnahme : ::testing::Test {
     void TearDown() override {
         fenster.reset();
         MedienBefehl("close all");
+        TestklangEinsetzen();
     }
     void Oeffnen(int modus, int piepser) {
         DateiSchreiben(ordner.Pfad("konfig/sonabel/sonabel.dat"),

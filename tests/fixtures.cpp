@@ -101,8 +101,7 @@ std::vector<std::int16_t> WavSamplesLesen(const fs::path& pfad) {
     return samples;
 }
 
-std::vector<std::int16_t> Sinus(int frames, int kanaele, double frequenz, int amplitude,
-                                int rate) {
+std::vector<std::int16_t> Sinus(int frames, int kanaele, double frequenz, int amplitude, int rate) {
     std::vector<std::int16_t> samples;
     samples.reserve(static_cast<std::size_t>(frames * kanaele));
     for (int i = 0; i < frames; ++i) {
@@ -116,6 +115,26 @@ std::vector<std::int16_t> Sinus(int frames, int kanaele, double frequenz, int am
 
 std::vector<std::int16_t> Stille(int frames, int kanaele) {
     return std::vector<std::int16_t>(static_cast<std::size_t>(frames * kanaele), 0);
+}
+
+} // namespace sonabel
+
+#include "media/klang.h"
+#include "media/medienschicht.h"
+
+namespace sonabel {
+
+bool KlangserverLaeuft() {
+    const char* server = std::getenv("SONABEL_KLANGSERVER");
+    return server != nullptr && std::string(server) == "1";
+}
+
+void EchtenKlangEinsetzen() {
+    MedienschichtSetzen(std::make_unique<Medienschicht>(PortAudioTreiber()));
+}
+
+void TestklangEinsetzen() {
+    MedienschichtSetzen(std::make_unique<Medienschicht>(std::make_unique<TestKlangtreiber>()));
 }
 
 } // namespace sonabel

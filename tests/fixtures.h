@@ -53,3 +53,17 @@ std::vector<std::int16_t> Sinus(int frames, int kanaele, double frequenz, int am
 std::vector<std::int16_t> Stille(int frames, int kanaele);
 
 } // namespace sonabel
+
+namespace sonabel {
+
+// Tests of real sound run only when the private sound server of the test run is up
+// (SONABEL_KLANGSERVER=1); otherwise they skip with this message.
+bool KlangserverLaeuft();
+inline constexpr const char* KeinKlangserver =
+    "Kein Klangserver (SONABEL_KLANGSERVER fehlt): Klangtests übersprungen.";
+// Puts the real sound layer in place, or the silent test driver back (the default of every
+// test program).
+void EchtenKlangEinsetzen();
+void TestklangEinsetzen();
+
+} // namespace sonabel

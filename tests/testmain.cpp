@@ -1,5 +1,5 @@
-#include "media/klang.h"
 #include "media/medienschicht.h"
+#include "tests/fixtures.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
