@@ -30,13 +30,14 @@ struct Dialoge {
     QStringList texte;
     void Waehrend(const std::function<void()>& tun) {
         QTimer takt;
-        QWidget* letzter = nullptr;
         QObject::connect(&takt, &QTimer::timeout, [&] {
+            // Marked rather than compared by address: a new dialog may be built where the
+            // last one stood.
             QWidget* d = QApplication::activeModalWidget();
-            if (!d || d == letzter) {
+            if (!d || d->property("sonabelBeantwortet").toBool()) {
                 return;
             }
-            letzter = d;
+            d->setProperty("sonabelBeantwortet", true);
             if (auto* box = qobject_cast<QMessageBox*>(d)) {
                 texte << box->windowTitle() + "|" + box->text();
             }
