@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "core/pfade.h"
+#include "core/text.h"
 #include "wav/wav.h"
 
 #include <charconv>
@@ -12,16 +13,6 @@
 namespace sonabel {
 
 namespace {
-
-std::string Getrimmt(const std::string& text) {
-    const char* blanks = " \t\r\n";
-    auto anfang = text.find_first_not_of(blanks);
-    if (anfang == std::string::npos) {
-        return {};
-    }
-    auto ende = text.find_last_not_of(blanks);
-    return text.substr(anfang, ende - anfang + 1);
-}
 
 template <typename Zahl> std::optional<Zahl> ZahlLesen(const std::string& feld) {
     std::string text = Getrimmt(feld);

@@ -1,19 +1,12 @@
 #include "shell/hilfetext.h"
 
+#include "core/text.h"
+
 #include <fstream>
 
 namespace sonabel {
 
 namespace {
-
-std::string Getrimmt(const std::string& zeile) {
-    const char* blanks = " \t\r";
-    auto anfang = zeile.find_first_not_of(blanks);
-    if (anfang == std::string::npos) {
-        return {};
-    }
-    return zeile.substr(anfang, zeile.find_last_not_of(blanks) - anfang + 1);
-}
 
 bool IstThemenzeile(const std::string& zeile) {
     return zeile.starts_with(Themenkennung);
