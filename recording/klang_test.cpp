@@ -206,6 +206,11 @@ TEST_F(Klangaufnahme, PegelwartMisstNebenDerAufnahme) {
     fenster->CmdRec->click();
     ASSERT_EQ(gestartet, std::vector<std::string>{build + "pegelwart"});
     QProcess pegelwart;
+    // The ALSA plugin that PortAudio loads leaves allocations behind when it is unloaded; in
+    // the sanitizer build the leak check would turn them into pegelwart's exit status.
+    QProcessEnvironment umgebung = QProcessEnvironment::systemEnvironment();
+    umgebung.insert("ASAN_OPTIONS", "detect_leaks=0");
+    pegelwart.setProcessEnvironment(umgebung);
     pegelwart.start(QString::fromStdString(gestartet[0]));
     ASSERT_TRUE(pegelwart.waitForStarted());
     std::string peek = Peekdatei(fenster->Zustand().laufzeitordner);
