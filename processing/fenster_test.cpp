@@ -6,6 +6,7 @@
 #include "processing/pausenfilter.h"
 #include "processing/trackliste.h"
 #include "shell/hauptfenster.h"
+#include "tests/dialoge.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +14,8 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
-#include <deque>
 #include <functional>
 
 namespace sonabel {
@@ -82,54 +80,6 @@ class FalschesHauptfenster : public Hauptfenster {
     Sitzung sitzung_;
     QWidget fenster_;
     QStringList eintraege_;
-};
-
-// Answers the modal windows that open, one step each, in order. Steps left over or windows
-// nobody expected fail the test instead of hanging it.
-class Bediener {
-  public:
-    using Schritt = std::function<void(QWidget*)>;
-    explicit Bediener(std::initializer_list<Schritt> schritte = {}) : schritte_(schritte) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Pruefen(); });
-        timer_.start(20);
-    }
-    ~Bediener() { EXPECT_TRUE(schritte_.empty()) << schritte_.size() << " Schritte offen"; }
-    void Dazu(Schritt schritt) { schritte_.push_back(std::move(schritt)); }
-
-    std::vector<std::string> meldungen;
-
-    // A message box: its text is noted and `knopf` pressed.
-    Schritt Antwort(QMessageBox::StandardButton knopf = QMessageBox::Ok) {
-        return [this, knopf](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(box, nullptr) << w->metaObject()->className();
-            meldungen.push_back(box->text().toStdString());
-            box->button(knopf)->click();
-        };
-    }
-
-  private:
-    void Pruefen() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || modal == letztes_.data()) {
-            return;
-        }
-        letztes_ = modal;
-        if (schritte_.empty()) {
-            ADD_FAILURE() << "unerwartetes Fenster " << modal->metaObject()->className();
-            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-                dialog->reject();
-            }
-            return;
-        }
-        auto schritt = schritte_.front();
-        schritte_.pop_front();
-        schritt(modal);
-    }
-
-    std::deque<Schritt> schritte_;
-    QTimer timer_;
-    QPointer<QWidget> letztes_;
 };
 
 // Shows a window and waits until it is active, so that focus moves reach its controls.
@@ -255,10 +205,9 @@ TEST(Aktionen, OhneGewaehlteDateiNurDieMeldung) {
     for (const auto& fall : faelle) {
         TestOrdner ordner;
         FalschesHauptfenster fenster(ordner);
-        Bediener bediener;
-        bediener.Dazu(bediener.Antwort());
-        fall.click(fenster);
-        EXPECT_EQ(bediener.meldungen, std::vector<std::string>{fall.meldung});
+        Dialogbediener dialoge({Druecken(QMessageBox::Ok)});
+        dialoge.Waehrend([&] { fall.click(fenster); });
+        EXPECT_EQ(dialoge.Texte(), QStringList{QString::fromUtf8(fall.meldung)});
         EXPECT_FALSE(fenster.Aufgerufen("WartesignalStarten")) << fall.meldung;
     }
 }
@@ -269,10 +218,9 @@ TEST(Aktionen, VolumenMitWartesignalBusyanzeigeUndMeldung) {
     WavSchreiben(ordner.Pfad("Track001.wav"), {10000, 5000});
     fenster.Waehlen("Track001.wav");
     {
-        Bediener bediener;
-        bediener.Dazu(bediener.Antwort());
-        CmdVolumenClick(fenster);
-        EXPECT_EQ(bediener.meldungen, std::vector<std::string>{"Die Optimierung ist fertig! "});
+        Dialogbediener dialoge({Druecken(QMessageBox::Ok)});
+        dialoge.Waehrend([&] { CmdVolumenClick(fenster); });
+        EXPECT_EQ(dialoge.Texte(), QStringList{"Die Optimierung ist fertig! "});
     }
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track001.wav")),
               (std::vector<std::int16_t>{32000, 16000}));
@@ -291,22 +239,20 @@ TEST(Aktionen, ZusammenfassenNurNachJa) {
     WavSchreiben(ordner.Pfad("sample.wav"), {9});
     const auto altesSample = DateiLesen(ordner.Pfad("sample.wav"));
     {
-        Bediener bediener;
-        bediener.Dazu(bediener.Antwort(QMessageBox::No));
-        CmdZusammenfassenClick(fenster);
-        EXPECT_EQ(bediener.meldungen,
-                  std::vector<std::string>{"Sollen die 2 Tracks nun zu einer einzigen\r\n"
-                                           "Datei mit Namen Sample.wav zusammengefasst werden?"});
+        Dialogbediener dialoge({Druecken(QMessageBox::No)});
+        dialoge.Waehrend([&] { CmdZusammenfassenClick(fenster); });
+        EXPECT_EQ(dialoge.Texte(),
+                  QStringList{"Sollen die 2 Tracks nun zu einer einzigen\r\n"
+                              "Datei mit Namen Sample.wav zusammengefasst werden?"});
     }
     EXPECT_EQ(DateiLesen(ordner.Pfad("sample.wav")), altesSample);
     EXPECT_TRUE(fenster.Aufgerufen("KnoepfeZeigen"));
     EXPECT_TRUE(fenster.Zustand().tastenSchlucken);
     {
-        Bediener bediener;
-        bediener.Dazu(bediener.Antwort(QMessageBox::Yes));
-        bediener.Dazu(bediener.Antwort());
-        CmdZusammenfassenClick(fenster);
-        EXPECT_EQ(bediener.meldungen.back(), "Alle Tracks wurden zusammengefasst.");
+        Dialogbediener dialoge({Druecken(QMessageBox::Yes), Druecken(QMessageBox::Ok)});
+        dialoge.Waehrend([&] { CmdZusammenfassenClick(fenster); });
+        ASSERT_EQ(dialoge.Anzahl(), 2);
+        EXPECT_EQ(dialoge.Text(1), "Alle Tracks wurden zusammengefasst.");
     }
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("sample.wav")), (std::vector<std::int16_t>{1, 2, 3, 4}));
     EXPECT_TRUE(fenster.Aufgerufen("Laufband:Track002.wav"));
@@ -321,19 +267,18 @@ TEST(Aktionen, PausenschnittFragtUndZerlegt) {
     werte.resize(werte.size() + 32000 * 3, 9000);
     WavSchreiben(ordner.Pfad("Track001.wav"), werte);
     fenster.Waehlen("Track001.wav");
-    Bediener bediener;
-    bediener.Dazu([](QWidget* w) {
-        auto* filter = qobject_cast<Pausenfilter*>(w);
-        ASSERT_NE(filter, nullptr);
-        filter->LstZeit->setCurrentRow(0);
-        filter->CmdOk->click();
-    });
-    bediener.Dazu(bediener.Antwort(QMessageBox::Yes));
-    bediener.Dazu(bediener.Antwort());
-    CmdPSchnittClick(fenster);
-    ASSERT_EQ(bediener.meldungen.size(), 2u);
-    EXPECT_EQ(bediener.meldungen[0].substr(0, 29), "Es wurde eine Pause gefunden!");
-    EXPECT_EQ(bediener.meldungen[1], "Die Wave-Datei wurde in 2 einzelne Dateien zerlegt!");
+    Dialogbediener dialoge({[](QWidget* w) {
+                                auto* filter = qobject_cast<Pausenfilter*>(w);
+                                ASSERT_NE(filter, nullptr);
+                                filter->LstZeit->setCurrentRow(0);
+                                filter->CmdOk->click();
+                            },
+                            Druecken(QMessageBox::Yes), Druecken(QMessageBox::Ok)});
+    dialoge.Waehrend([&] { CmdPSchnittClick(fenster); });
+    // The pause window first, then the two message boxes.
+    ASSERT_EQ(dialoge.Anzahl(), 3);
+    EXPECT_TRUE(dialoge.Text(1).startsWith("Es wurde eine Pause gefunden!"));
+    EXPECT_EQ(dialoge.Text(2), "Die Wave-Datei wurde in 2 einzelne Dateien zerlegt!");
     EXPECT_TRUE(fs::exists(ordner.Pfad("t0000002.wav")));
     EXPECT_TRUE(fenster.Aufgerufen("ListeAktualisieren"));
 }

@@ -5,68 +5,20 @@
 #include "shell/form1.h"
 #include "shell/trackliste.h"
 #include "shell/umgebungswert.h"
+#include "tests/dialoge.h"
 #include "tests/fixtures.h"
 
 #include <QApplication>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace sonabel;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Answers the modal dialogs that open while `tun` runs, one handler each, in turn; a dialog
-// no handler is left for is rejected, so that a test fails instead of hanging.
-struct Dialoge {
-    std::vector<std::function<void(QWidget*)>> handler;
-    QStringList texte;
-    void Waehrend(const std::function<void()>& tun) {
-        QTimer takt;
-        QObject::connect(&takt, &QTimer::timeout, [&] {
-            // Marked rather than compared by address: a new dialog may be built where the
-            // last one stood.
-            QWidget* d = QApplication::activeModalWidget();
-            if (!d || d->property("sonabelBeantwortet").toBool()) {
-                return;
-            }
-            d->setProperty("sonabelBeantwortet", true);
-            if (auto* box = qobject_cast<QMessageBox*>(d)) {
-                texte << box->windowTitle() + "|" + box->text();
-            }
-            if (qobject_cast<QInputDialog*>(d)) {
-                texte << "Eingabe";
-            }
-            auto i = static_cast<std::size_t>(texte.size());
-            if (i <= handler.size()) {
-                handler[i - 1](d);
-            } else {
-                static_cast<QDialog*>(d)->reject();
-            }
-        });
-        takt.start(10);
-        tun();
-    }
-};
-
-void Ok(QWidget* d) {
-    static_cast<QDialog*>(d)->accept();
-}
-
-std::function<void(QWidget*)> Antwort(const QString& text) {
-    return [text](QWidget* d) {
-        auto* e = static_cast<QInputDialog*>(d);
-        e->setTextValue(text);
-        e->accept();
-    };
-}
 
 struct Aufnahmefenster : ::testing::Test {
     TestOrdner ordner;
@@ -245,10 +197,11 @@ TEST_F(Aufnahmefenster, AlleNamenVergebenStartetNicht) {
         DateiSchreiben(spuren + TracknameNummer(i), "");
     }
     Oeffnen();
-    Dialoge d{{Ok}, {}};
+    Dialogbediener d({Annehmen});
     d.Waehrend([&] { fenster->CmdRec->click(); });
-    ASSERT_EQ(d.texte.size(), 1);
-    EXPECT_EQ(d.texte[0].toStdString(), std::string("Information|") + KeinTracknameFrei);
+    ASSERT_EQ(d.Anzahl(), 1);
+    EXPECT_EQ(d.Titel(0), "Information");
+    EXPECT_EQ(d.Text(0).toStdString(), KeinTracknameFrei);
     EXPECT_EQ(fenster->Aufnahme().Aufnahmezustand(), Aufnahmesteuerung::Zustand::Ruht);
     EXPECT_TRUE(fenster->CmdRec->isVisible());
     EXPECT_FALSE(fs::exists(Laufflag(Laufzeit())));
@@ -272,17 +225,18 @@ TEST_F(Aufnahmefenster, SpeicherfehlerNenntDieErsatzdatei) {
     Spielen();
     treiber->Warten(300);
     fs::remove_all(spuren);
-    Dialoge d{{Ok}, {}};
+    Dialogbediener d({Annehmen});
     d.Waehrend([&] { Taste(Qt::Key_S); });
-    ASSERT_EQ(d.texte.size(), 1);
-    EXPECT_TRUE(d.texte[0].startsWith("Fehlermeldung|Die Aufnahme konnte nicht als " +
-                                      QString::fromStdString(spuren) + "Track001.wav"));
+    ASSERT_EQ(d.Anzahl(), 1);
+    EXPECT_EQ(d.Titel(0), "Fehlermeldung");
+    EXPECT_TRUE(d.Text(0).startsWith("Die Aufnahme konnte nicht als " +
+                                     QString::fromStdString(spuren) + "Track001.wav"));
     std::vector<std::string> imHeim;
     for (const auto& e : fs::directory_iterator(ordner.Pfad("heim"))) {
         imHeim.push_back(e.path().string());
     }
     ASSERT_EQ(imHeim.size(), 1U);
-    EXPECT_TRUE(d.texte[0].contains(QString::fromStdString(imHeim[0])));
+    EXPECT_TRUE(d.Text(0).contains(QString::fromStdString(imHeim[0])));
     EXPECT_TRUE(IstKanonischesPcm16Wav(imHeim[0]));
 }
 
@@ -304,10 +258,10 @@ TEST_F(Aufnahmefenster, StilleaufnahmeImFormatDesGewaehltenTracks) {
     EXPECT_NEAR(kopf->datenGroesse, 22050 * 2 * 1.19, 2 * 512);
 
     fenster->LstDateien->setCurrentRow(1);
-    Dialoge d{{Ok}, {}};
+    Dialogbediener d({Annehmen});
     d.Waehrend([&] { EXPECT_FALSE(fenster->Aufnahme().Stilleaufnahme()); });
-    ASSERT_EQ(d.texte.size(), 1);
-    EXPECT_TRUE(d.texte[0].endsWith("|Die Datei hat ein nicht unterstütztes Format!"));
+    ASSERT_EQ(d.Anzahl(), 1);
+    EXPECT_EQ(d.Text(0), "Die Datei hat ein nicht unterstütztes Format!");
 }
 
 TEST_F(Aufnahmefenster, ZeitgesteuerteAufnahmeMitTestuhr) {
@@ -316,10 +270,10 @@ TEST_F(Aufnahmefenster, ZeitgesteuerteAufnahmeMitTestuhr) {
     a.stopVerzoegerungMs = 0;
     QTime jetzt(9, 2, 30);
     a.uhr = [&] { return jetzt; };
-    Dialoge d{{Antwort("9:03 11:00"), Ok, Antwort(" 09:03 11:00 ")}, {}};
+    Dialogbediener d({Antworten("9:03 11:00"), Annehmen, Antworten(" 09:03 11:00 ")});
     d.Waehrend([&] { fenster->CmdTimer->click(); });
-    ASSERT_EQ(d.texte.size(), 3);
-    EXPECT_TRUE(d.texte[1].contains("Beispiel: 09:03 11:00 oder 23:30 00:10"));
+    ASSERT_EQ(d.Anzahl(), 3);
+    EXPECT_TRUE(d.Text(1).contains("Beispiel: 09:03 11:00 oder 23:30 00:10"));
     EXPECT_TRUE(a.Timer5RecStart->isActive());
     EXPECT_EQ(a.zeitfenster.start, "09:03");
 
@@ -336,9 +290,11 @@ TEST_F(Aufnahmefenster, ZeitgesteuerteAufnahmeMitTestuhr) {
     a.Timer5RecStopTick();
     EXPECT_EQ(a.Aufnahmezustand(), Aufnahmesteuerung::Zustand::Nimmt);
     jetzt = QTime(11, 0, 20);
-    Dialoge ende{{Ok}, {}};
+    Dialogbediener ende({Annehmen});
     ende.Waehrend([&] { a.Timer5RecStopTick(); });
-    EXPECT_EQ(ende.texte, QStringList{"Sonabel 2013 pro|Die zeitgesteuerte Aufnahme ist beendet!"});
+    ASSERT_EQ(ende.Anzahl(), 1);
+    EXPECT_EQ(ende.Titel(0), "Sonabel 2013 pro");
+    EXPECT_EQ(ende.Text(0), "Die zeitgesteuerte Aufnahme ist beendet!");
     EXPECT_FALSE(a.Timer5RecStop->isActive());
     EXPECT_TRUE(IstKanonischesPcm16Wav(spuren + "Track001.wav"));
     EXPECT_EQ(fenster->LblDateiname->text(), "Track002.wav");
@@ -357,9 +313,9 @@ TEST_F(Aufnahmefenster, ZweiterStopDesTimersLaesstDenTrackInRuhe) {
     Taste(Qt::Key_S); // stopped by hand before the stop time
     auto groesse = fs::file_size(spuren + "Track001.wav");
     jetzt = QTime(0, 0, 10); // midnight typed as 24:00
-    Dialoge ende{{Ok}, {}};
+    Dialogbediener ende({Annehmen});
     ende.Waehrend([&] { a.Timer5RecStopTick(); });
-    EXPECT_EQ(ende.texte.size(), 1);
+    EXPECT_EQ(ende.Anzahl(), 1);
     EXPECT_EQ(fs::file_size(spuren + "Track001.wav"), groesse);
     EXPECT_FALSE(fs::exists(spuren + "Track002.wav"));
 }

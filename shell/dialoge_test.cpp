@@ -5,16 +5,15 @@
 #include "shell/hilfe.h"
 #include "shell/optionen.h"
 #include "shell/startinfo.h"
+#include "tests/dialoge.h"
 #include "tests/fixtures.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -63,41 +62,6 @@ class FalschesHauptfenster : public Hauptfenster {
     int namen = 0;
 };
 
-// Runs `schritt` on the next modal window other than `ausser`, from inside that window's own
-// event loop. Armed before the key that opens the window; when nothing comes within five
-// seconds, whatever modal window is open is closed, so that the test fails instead of hanging.
-class ModalSchritt {
-  public:
-    explicit ModalSchritt(std::function<void(QWidget*)> schritt, QWidget* ausser = nullptr)
-        : schritt_(std::move(schritt)), ausser_(ausser) {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Pruefen(); });
-        uhr_.start();
-        timer_.start(20);
-    }
-    bool Erledigt() const { return erledigt_; }
-
-  private:
-    void Pruefen() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal != ausser_) {
-            timer_.stop();
-            erledigt_ = true;
-            schritt_(modal);
-        } else if (uhr_.elapsed() > 5000) {
-            timer_.stop();
-            if (modal) {
-                modal->close();
-            }
-        }
-    }
-
-    std::function<void(QWidget*)> schritt_;
-    QWidget* ausser_;
-    QTimer timer_;
-    QElapsedTimer uhr_;
-    bool erledigt_ = false;
-};
-
 template <typename T> T* Kind(QWidget* fenster, const char* name) {
     auto* kind = fenster->findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(kind, nullptr) << name;
@@ -110,26 +74,11 @@ void Aktivieren(QWidget* fenster) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(fenster));
 }
 
-QString Meldungstext(QWidget* modal) {
-    auto* box = qobject_cast<QMessageBox*>(modal);
-    return box ? box->text() : QString();
-}
-
-// Answers the next message box with Enter and records its text.
-std::unique_ptr<ModalSchritt> MeldungBestaetigen(QString& text, QWidget* ausser) {
-    return std::make_unique<ModalSchritt>(
-        [&text](QWidget* modal) {
-            text = Meldungstext(modal);
-            QTest::keyClick(modal, Qt::Key_Return);
-        },
-        ausser);
-}
-
 TEST(HilfeFenster, ZeigtDenAbschnittZeilenweiseUndSchliesstMitEscape) {
     FalschesHauptfenster fenster;
     fenster.sitzung.hilfethema = "*$$*Blockanfang";
     bool geschlossen = false;
-    ModalSchritt schritt([&](QWidget* modal) {
+    Dialogbediener schritt({[&](QWidget* modal) {
         EXPECT_EQ(modal->objectName(), "Hilfe");
         EXPECT_EQ(modal->windowTitle(), "Hilfe");
         auto* text = Kind<QPlainTextEdit>(modal, "TxtHlp");
@@ -149,9 +98,9 @@ TEST(HilfeFenster, ZeigtDenAbschnittZeilenweiseUndSchliesstMitEscape) {
         EXPECT_EQ(text->textCursor().block().text(), zeilen[1]);
         QTest::keyClick(text, Qt::Key_Escape);
         geschlossen = !modal->isVisible();
-    });
-    HilfeZeigen(fenster);
-    EXPECT_TRUE(schritt.Erledigt());
+    }});
+    schritt.Waehrend([&] { HilfeZeigen(fenster); });
+    EXPECT_EQ(schritt.Anzahl(), 1);
     EXPECT_TRUE(geschlossen);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
@@ -159,21 +108,21 @@ TEST(HilfeFenster, ZeigtDenAbschnittZeilenweiseUndSchliesstMitEscape) {
 TEST(HilfeFenster, UnbekanntesThemaZeigtNurDasEnde) {
     FalschesHauptfenster fenster;
     QString gezeigt;
-    ModalSchritt schritt([&](QWidget* modal) {
+    Dialogbediener schritt({[&](QWidget* modal) {
         gezeigt = Kind<QPlainTextEdit>(modal, "TxtHlp")->toPlainText();
         Aktivieren(modal);
         QTest::keyClick(modal, Qt::Key_H, Qt::AltModifier);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !modal->isVisible(); }));
-    });
-    HilfeZeigen(fenster);
-    EXPECT_TRUE(schritt.Erledigt());
+    }});
+    schritt.Waehrend([&] { HilfeZeigen(fenster); });
+    EXPECT_EQ(schritt.Anzahl(), 1);
     EXPECT_EQ(gezeigt, "*** Ende ***");
 }
 
 TEST(StartinfoFenster, SchliesstMitEnterUndEscape) {
     for (Qt::Key taste : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         FalschesHauptfenster fenster;
-        ModalSchritt schritt([&](QWidget* modal) {
+        Dialogbediener schritt({[&](QWidget* modal) {
             EXPECT_EQ(modal->windowTitle(), "Sonabel");
             auto* text = Kind<QPlainTextEdit>(modal, "TxtInfo");
             auto* knopf = Kind<QPushButton>(modal, "CmdOkay");
@@ -183,9 +132,9 @@ TEST(StartinfoFenster, SchliesstMitEnterUndEscape) {
             EXPECT_EQ(modal->focusWidget(), text);
             QTest::keyClick(text, taste);
             EXPECT_FALSE(modal->isVisible()) << taste;
-        });
-        StartinfoZeigen(fenster);
-        EXPECT_TRUE(schritt.Erledigt());
+        }});
+        schritt.Waehrend([&] { StartinfoZeigen(fenster); });
+        EXPECT_EQ(schritt.Anzahl(), 1);
     }
 }
 
@@ -215,10 +164,9 @@ TEST(FehlendeDateien, MeldungDannProgrammende) {
     };
     for (const auto& [zeigen, meldung] : faelle) {
         FalschesHauptfenster fenster;
-        QString text;
-        auto bestaetigen = MeldungBestaetigen(text, nullptr);
-        zeigen(fenster);
-        EXPECT_EQ(text, meldung);
+        Dialogbediener bestaetigen({Bestaetigen});
+        bestaetigen.Waehrend([&] { zeigen(fenster); });
+        EXPECT_EQ(bestaetigen.Text(0), meldung);
         EXPECT_FALSE(fenster.haupt.isVisible());
         QTimer::singleShot(5000, [] { QCoreApplication::exit(99); });
         EXPECT_EQ(QCoreApplication::exec(), 1);
@@ -236,7 +184,7 @@ struct OptionenLauf {
     }
     // Opens the dialog as the main window's button does and runs `bedienen` in it.
     void Oeffnen(const std::function<void(Optionen*)>& bedienen) {
-        ModalSchritt schritt([&](QWidget* modal) {
+        Dialogbediener schritt({[&](QWidget* modal) {
             auto* optionen = qobject_cast<Optionen*>(modal);
             ASSERT_NE(optionen, nullptr);
             EXPECT_TRUE(fenster.haupt.windowTitle().isEmpty());
@@ -246,9 +194,9 @@ struct OptionenLauf {
                 ADD_FAILURE() << "Optionen noch offen";
                 optionen->reject();
             }
-        });
-        CmdOptionenClick(fenster);
-        EXPECT_TRUE(schritt.Erledigt());
+        }});
+        schritt.Waehrend([&] { CmdOptionenClick(fenster); });
+        EXPECT_EQ(schritt.Anzahl(), 1);
         EXPECT_EQ(fenster.haupt.windowTitle(), QString::fromUtf8(Programmtitel));
         EXPECT_EQ(fenster.stopps, 1);
         EXPECT_EQ(fenster.listen, 1);
@@ -299,8 +247,9 @@ TEST(OptionenDialog, RelativerPfadWirdAbgelehnt) {
     lauf.Oeffnen([&](Optionen* o) {
         o->TxtOrdner->setText("Aufnahmen/neu");
         o->LstSprung->setFocus();
-        auto bestaetigen = MeldungBestaetigen(meldung, o);
-        QTest::keyClick(o->LstSprung, Qt::Key_Return);
+        Dialogbediener bestaetigen({Bestaetigen});
+        bestaetigen.Waehrend([&] { QTest::keyClick(o->LstSprung, Qt::Key_Return); });
+        meldung = bestaetigen.Text(0);
         EXPECT_TRUE(o->isVisible());
         Aktivieren(o);
         EXPECT_EQ(QApplication::focusWidget(), o->TxtOrdner);
@@ -359,8 +308,9 @@ TEST(OptionenDialog, OrdnerDerNichtAngelegtWerdenKannWirdAbgelehnt) {
         lauf.Oeffnen([&](Optionen* o) {
             o->TxtOrdner->setText(QString::fromStdString(ordner));
             o->CheckInfo->setFocus();
-            auto bestaetigen = MeldungBestaetigen(meldung, o);
-            QTest::keyClick(o, Qt::Key_S, Qt::AltModifier);
+            Dialogbediener bestaetigen({Bestaetigen});
+            bestaetigen.Waehrend([&] { QTest::keyClick(o, Qt::Key_S, Qt::AltModifier); });
+            meldung = bestaetigen.Text(0);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !meldung.isEmpty(); }));
             EXPECT_TRUE(o->isVisible());
             EXPECT_TRUE(o->TxtOrdner->text().isEmpty());
@@ -394,15 +344,14 @@ TEST(OptionenDialog, HilfeZeigtDasThemaDesFokussiertenElements) {
     QString gezeigt;
     lauf.Oeffnen([&](Optionen* o) {
         o->LstSprung->setFocus();
-        ModalSchritt hilfe(
-            [&](QWidget* modal) {
-                gezeigt = Kind<QPlainTextEdit>(modal, "TxtHlp")->toPlainText();
-                EXPECT_EQ(modal->parentWidget(), o);
-                QTest::keyClick(modal, Qt::Key_Escape);
-            },
-            o);
-        QTest::keyClick(o, Qt::Key_H, Qt::AltModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return hilfe.Erledigt(); }));
+        // The options window already bears its mark, so only the help is taken.
+        Dialogbediener hilfe({[&](QWidget* modal) {
+            gezeigt = Kind<QPlainTextEdit>(modal, "TxtHlp")->toPlainText();
+            EXPECT_EQ(modal->parentWidget(), o);
+            QTest::keyClick(modal, Qt::Key_Escape);
+        }});
+        hilfe.Waehrend([&] { QTest::keyClick(o, Qt::Key_H, Qt::AltModifier); });
+        EXPECT_EQ(hilfe.Anzahl(), 1);
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeModalWidget() == o; }));
         EXPECT_EQ(o->windowTitle(), "Optionen");
         QTest::keyClick(o, Qt::Key_Escape);

@@ -1,18 +1,16 @@
 #include "shell/form1.h"
 #include "shell/tasten.h"
 #include "shell/umgebungswert.h"
+#include "tests/dialoge.h"
 #include "tests/fixtures.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QInputDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QtGui/private/qguiapplication_p.h>
 #include <gtest/gtest.h>
 #include <qpa/qplatformaccessibility.h>
@@ -24,63 +22,6 @@ using namespace sonabel;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Waits for the next modal dialog, notes its title and text and lets `bedienen` drive it. A
-// dialog still open after the time limit is rejected, so that a test fails instead of hanging.
-class Dialogwaechter {
-  public:
-    explicit Dialogwaechter(std::function<void(QWidget*)> bedienen, int grenzeMs = 5000)
-        : bedienen_(std::move(bedienen)) {
-        QObject::connect(&takt_, &QTimer::timeout, [this] { Pruefen(); });
-        takt_.start(10);
-        QTimer::singleShot(grenzeMs, &takt_, [this] {
-            takt_.stop();
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                zeitUeberschritten = true;
-                dialog->reject();
-            }
-        });
-    }
-    bool gesehen = false;
-    bool zeitUeberschritten = false;
-    QString titel;
-    QString text;
-
-  private:
-    void Pruefen() {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog || gesehen) {
-            return;
-        }
-        gesehen = true;
-        takt_.stop();
-        titel = dialog->windowTitle();
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
-            text = box->text();
-        } else if (auto* eingabe = qobject_cast<QInputDialog*>(dialog)) {
-            text = eingabe->textValue();
-        }
-        bedienen_(dialog);
-    }
-    std::function<void(QWidget*)> bedienen_;
-    QTimer takt_;
-};
-
-void Bestaetigen(QWidget* dialog) {
-    QTest::keyClick(dialog, Qt::Key_Enter);
-}
-
-void Verneinen(QWidget* dialog) {
-    static_cast<QMessageBox*>(dialog)->button(QMessageBox::No)->click();
-}
-
-std::function<void(QWidget*)> Antworten(const QString& antwort) {
-    return [antwort](QWidget* dialog) {
-        auto* eingabe = static_cast<QInputDialog*>(dialog);
-        eingabe->findChild<QLineEdit*>()->setText(antwort);
-        QTest::keyClick(eingabe->findChild<QLineEdit*>(), Qt::Key_Enter);
-    };
-}
 
 // The window over a track folder with the given tracks, started and active.
 struct Fenstertest : ::testing::Test {
@@ -162,11 +103,13 @@ TEST(Tasten, QtTastenAufVirtuelleTasten) {
 
 TEST_F(Fenstertest, StartInLeererKonfigurationUndEscapeRaeumtAuf) {
     fenster = std::make_unique<form1>();
-    Dialogwaechter startinfo(Bestaetigen);
-    ASSERT_TRUE(fenster->Starten(Vorgaben()));
-    EXPECT_TRUE(startinfo.gesehen);
-    EXPECT_FALSE(startinfo.zeitUeberschritten);
-    EXPECT_EQ(startinfo.titel, "Sonabel");
+    Dialogbediener startinfo({Bestaetigen});
+    bool gestartet = false;
+    startinfo.Waehrend([&] { gestartet = fenster->Starten(Vorgaben()); });
+    ASSERT_TRUE(gestartet);
+    EXPECT_EQ(startinfo.Anzahl(), 1);
+    EXPECT_FALSE(startinfo.ZeitUeberschritten());
+    EXPECT_EQ(startinfo.Titel(0), "Sonabel");
     std::string heimordner = ordner.OrdnerText() + "heim/";
     EXPECT_EQ(DateiLesen(ordner.Pfad("konfig/sonabel/sonabel.dat")),
               heimordner + "Aufnahmen/ , 13 , 100 , 1 , 1\r\n");
@@ -307,12 +250,12 @@ TEST_F(Fenstertest, LoeschenFragtUndUeberspringtDieNaechsteWiedergabe) {
     Oeffnen();
     ListeWaehlen(2);
     {
-        Dialogwaechter waechter(Bestaetigen);
-        Taste(Qt::Key_Delete);
-        EXPECT_TRUE(waechter.gesehen);
-        EXPECT_FALSE(waechter.zeitUeberschritten);
-        EXPECT_EQ(waechter.titel, "Sicherheitsabfrage");
-        EXPECT_EQ(waechter.text, "Soll Track003.wav gelöscht werden?");
+        Dialogbediener dialoge({Bestaetigen});
+        dialoge.Waehrend([&] { Taste(Qt::Key_Delete); });
+        EXPECT_EQ(dialoge.Anzahl(), 1);
+        EXPECT_FALSE(dialoge.ZeitUeberschritten());
+        EXPECT_EQ(dialoge.Titel(0), "Sicherheitsabfrage");
+        EXPECT_EQ(dialoge.Text(0), "Soll Track003.wav gelöscht werden?");
     }
     Reaktivieren();
     EXPECT_FALSE(fs::exists(spuren + "Track003.wav"));
@@ -338,17 +281,17 @@ TEST_F(Fenstertest, LoeschenVerneintRueckt) {
     Oeffnen();
     ListeWaehlen(1);
     {
-        Dialogwaechter waechter(Verneinen);
-        Taste(Qt::Key_Delete, Qt::ShiftModifier);
-        EXPECT_TRUE(waechter.gesehen);
+        Dialogbediener dialoge({Druecken(QMessageBox::No)});
+        dialoge.Waehrend([&] { Taste(Qt::Key_Delete, Qt::ShiftModifier); });
+        EXPECT_EQ(dialoge.Anzahl(), 1);
     }
     Reaktivieren();
     EXPECT_TRUE(fs::exists(spuren + "Track002.wav"));
     EXPECT_EQ(fenster->LstDateien->currentRow(), 0);
     {
-        Dialogwaechter waechter(Verneinen);
-        Taste(Qt::Key_Delete);
-        EXPECT_TRUE(waechter.gesehen);
+        Dialogbediener dialoge({Druecken(QMessageBox::No)});
+        dialoge.Waehrend([&] { Taste(Qt::Key_Delete); });
+        EXPECT_EQ(dialoge.Anzahl(), 1);
     }
     EXPECT_TRUE(fenster->LstDateien->selectedItems().isEmpty());
     EXPECT_TRUE(fenster->Zustand().aktuelleDatei.empty());
@@ -358,9 +301,10 @@ TEST_F(Fenstertest, LetztenTrackLoeschenLeertDieListe) {
     Track("Track004.wav");
     Oeffnen();
     ListeWaehlen(0);
-    Dialogwaechter waechter(Bestaetigen);
-    Taste(Qt::Key_L, Qt::AltModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.gesehen; }));
+    Dialogbediener dialoge({Bestaetigen});
+    // The access key clicks a little later; the helper waits for the question.
+    dialoge.Waehrend([&] { Taste(Qt::Key_L, Qt::AltModifier); });
+    ASSERT_EQ(dialoge.Anzahl(), 1);
     Reaktivieren();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->CmdRec->hasFocus(); }));
     EXPECT_EQ(fenster->ListenEintraege().size(), 0);
@@ -375,11 +319,11 @@ TEST_F(Fenstertest, KopierenInOrdnerUnterNamenUndFehler) {
     Oeffnen();
     ListeWaehlen(0);
     {
-        Dialogwaechter waechter(Antworten(QString::fromStdString(ordner.OrdnerText() + "ziel/")));
-        Taste(Qt::Key_C, Qt::AltModifier);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return waechter.gesehen; }));
-        EXPECT_EQ(waechter.titel, "Datei wohin kopieren?");
-        EXPECT_EQ(waechter.text, QString::fromStdString(spuren));
+        Dialogbediener dialoge({Antworten(QString::fromStdString(ordner.OrdnerText() + "ziel/"))});
+        dialoge.Waehrend([&] { Taste(Qt::Key_C, Qt::AltModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+        EXPECT_EQ(dialoge.Titel(0), "Datei wohin kopieren?");
+        EXPECT_EQ(dialoge.Text(0), QString::fromStdString(spuren));
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ordner.Pfad("ziel/Track001.wav")); }));
     Reaktivieren();
@@ -388,9 +332,9 @@ TEST_F(Fenstertest, KopierenInOrdnerUnterNamenUndFehler) {
     // A name in the track folder: listed at once.
     ListeWaehlen(0);
     {
-        Dialogwaechter waechter(Antworten("Kopie.wav"));
-        fenster->CmdCopy->click();
-        EXPECT_TRUE(waechter.gesehen);
+        Dialogbediener dialoge({Antworten("Kopie.wav")});
+        dialoge.Waehrend([&] { fenster->CmdCopy->click(); });
+        EXPECT_EQ(dialoge.Anzahl(), 1);
     }
     EXPECT_EQ(fenster->ListenEintraege().size(), 2);
     Reaktivieren();
@@ -404,13 +348,13 @@ TEST_F(Fenstertest, KopierenInOrdnerUnterNamenUndFehler) {
 
     // A folder that does not exist.
     int meldungen = 0;
-    Dialogwaechter antwort(Antworten(QString::fromStdString(ordner.OrdnerText() + "fehlt/x.wav")));
-    Dialogwaechter fehler([&](QWidget* dialog) {
-        ++meldungen;
-        Bestaetigen(dialog);
-    });
-    fenster->CmdCopy->click();
-    EXPECT_EQ(fehler.text, "Allgemeiner Kopierfehler!");
+    Dialogbediener dialoge({Antworten(QString::fromStdString(ordner.OrdnerText() + "fehlt/x.wav")),
+                            [&](QWidget* dialog) {
+                                ++meldungen;
+                                Bestaetigen(dialog);
+                            }});
+    dialoge.Waehrend([&] { fenster->CmdCopy->click(); });
+    EXPECT_EQ(dialoge.Text(1), "Allgemeiner Kopierfehler!");
     EXPECT_EQ(meldungen, 1);
     EXPECT_TRUE(fenster->CmdMoment->isHidden());
 }
@@ -421,28 +365,27 @@ TEST_F(Fenstertest, UmbenennenLeerVorhandenUndGelungen) {
     Oeffnen();
     ListeWaehlen(0);
     {
-        Dialogwaechter antwort(Antworten("  "));
-        Dialogwaechter meldung(Bestaetigen);
-        fenster->CmdUmbenennen->click();
-        EXPECT_EQ(antwort.titel, "Umbenennen");
-        EXPECT_EQ(antwort.text, "Track001.wav");
-        EXPECT_EQ(meldung.titel, "Information");
-        EXPECT_EQ(meldung.text, "Die Datei kann nicht umbenannt werden.");
+        Dialogbediener dialoge({Antworten("  "), Bestaetigen});
+        dialoge.Waehrend([&] { fenster->CmdUmbenennen->click(); });
+        EXPECT_EQ(dialoge.Titel(0), "Umbenennen");
+        EXPECT_EQ(dialoge.Text(0), "Track001.wav");
+        EXPECT_EQ(dialoge.Titel(1), "Information");
+        EXPECT_EQ(dialoge.Text(1), "Die Datei kann nicht umbenannt werden.");
     }
     Reaktivieren();
     ListeWaehlen(0);
     {
         // An existing name: nothing changes, no message.
-        Dialogwaechter antwort(Antworten("Track002.wav"));
-        fenster->CmdUmbenennen->click();
-        EXPECT_TRUE(antwort.gesehen);
+        Dialogbediener dialoge({Antworten("Track002.wav")});
+        dialoge.Waehrend([&] { fenster->CmdUmbenennen->click(); });
+        EXPECT_EQ(dialoge.Anzahl(), 1);
         EXPECT_EQ(fs::file_size(spuren + "Track002.wav"), 1044u);
         EXPECT_EQ(fs::file_size(spuren + "Track001.wav"), 44u + 44100 * 4);
     }
     {
-        Dialogwaechter antwort(Antworten(" Anfang.wav "));
-        fenster->CmdUmbenennen->click();
-        EXPECT_TRUE(antwort.gesehen);
+        Dialogbediener dialoge({Antworten(" Anfang.wav ")});
+        dialoge.Waehrend([&] { fenster->CmdUmbenennen->click(); });
+        EXPECT_EQ(dialoge.Anzahl(), 1);
     }
     EXPECT_TRUE(fs::exists(spuren + "Anfang.wav"));
     EXPECT_FALSE(fs::exists(spuren + "Track001.wav"));
@@ -454,9 +397,9 @@ TEST_F(Fenstertest, ShiftF4ZeigtDieKopfdaten) {
     Track("Track001.wav");
     Oeffnen();
     ListeWaehlen(0);
-    Dialogwaechter waechter(Bestaetigen);
-    Taste(Qt::Key_F4, Qt::ShiftModifier);
-    EXPECT_TRUE(waechter.text.startsWith("Bits: 16\nSwaveName: WAVE"));
+    Dialogbediener dialoge({Bestaetigen});
+    dialoge.Waehrend([&] { Taste(Qt::Key_F4, Qt::ShiftModifier); });
+    EXPECT_TRUE(dialoge.Text(0).startsWith("Bits: 16\nSwaveName: WAVE"));
 }
 
 TEST_F(Fenstertest, KommandozeilendateiWirdGewaehltUndGespielt) {
@@ -531,11 +474,11 @@ TEST_F(Fenstertest, EinstellungenWederSchreibbarNochLesbarBeendenDenStart) {
     Startvorgaben vorgaben = Vorgaben();
     vorgaben.konfigurationsordner = ordner.OrdnerText() + "konfig/";
     fenster = std::make_unique<form1>();
-    Dialogwaechter waechter(Bestaetigen);
-    EXPECT_FALSE(fenster->Starten(vorgaben));
-    EXPECT_FALSE(waechter.zeitUeberschritten);
-    EXPECT_EQ(waechter.titel, "Fehlermeldung");
-    EXPECT_TRUE(waechter.text.contains("kann weder geschrieben noch gelesen werden"));
-    EXPECT_TRUE(waechter.text.endsWith("Sonabel muss daher beendet werden."));
+    Dialogbediener dialoge({Bestaetigen});
+    dialoge.Waehrend([&] { EXPECT_FALSE(fenster->Starten(vorgaben)); });
+    EXPECT_FALSE(dialoge.ZeitUeberschritten());
+    EXPECT_EQ(dialoge.Titel(0), "Fehlermeldung");
+    EXPECT_TRUE(dialoge.Text(0).contains("kann weder geschrieben noch gelesen werden"));
+    EXPECT_TRUE(dialoge.Text(0).endsWith("Sonabel muss daher beendet werden."));
     EXPECT_FALSE(fs::exists(ordner.Pfad("sonabel/warten.mp3")));
 }
