@@ -1,4 +1,5 @@
 #include "media/medien.h"
+#include "shell/beendigung.h"
 #include "shell/form1.h"
 #include "shell/meldungen.h"
 
@@ -22,8 +23,18 @@ int main(int argc, char** argv) {
         argumente.push_back(argument.toStdString());
     }
     sonabel::form1 fenster;
+    // Ending by a signal closes the window first, also from inside an open dialog.
+    bool beendet = false;
+    sonabel::Beendigungssignale signale([&fenster, &beendet] {
+        beendet = true;
+        fenster.close();
+        QCoreApplication::exit(0);
+    });
     if (!fenster.Starten(sonabel::StandardStartvorgaben(argumente))) {
         return 1;
+    }
+    if (beendet) {
+        return 0;
     }
     fenster.showMaximized();
     // Once, after the window is there, so that the screen reader reads it over the window;
