@@ -459,9 +459,22 @@ void Aufnahmegeraet::Empfangen(const void* daten, unsigned long frames) {
 
 void Aufnahmegeraet::Abfliessen() {
     std::lock_guard<std::mutex> lock(dateiSperre_);
-    const std::size_t proFrame = static_cast<std::size_t>(EingangsBytesProFrame());
+    const std::size_t breite = static_cast<std::size_t>(EingangsBreite());
+    const std::size_t proFrame = breite * static_cast<std::size_t>(eingangsKanaele_);
+    const bool mischen = eingangsKanaele_ == 2 && kanaele_ == 1;
     std::vector<std::uint8_t> ein(proFrame * 4096);
     std::vector<std::uint8_t> aus;
+    // Sample `i` of the block as a signed value of its width.
+    auto probe = [&](std::size_t i) -> std::int64_t {
+        if (breite == 2) {
+            return static_cast<std::int16_t>(ein[i * 2] | ein[i * 2 + 1] << 8);
+        }
+        std::uint32_t u = 0;
+        for (std::size_t b = 0; b < 4; ++b) {
+            u |= static_cast<std::uint32_t>(ein[i * 4 + b]) << (8 * b);
+        }
+        return static_cast<std::int32_t>(u);
+    };
     for (;;) {
         std::size_t belegt = ring_.Belegt() / proFrame * proFrame;
         std::size_t n = ring_.Lesen(ein.data(), std::min(belegt, ein.size()));
@@ -475,21 +488,16 @@ void Aufnahmegeraet::Abfliessen() {
             }
         }
         aus.clear();
-        if (bits_ <= 16) {
-            for (std::size_t i = 0; i + 1 < n; i += 2) {
-                auto wert = static_cast<std::int16_t>(ein[i] | ein[i + 1] << 8);
-                if (bits_ == 8) {
-                    aus.push_back(static_cast<std::uint8_t>((wert >> 8) + 128));
-                } else {
-                    aus.push_back(ein[i]);
-                    aus.push_back(ein[i + 1]);
-                }
+        for (std::size_t i = 0; i < n / breite; i += mischen ? 2 : 1) {
+            std::int64_t wert = mischen ? MonoMittel(probe(i), probe(i + 1)) : probe(i);
+            // Little-endian; 8-bit is unsigned, 24-bit keeps the upper three bytes of 32.
+            if (bits_ == 8) {
+                aus.push_back(static_cast<std::uint8_t>((wert >> 8) + 128));
+                continue;
             }
-        } else {
-            for (std::size_t i = 0; i + 3 < n; i += 4) {
-                // Little-endian 32-bit: 24-bit keeps the upper three bytes.
-                aus.insert(aus.end(), ein.begin() + static_cast<long>(i + (bits_ == 24 ? 1 : 0)),
-                           ein.begin() + static_cast<long>(i + 4));
+            auto u = static_cast<std::uint32_t>(wert);
+            for (int b = bits_ == 24 ? 1 : 0; b < (bits_ == 16 ? 2 : 4); ++b) {
+                aus.push_back(static_cast<std::uint8_t>(u >> (8 * b)));
             }
         }
         if (std::fwrite(aus.data(), 1, aus.size(), daten_) == aus.size()) {
@@ -544,12 +552,18 @@ int Aufnahmegeraet::Aufnehmen(const Befehl&) {
         pausiert_ = false;
         return MedienOk;
     }
-    bytesProFrame_ = EingangsBytesProFrame();
-    ring_.Leeren();
-    strom_ = treiber_.EingabeOeffnen(rate_, kanaele_, bits_ > 16, *this);
-    if (!strom_) {
+    auto strom = treiber_.EingabeOeffnen(rate_, kanaele_, bits_ > 16, *this);
+    if (!strom) {
         return treiber_.Hinweis() ? FehlerKeinKlanggeraet : FehlerKlanggeraet;
     }
+    {
+        // The worker drains the ring by the frame size of the stream that fills it.
+        std::lock_guard<std::mutex> lock(dateiSperre_);
+        eingangsKanaele_ = strom->Kanaele();
+        bytesProFrame_ = eingangsKanaele_ * EingangsBreite();
+        ring_.Leeren();
+    }
+    strom_ = std::move(strom);
     pausiert_ = false;
     if (!strom_->Starten()) {
         strom_.reset();

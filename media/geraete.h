@@ -106,13 +106,14 @@ class Aufnahmegeraet : public Geraet, public Eingabeziel {
   private:
     void Abfliessen();
     void Verwerfen();
-    int EingangsBytesProFrame() const { return kanaele_ * (bits_ > 16 ? 4 : 2); }
+    int EingangsBreite() const { return bits_ > 16 ? 4 : 2; }
 
     Klangtreiber& treiber_;
     int bits_ = 8, rate_ = 11025, kanaele_ = 1;
     Ring<std::uint8_t> ring_{1 << 22};
     std::atomic<bool> pausiert_{false};
     std::atomic<int> bytesProFrame_{2};
+    int eingangsKanaele_ = 1; // of the open stream's frames; under dateiSperre_
     std::atomic<std::uint64_t> verloren_{0};
     bool nimmtAuf_ = false;
     std::mutex dateiSperre_;

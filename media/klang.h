@@ -117,7 +117,21 @@ class Eingabestrom {
     virtual ~Eingabestrom() = default;
     virtual bool Starten() = 0;
     virtual void Anhalten() = 0;
+    // Channels of each frame handed to the Eingabeziel; may exceed the channels asked for.
+    virtual int Kanaele() const = 0;
 };
+
+// One mono sample of a stereo frame: (l + r) / 2, an exact half rounded to the even value.
+// A sound server mixes down at -3 dB per channel instead, which lifts a source with equal
+// channels by 3 dB and lets loud input clip; the media layer therefore takes both channels.
+inline std::int64_t MonoMittel(std::int64_t l, std::int64_t r) {
+    std::int64_t summe = l + r;
+    std::int64_t mittel = summe >> 1; // rounds down
+    if ((summe & 1) != 0 && (mittel & 1) != 0) {
+        ++mittel;
+    }
+    return mittel;
+}
 
 // The sound device as the media layer needs it.
 class Klangtreiber {
@@ -135,8 +149,9 @@ class Klangtreiber {
     // calls `bedienen` itself before each period instead.
     virtual bool Echtzeit() const { return true; }
     virtual void BedienungSetzen(std::function<void()> bedienen) { (void)bedienen; }
-    // An input stream of `kanaele` channels at `rate`, 16-bit samples or, with `breit`,
-    // 32-bit samples.
+    // An input stream for `kanaele` channels at `rate`, 16-bit samples or, with `breit`,
+    // 32-bit samples. For mono a device with two channels delivers both (see
+    // Eingabestrom::Kanaele); the receiver mixes them down with MonoMittel.
     virtual std::unique_ptr<Eingabestrom> EingabeOeffnen(int rate, int kanaele, bool breit,
                                                          Eingabeziel& ziel) = 0;
 };
@@ -163,6 +178,8 @@ class TestKlangtreiber : public Klangtreiber {
     std::unique_ptr<Eingabestrom> EingabeOeffnen(int rate, int kanaele, bool breit,
                                                  Eingabeziel& ziel) override;
 
+    // The input channels the device offers: with 1 a mono input gets the device's own mix.
+    void EingangsKanaeleSetzen(int kanaele) { eingangsKanaele_ = kanaele; }
     // Everything the mixer has written, interleaved stereo.
     const std::vector<std::int16_t>& Ausgabe() const { return ausgabe_; }
     std::int64_t JetztMs() const { return jetzt_ * 1000 / kAusgaberate; }
@@ -178,6 +195,7 @@ class TestKlangtreiber : public Klangtreiber {
     void Periode();
     Mischpult* mischpult_ = nullptr;
     int latenz_, periode_;
+    int eingangsKanaele_ = 2;
     std::int64_t jetzt_ = 0;
     std::int64_t versatz_ = 0; // frames written before the mixer was attached
     std::vector<std::int16_t> ausgabe_;

@@ -188,6 +188,22 @@ TEST_F(Zeitregeln, OhneMediumLiefernDieStatusoperationenNull) {
     EXPECT_EQ(MedienLaenge(), 0);
 }
 
+// Mono is the mean of both channels; an exact half goes to the even neighbour, so that
+// rounding neither lifts nor lowers a signal on average. Full scale stays in range.
+TEST(MonoMittel, MittelGeradeGerundetOhneUeberlauf) {
+    struct Fall {
+        std::int64_t l, r, mono;
+    };
+    for (Fall f :
+         {Fall{1000, 1000, 1000}, Fall{3, 0, 2}, Fall{1, 0, 0}, Fall{-1, 0, 0}, Fall{-3, 0, -2},
+          Fall{12345, -20000, -3828}, Fall{32767, 32767, 32767}, Fall{-32768, -32768, -32768},
+          Fall{32767, -32768, 0}, Fall{2147483647, 2147483647, 2147483647},
+          Fall{2147483647, 2147483646, 2147483646},
+          Fall{-2147483648LL, -2147483647, -2147483648LL}}) {
+        EXPECT_EQ(MonoMittel(f.l, f.r), f.mono) << f.l << " " << f.r;
+    }
+}
+
 // Capture on the test driver hears the output; every format gets its header and samples.
 TEST_F(Zeitregeln, AufnahmeSpeichertKopfImVerlangtenFormat) {
     struct Fall {

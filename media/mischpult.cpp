@@ -95,6 +95,7 @@ class TestEingabe : public Eingabestrom {
         return true;
     }
     void Anhalten() override { eingang_.aktiv = false; }
+    int Kanaele() const override { return eingang_.kanaele; }
 
   private:
     TestKlangtreiber& treiber_;
@@ -111,7 +112,9 @@ bool TestKlangtreiber::AusgabeBereit(Mischpult& mischpult) {
 
 std::unique_ptr<Eingabestrom> TestKlangtreiber::EingabeOeffnen(int rate, int kanaele, bool breit,
                                                                Eingabeziel& ziel) {
-    return std::make_unique<TestEingabe>(*this, Eingang{rate, kanaele, breit, false, &ziel});
+    // Like the real driver: mono from a stereo device comes as both channels.
+    int geliefert = kanaele == 1 ? std::min(2, eingangsKanaele_) : kanaele;
+    return std::make_unique<TestEingabe>(*this, Eingang{rate, geliefert, breit, false, &ziel});
 }
 
 void TestKlangtreiber::Periode() {
@@ -135,12 +138,21 @@ void TestKlangtreiber::Periode() {
         for (unsigned long f = 0; f < frames; ++f) {
             auto quelle =
                 static_cast<std::size_t>(f * kAusgaberate / static_cast<unsigned long>(e->rate));
+            auto breiter = [](std::int16_t w) {
+                return static_cast<std::int32_t>(static_cast<std::uint32_t>(w) << 16);
+            };
             for (int k = 0; k < e->kanaele; ++k) {
-                std::int16_t wert = puffer[quelle * 2 + static_cast<std::size_t>(k)];
                 std::size_t ziel =
                     f * static_cast<unsigned long>(e->kanaele) + static_cast<std::size_t>(k);
-                schmal[ziel] = wert;
-                breit[ziel] = static_cast<std::int32_t>(static_cast<std::uint32_t>(wert) << 16);
+                std::int16_t l = puffer[quelle * 2], r = puffer[quelle * 2 + 1];
+                if (e->kanaele == 1) {
+                    // A mono device mixes its channels itself, the same way the layer does.
+                    schmal[ziel] = static_cast<std::int16_t>(MonoMittel(l, r));
+                    breit[ziel] = static_cast<std::int32_t>(MonoMittel(breiter(l), breiter(r)));
+                } else {
+                    schmal[ziel] = k == 0 ? l : r;
+                    breit[ziel] = breiter(schmal[ziel]);
+                }
             }
         }
         e->ziel->Empfangen(e->breit ? static_cast<const void*>(breit.data()) : schmal.data(),

@@ -24,7 +24,7 @@ constexpr unsigned long kPeriode = 512;
 
 class PaEingabe : public Eingabestrom {
   public:
-    PaEingabe(PaStream* strom) : strom_(strom) {}
+    PaEingabe(PaStream* strom, int kanaele) : strom_(strom), kanaele_(kanaele) {}
     ~PaEingabe() override {
         Anhalten();
         Pa_CloseStream(strom_);
@@ -35,9 +35,11 @@ class PaEingabe : public Eingabestrom {
             Pa_StopStream(strom_);
         }
     }
+    int Kanaele() const override { return kanaele_; }
 
   private:
     PaStream* strom_;
+    int kanaele_;
 };
 
 class PaTreiber : public Klangtreiber {
@@ -141,17 +143,24 @@ class PaTreiber : public Klangtreiber {
         if (!bereit_ || eingabe_ == paNoDevice) {
             return nullptr;
         }
-        PaStreamParameters p{};
-        p.device = eingabe_;
-        p.channelCount = kanaele;
-        p.sampleFormat = breit ? paInt32 : paInt16;
-        p.suggestedLatency = kLatenz;
-        PaStream* strom = nullptr;
-        if (Pa_OpenStream(&strom, &p, nullptr, rate, paFramesPerBufferUnspecified, paClipOff,
-                          &EingabeRueckruf, &ziel) != paNoError) {
-            return nullptr;
+        // Mono is taken as both channels and mixed down by the receiver: the server's own
+        // mixdown adds the channels at -3 dB each, 3 dB too loud for a source with equal
+        // channels. Only a device with a single input channel is opened with one.
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(eingabe_);
+        int geraet = info != nullptr ? info->maxInputChannels : kanaele;
+        for (int offen : {kanaele == 1 && geraet >= 2 ? 2 : kanaele, kanaele}) {
+            PaStreamParameters p{};
+            p.device = eingabe_;
+            p.channelCount = offen;
+            p.sampleFormat = breit ? paInt32 : paInt16;
+            p.suggestedLatency = kLatenz;
+            PaStream* strom = nullptr;
+            if (Pa_OpenStream(&strom, &p, nullptr, rate, paFramesPerBufferUnspecified, paClipOff,
+                              &EingabeRueckruf, &ziel) == paNoError) {
+                return std::make_unique<PaEingabe>(strom, offen);
+            }
         }
-        return std::make_unique<PaEingabe>(strom);
+        return nullptr;
     }
 
   private:

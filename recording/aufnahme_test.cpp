@@ -16,8 +16,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A constant level on each channel: every recorded frame must carry exactly these values.
-constexpr std::int16_t kLinks = 12345, kRechts = -20000;
+// A constant level on each channel: every recorded frame must carry exactly these values. A
+// mono frame holds their mean -3827.5: rounded to the even -3828 at 8 and 16 bits, exact in
+// the wider samples (the input delivers them in 32 bits, the half lands in the low bits).
+constexpr std::int16_t kLinks = 12345, kRechts = -20000, kMono = -3828;
+constexpr std::int32_t kMonoBreit = -3828 * 65536 + 32768;
 
 std::vector<std::int16_t> Gleichpegel(int frames) {
     std::vector<std::int16_t> s;
@@ -28,20 +31,20 @@ std::vector<std::int16_t> Gleichpegel(int frames) {
     return s;
 }
 
-// The bytes of one sample of `wert` at `bits` as a recording stores it.
-std::string SampleBytes(std::int16_t wert, int bits) {
-    auto u = static_cast<std::uint16_t>(wert);
-    std::string lohi{static_cast<char>(u & 0xFF), static_cast<char>(u >> 8)};
-    switch (bits) {
-    case 8:
-        return std::string(1, static_cast<char>((wert >> 8) + 128));
-    case 16:
-        return lohi;
-    case 24:
-        return std::string(1, '\0') + lohi;
-    default:
-        return std::string(2, '\0') + lohi;
+// The bytes of one sample of `wert` (32-bit scale) at `bits` as a recording stores it.
+std::string SampleBytes(std::int32_t wert, int bits) {
+    if (bits == 8) {
+        return std::string(1, static_cast<char>((wert >> 24) + 128));
     }
+    std::string bytes;
+    for (int b = 32 - bits; b < 32; b += 8) {
+        bytes += static_cast<char>(static_cast<std::uint32_t>(wert) >> b & 0xFF);
+    }
+    return bytes;
+}
+
+std::string SampleBytes(std::int16_t wert, int bits) {
+    return SampleBytes(static_cast<std::int32_t>(wert) * 65536, bits);
 }
 
 class Aufnahme : public ::testing::Test {
@@ -62,27 +65,8 @@ class Aufnahme : public ::testing::Test {
         MedienAbspielen(0);
     }
 
-    TestOrdner ordner;
-    std::string quelle;
-    TestKlangtreiber* treiber = nullptr;
-};
-
-TEST(AufnahmeBefehl, FormatUndAusrichtung) {
-    EXPECT_EQ(AufnahmeSetBefehl(13), "set capture time format milliseconds bitspersample 16 "
-                                     "samplespersec 44100 channels 2 bytespersec 176400 "
-                                     "alignment 4");
-    const auto& m0 = Aufnahmemodi()[0];
-    EXPECT_EQ(AufnahmeSetBefehl(0),
-              "set capture time format milliseconds bitspersample " + std::to_string(m0.bits) +
-                  " samplespersec " + std::to_string(m0.samplesProSekunde) + " channels " +
-                  std::to_string(m0.kanaele) + " bytespersec " +
-                  std::to_string(m0.bits * m0.kanaele * m0.samplesProSekunde / 8) + " alignment 4");
-}
-
-// Every mode: header fields, sizes, the samples in the mode's encoding (8-bit unsigned,
-// 16/24/32-bit signed, mono takes the left channel), the paused stretch left out.
-TEST_F(Aufnahme, JederModusSchreibtKopfUndDatenImModus) {
-    for (int modus = 0; modus < AnzahlAufnahmemodi; ++modus) {
+    // Records `modus` with a pause in between and checks the file, sample for sample.
+    void ModusPruefen(int modus) {
         const Aufnahmemodus& m = Aufnahmemodi()[static_cast<std::size_t>(modus)];
         SCOPED_TRACE(m.name);
         std::string ziel = ordner.Pfad("Track" + std::to_string(modus) + ".wav").string();
@@ -112,10 +96,10 @@ TEST_F(Aufnahme, JederModusSchreibtKopfUndDatenImModus) {
         EXPECT_EQ(kopf->datenGroesse, laenge - 44);
         EXPECT_EQ(kopf->riffGroesse, laenge - 8);
 
-        std::string frame = SampleBytes(kLinks, m.bits);
-        if (m.kanaele == 2) {
-            frame += SampleBytes(kRechts, m.bits);
-        }
+        std::string frame = m.kanaele == 2
+                                ? SampleBytes(kLinks, m.bits) + SampleBytes(kRechts, m.bits)
+                            : m.bits > 16 ? SampleBytes(kMonoBreit, m.bits)
+                                          : SampleBytes(kMono, m.bits);
         const std::string stille(static_cast<std::size_t>(align), m.bits == 8 ? '\x80' : '\0');
         std::string daten = DateiLesen(ziel).substr(44);
         ASSERT_EQ(daten.size() % static_cast<std::size_t>(align), 0U);
@@ -132,6 +116,41 @@ TEST_F(Aufnahme, JederModusSchreibtKopfUndDatenImModus) {
         double sekunden = static_cast<double>(still + klang) / m.samplesProSekunde;
         EXPECT_NEAR(sekunden, 1.0, 0.025);
         EXPECT_GT(klang, still);
+    }
+
+    TestOrdner ordner;
+    std::string quelle;
+    TestKlangtreiber* treiber = nullptr;
+};
+
+TEST(AufnahmeBefehl, FormatUndAusrichtung) {
+    EXPECT_EQ(AufnahmeSetBefehl(13), "set capture time format milliseconds bitspersample 16 "
+                                     "samplespersec 44100 channels 2 bytespersec 176400 "
+                                     "alignment 4");
+    const auto& m0 = Aufnahmemodi()[0];
+    EXPECT_EQ(AufnahmeSetBefehl(0),
+              "set capture time format milliseconds bitspersample " + std::to_string(m0.bits) +
+                  " samplespersec " + std::to_string(m0.samplesProSekunde) + " channels " +
+                  std::to_string(m0.kanaele) + " bytespersec " +
+                  std::to_string(m0.bits * m0.kanaele * m0.samplesProSekunde / 8) + " alignment 4");
+}
+
+// Every mode: header fields, sizes, the samples in the mode's encoding (8-bit unsigned,
+// 16/24/32-bit signed, mono the mean of both channels), the paused stretch left out.
+TEST_F(Aufnahme, JederModusSchreibtKopfUndDatenImModus) {
+    for (int modus = 0; modus < AnzahlAufnahmemodi; ++modus) {
+        ModusPruefen(modus);
+    }
+}
+
+// A device with a single input channel is opened with one, and its samples are taken as they
+// come: neither mixed with the next frame nor split in two.
+TEST_F(Aufnahme, MonoGeraetLiefertEinenKanal) {
+    treiber->EingangsKanaeleSetzen(1);
+    for (int modus = 0; modus < AnzahlAufnahmemodi; ++modus) {
+        if (Aufnahmemodi()[static_cast<std::size_t>(modus)].kanaele == 1) {
+            ModusPruefen(modus);
+        }
     }
 }
 

@@ -13,7 +13,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <soxr.h>
 
 // The ALSA plugin leaves allocations behind when unloaded (see media/klang_test.cpp).
 extern "C" const char* __asan_default_options() {
@@ -69,6 +71,90 @@ bool Gefunden(const std::vector<int>& take, const std::vector<std::int16_t>& mus
         }
     }
     return false;
+}
+
+std::vector<float> Umrechnen(const std::vector<float>& ein, double von, double nach) {
+    std::vector<float> aus(
+        static_cast<std::size_t>(std::ceil(static_cast<double>(ein.size()) * nach / von)) + 16);
+    std::size_t fertig = 0;
+    soxr_error_t fehler = soxr_oneshot(von, nach, 1, ein.data(), ein.size(), nullptr, aus.data(),
+                                       aus.size(), &fertig, nullptr, nullptr, nullptr);
+    EXPECT_EQ(fehler, nullptr);
+    aus.resize(fertig);
+    return aus;
+}
+
+// Noise limited to 3.5 kHz, the same on both channels: a take at 8 or 11 kHz holds all of it,
+// whichever resampler the server uses.
+std::vector<std::int16_t> TiefesRauschen(int frames, unsigned saat) {
+    std::vector<float> weiss;
+    unsigned x = saat;
+    for (int i = 0; i < frames * 8000 / 44100 + 1; ++i) {
+        x = x * 1103515245U + 12345U;
+        weiss.push_back(static_cast<float>(static_cast<int>((x >> 16) % 24001) - 12000));
+    }
+    auto tief = Umrechnen(weiss, 8000, 44100);
+    std::vector<std::int16_t> s;
+    for (int i = 0; i < frames; ++i) {
+        auto wert = static_cast<std::int16_t>(
+            std::lround(std::clamp(tief[static_cast<std::size_t>(i)], -32000.0F, 32000.0F)));
+        s.push_back(wert);
+        s.push_back(wert);
+    }
+    return s;
+}
+
+// Where a resampled take matches the fixture best: the normalised cross-correlation (1 is the
+// same shape) and the take's level against the fixture's at that place.
+struct Treffer {
+    double korrelation = 0, pegel = 0;
+};
+
+// Windows of the fixture, resampled to the take's rate, are sought at every offset and at
+// quarter-frame phases, since the server's resampler may delay by a fraction of a frame. Some
+// windows are tried so that a period lost by the server hides none of them all.
+Treffer Korreliert(const std::vector<int>& take, int rate,
+                   const std::vector<std::int16_t>& muster) {
+    std::vector<float> links;
+    for (std::size_t i = 0; i < muster.size(); i += 2) {
+        links.push_back(muster[i]);
+    }
+    auto fein = Umrechnen(links, 44100, 4.0 * rate);
+    const std::size_t fenster = 1024, schritt = 8 * fenster;
+    Treffer bester;
+    for (std::size_t anfang = 800; anfang + 4 * fenster <= fein.size(); anfang += schritt) {
+        for (std::size_t phase = 0; phase < 4; ++phase) {
+            std::vector<double> r(fenster);
+            double summe = 0;
+            for (std::size_t k = 0; k < fenster; ++k) {
+                r[k] = fein[anfang + phase + 4 * k];
+                summe += r[k];
+            }
+            double rr = 0;
+            for (double& w : r) {
+                w -= summe / static_cast<double>(fenster);
+                rr += w * w;
+            }
+            for (std::size_t i = 0; i + fenster <= take.size(); ++i) {
+                double t = 0, tt = 0, tr = 0;
+                for (std::size_t k = 0; k < fenster; ++k) {
+                    double w = take[i + k];
+                    t += w;
+                    tt += w * w;
+                    tr += w * r[k];
+                }
+                double tVar = tt - t * t / static_cast<double>(fenster);
+                if (tVar <= 0) {
+                    continue;
+                }
+                double korrelation = tr / std::sqrt(tVar * rr);
+                if (korrelation > bester.korrelation) {
+                    bester = {korrelation, std::sqrt(tVar / rr)};
+                }
+            }
+        }
+    }
+    return bester;
 }
 
 struct Klangaufnahme : ::testing::Test {
@@ -129,15 +215,17 @@ struct Klangaufnahme : ::testing::Test {
 TEST_F(Klangaufnahme, FixtureLandetImNeuenTrackJedesFormats) {
     auto vorne = Rauschen(11025, 1), pause = Rauschen(11025, 2), hinten = Rauschen(11025, 3);
     std::string a = Wav("a.wav", vorne), b = Wav("b.wav", pause), c = Wav("c.wav", hinten);
-    // 8 bits exist only at low mono rates, where the server resamples and mixes down: there
-    // the take is known by its loudness, the paused part being much louder.
-    std::string a8 = Wav("a8.wav", Sinus(11025, 2, 200, 12000)),
-                b8 = Wav("b8.wav", Sinus(11025, 2, 200, 30000)), c8 = a8;
+    // 8 bits exist only at low mono rates, where the server resamples: there the take is
+    // known by its correlation with noise that the resampling leaves whole.
+    auto vorne8 = TiefesRauschen(22050, 4), pause8 = TiefesRauschen(22050, 5),
+         hinten8 = TiefesRauschen(22050, 6);
+    std::string a8 = Wav("a8.wav", vorne8), b8 = Wav("b8.wav", pause8), c8 = Wav("c8.wav", hinten8);
     struct Fall {
         int bits, kanaele, rate;
     };
     int track = 1;
-    for (Fall f : {Fall{16, 2, 44100}, Fall{8, 1, 11025}, Fall{24, 2, 44100}, Fall{32, 2, 44100}}) {
+    for (Fall f : {Fall{16, 2, 44100}, Fall{16, 1, 44100}, Fall{8, 1, 11025}, Fall{24, 2, 44100},
+                   Fall{32, 2, 44100}}) {
         SCOPED_TRACE(f.bits);
         if (f.bits == 8) {
             std::swap(a, a8), std::swap(b, b8), std::swap(c, c8);
@@ -174,11 +262,16 @@ TEST_F(Klangaufnahme, FixtureLandetImNeuenTrackJedesFormats) {
         auto take = Links(pfad, *kopf);
         if (f.bits == 8) {
             std::swap(a, a8), std::swap(b, b8), std::swap(c, c8);
-            int groesste = *std::max_element(take.begin(), take.end());
-            // The server mixes both channels into mono at -3 dB each: 12000 x 1.414. The paused
-            // sound would reach full scale.
-            EXPECT_NEAR(groesste, 16970, 800) << "Die Pause wurde mit aufgenommen?";
+            for (const auto* muster : {&vorne8, &hinten8}) {
+                Treffer t = Korreliert(take, f.rate, *muster);
+                EXPECT_GT(t.korrelation, 0.95);
+                // At the fixture's own level: a server mixdown would lift it by 3 dB (x 1.41).
+                EXPECT_NEAR(t.pegel, 1.0, 0.08);
+            }
+            EXPECT_LT(Korreliert(take, f.rate, pause8).korrelation, 0.5)
+                << "Die Pause wurde mit aufgenommen.";
         } else {
+            // Mono too: the fixture has equal channels, and their mean is the fixture itself.
             EXPECT_TRUE(Gefunden(take, vorne, 0));
             EXPECT_TRUE(Gefunden(take, hinten, 0));
             EXPECT_FALSE(Gefunden(take, pause, 0)) << "Die Pause wurde mit aufgenommen.";
