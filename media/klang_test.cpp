@@ -272,17 +272,9 @@ TEST_F(Klang, AufnahmeSpeichertKopfUndDatenInJedemFormat) {
         std::string ziel = ordner.Pfad("peek.wav").string();
         ASSERT_EQ(MedienBefehl("save recwave " + ziel).fehler, 0);
         ASSERT_EQ(MedienBefehl("close recwave").fehler, 0);
-        auto kopf = KopfLesen(ziel);
-        ASSERT_TRUE(kopf);
-        int align = f.bits / 8 * f.kanaele;
-        EXPECT_EQ(kopf->formatTag, 1);
-        EXPECT_EQ(kopf->bitsProSample, f.bits);
-        EXPECT_EQ(kopf->samplesProSekunde, f.rate);
-        EXPECT_EQ(kopf->kanaele, f.kanaele);
-        EXPECT_EQ(kopf->blockAlign, align);
+        KanonischerKopfErwartet(ziel, f.bits, f.rate, f.kanaele);
+        const int align = f.bits / 8 * f.kanaele;
         auto bytes = static_cast<std::int64_t>(std::filesystem::file_size(ziel)) - 44;
-        EXPECT_EQ(kopf->datenGroesse, bytes);
-        EXPECT_EQ(bytes % align, 0);
         EXPECT_GT(bytes, f.rate * align / 5);
         // The tone is in it: some sample far from silence.
         std::string daten = DateiLesen(ziel).substr(44);

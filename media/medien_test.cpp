@@ -227,19 +227,9 @@ TEST_F(Zeitregeln, AufnahmeSpeichertKopfImVerlangtenFormat) {
         ASSERT_EQ(MedienBefehl("save capture " + ziel).fehler, 0);
         EXPECT_EQ(MedienBefehl("close capture").fehler, 0);
         MedienStop();
-        auto kopf = KopfLesen(ziel);
-        ASSERT_TRUE(kopf);
-        int align = f.bits / 8 * f.kanaele;
-        EXPECT_EQ(std::string(kopf->riff.data(), 4), "RIFF");
-        EXPECT_EQ(kopf->formatTag, 1);
-        EXPECT_EQ(kopf->bitsProSample, f.bits);
-        EXPECT_EQ(kopf->samplesProSekunde, f.rate);
-        EXPECT_EQ(kopf->kanaele, f.kanaele);
-        EXPECT_EQ(kopf->blockAlign, align);
-        EXPECT_EQ(kopf->bytesProSekunde, f.rate * align);
+        KanonischerKopfErwartet(ziel, f.bits, f.rate, f.kanaele);
+        const int align = f.bits / 8 * f.kanaele;
         auto laenge = static_cast<std::int64_t>(std::filesystem::file_size(ziel));
-        EXPECT_EQ(kopf->datenGroesse, laenge - 44);
-        EXPECT_EQ(kopf->riffGroesse, laenge - 8);
         // About one second was taken: the paused half second is left out.
         EXPECT_NEAR(static_cast<double>(laenge - 44) / (f.rate * align), 1.0, 0.05);
         // The first sample heard: frame 1 of the pattern, left channel low byte first.

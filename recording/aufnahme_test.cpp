@@ -80,21 +80,8 @@ class Aufnahme : public ::testing::Test {
         ASSERT_TRUE(AufnahmeSpeichern(ziel).gespeichert);
         MedienStop();
 
-        auto kopf = KopfLesen(ziel);
-        ASSERT_TRUE(kopf);
+        KanonischerKopfErwartet(ziel, m.bits, m.samplesProSekunde, m.kanaele);
         const int align = m.bits / 8 * m.kanaele;
-        EXPECT_EQ(std::string(kopf->riff.data(), 4), "RIFF");
-        EXPECT_EQ(std::string(kopf->data.data(), 4), "data");
-        EXPECT_EQ(kopf->fmtGroesse, 16);
-        EXPECT_EQ(kopf->formatTag, 1);
-        EXPECT_EQ(kopf->bitsProSample, m.bits);
-        EXPECT_EQ(kopf->samplesProSekunde, m.samplesProSekunde);
-        EXPECT_EQ(kopf->kanaele, m.kanaele);
-        EXPECT_EQ(kopf->blockAlign, align);
-        EXPECT_EQ(kopf->bytesProSekunde, m.samplesProSekunde * align);
-        auto laenge = static_cast<std::int64_t>(fs::file_size(ziel));
-        EXPECT_EQ(kopf->datenGroesse, laenge - 44);
-        EXPECT_EQ(kopf->riffGroesse, laenge - 8);
 
         std::string frame = m.kanaele == 2
                                 ? SampleBytes(kLinks, m.bits) + SampleBytes(kRechts, m.bits)

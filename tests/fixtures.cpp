@@ -1,5 +1,9 @@
 #include "tests/fixtures.h"
 
+#include "wav/wav.h"
+
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -99,6 +103,28 @@ std::vector<std::int16_t> WavSamplesLesen(const fs::path& pfad) {
         samples.push_back(static_cast<std::int16_t>(lo | (hi << 8)));
     }
     return samples;
+}
+
+void KanonischerKopfErwartet(const fs::path& pfad, int bits, int rate, int kanaele) {
+    SCOPED_TRACE(pfad.string());
+    auto kopf = KopfLesen(pfad);
+    ASSERT_TRUE(kopf);
+    const int align = bits / 8 * kanaele;
+    EXPECT_EQ(std::string(kopf->riff.data(), 4), "RIFF");
+    EXPECT_EQ(std::string(kopf->wave.data(), 4), "WAVE");
+    EXPECT_EQ(std::string(kopf->fmt.data(), 4), "fmt ");
+    EXPECT_EQ(std::string(kopf->data.data(), 4), "data");
+    EXPECT_EQ(kopf->fmtGroesse, 16);
+    EXPECT_EQ(kopf->formatTag, 1);
+    EXPECT_EQ(kopf->bitsProSample, bits);
+    EXPECT_EQ(kopf->samplesProSekunde, rate);
+    EXPECT_EQ(kopf->kanaele, kanaele);
+    EXPECT_EQ(kopf->blockAlign, align);
+    EXPECT_EQ(kopf->bytesProSekunde, rate * align);
+    const auto laenge = static_cast<std::int64_t>(fs::file_size(pfad));
+    EXPECT_EQ(kopf->datenGroesse, laenge - 44);
+    EXPECT_EQ(kopf->riffGroesse, laenge - 8);
+    EXPECT_EQ((laenge - 44) % align, 0);
 }
 
 std::vector<std::int16_t> Sinus(int frames, int kanaele, double frequenz, int amplitude, int rate) {

@@ -47,6 +47,10 @@ void WavRohSchreiben(const std::filesystem::path& pfad, const std::string& daten
 // The 16-bit samples after the 44-byte header.
 std::vector<std::int16_t> WavSamplesLesen(const std::filesystem::path& pfad);
 
+// Checks that `pfad` has the canonical 44-byte PCM header of the given format and that its
+// fields agree with the file: byte rate, block align, both size fields, whole frames.
+void KanonischerKopfErwartet(const std::filesystem::path& pfad, int bits, int rate, int kanaele);
+
 // Signal generators: a sine of `frequenz` Hz at `amplitude`, and silence.
 std::vector<std::int16_t> Sinus(int frames, int kanaele, double frequenz, int amplitude,
                                 int rate = 44100);
