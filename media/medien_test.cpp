@@ -268,7 +268,7 @@ TEST_F(Zeitregeln, WartesignalBeginntNachZwanzigSekundenVonVorn) {
 class OhneGeraet : public TestKlangtreiber {
   public:
     std::optional<std::string> Hinweis() override { return "kein Gerät"; }
-    bool AusgabeBereit(Mischpult&) override { return false; }
+    bool AusgabeBereit(Ausgabemischer&) override { return false; }
     std::unique_ptr<Eingabestrom> EingabeOeffnen(int, int, bool, Eingabeziel&) override {
         return nullptr;
     }
