@@ -63,7 +63,13 @@ int Abspielgeraet::Oeffnen() {
 }
 
 std::int64_t Abspielgeraet::MsZuFrames(std::int64_t ms) const {
-    return ms * dekoder_->Rate() / 1000;
+    // A twelve-digit position at the rate of a made-up header does not fit: it stays the
+    // largest frame number, which every command refuses or cuts as a place past the end.
+    const std::int64_t rate = dekoder_->Rate();
+    if (ms > 0 && ms > std::numeric_limits<std::int64_t>::max() / rate) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return ms * rate / 1000;
 }
 
 std::int64_t Abspielgeraet::FramesZuMs(double frames) const {
@@ -375,7 +381,13 @@ int Abspielgeraet::Speichern(const Befehl& b) {
     Stop();
     std::string ziel = b.ziel.empty() ? pfad_ : b.ziel;
     WavAufbau aufbau = WavAufbauLesen(pfad_);
-    if (aufbau.formatTag != 1 || aufbau.blockAlign <= 0) {
+    // The header's byte rate (rate times alignment) and alignment must fit their fields.
+    const std::int64_t byteRate = std::int64_t{aufbau.rate} * aufbau.blockAlign;
+    const std::int64_t ausrichtung = std::int64_t{aufbau.kanaele} * aufbau.bits / 8;
+    constexpr std::int64_t kFeld = std::numeric_limits<std::int32_t>::max();
+    if (aufbau.formatTag != 1 || aufbau.blockAlign <= 0 || aufbau.rate <= 0 || byteRate > kFeld ||
+        ausrichtung <= 0 || ausrichtung > std::numeric_limits<std::int16_t>::max() ||
+        ausrichtung * aufbau.rate > kFeld) {
         return FehlerFormat;
     }
     std::vector<std::pair<std::int64_t, std::int64_t>> stuecke;
@@ -387,9 +399,10 @@ int Abspielgeraet::Speichern(const Befehl& b) {
     std::int64_t bytes = 0;
     for (auto& [anfang, laenge] : stuecke) {
         anfang *= aufbau.blockAlign;
-        laenge =
-            std::clamp<std::int64_t>(laenge * aufbau.blockAlign, 0, aufbau.datenBytes - anfang);
-        bytes += std::max<std::int64_t>(laenge, 0);
+        // Never past the data, even where the decoder counted more frames than it holds.
+        laenge = std::max<std::int64_t>(
+            0, std::min<std::int64_t>(laenge * aufbau.blockAlign, aufbau.datenBytes - anfang));
+        bytes += laenge;
     }
     if (bytes > 0xFFFFFFFFLL - 44) {
         return FehlerSchreiben;
@@ -401,6 +414,7 @@ int Abspielgeraet::Speichern(const Befehl& b) {
         auto kopf = WavKopf::Neu(aufbau.bits, aufbau.rate, aufbau.kanaele,
                                  static_cast<std::uint32_t>(bytes));
         kopf.blockAlign = static_cast<std::int16_t>(aufbau.blockAlign);
+        kopf.bytesProSekunde = static_cast<std::int32_t>(byteRate);
         auto kopfBytes = kopf.Bytes();
         aus.write(kopfBytes.data(), kopfBytes.size());
         std::vector<char> puffer(1 << 20);
