@@ -3,10 +3,10 @@
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
-#include "processing/trackliste.h"
 #include "processing/verarbeitung.h"
 #include "shell/hauptfenster.h"
 #include "shell/meldungen.h"
+#include "shell/trackliste.h"
 
 #include <QCoreApplication>
 #include <chrono>

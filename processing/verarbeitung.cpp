@@ -437,22 +437,6 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
                                 " einzelne Dateien zerlegt!"};
 }
 
-Datenmenge DatenmengeText(std::int64_t bytes) {
-    static constexpr std::array<const char*, 5> einheiten = {"Byt ", "KB  ", "MB  ", "GB  ",
-                                                             "KGB "};
-    float menge = static_cast<float>(bytes);
-    std::size_t teilungen = 0;
-    while (menge > 1000.0f && teilungen < 4) {
-        menge /= 1000.0f;
-        ++teilungen;
-    }
-    char puffer[32];
-    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, menge);
-    std::string text = fehler == std::errc() ? std::string(puffer, ende) : std::string("0");
-    std::replace(text.begin(), text.end(), '.', ',');
-    return {text, einheiten[teilungen]};
-}
-
 std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden,
                                 const Datenmenge& menge) {
     std::string zeit = std::to_string(sekunden);
@@ -462,7 +446,7 @@ std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden,
     }
     return "Alle " + std::to_string(anzahl) + " Dateien wurden bearbeitet.\n" +
            "und auf Vollaussteuerung gebracht.\n" + "Zeit: " + zeit +
-           "Sek - Datenmenge: " + menge.text + menge.einheit;
+           "Sek - Datenmenge: " + menge.zahl + menge.einheit;
 }
 
 } // namespace sonabel
