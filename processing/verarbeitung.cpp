@@ -1,6 +1,7 @@
 #include "processing/verarbeitung.h"
 
 #include "core/dateien.h"
+#include "core/text.h"
 #include "processing/blockmaschine.h"
 #include "wav/wav.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 std::string Name(const fs::path& pfad) {
     return pfad.filename().string();
-}
-
-std::string Kleingeschrieben(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 Ergebnis Dateifehler(const fs::path& pfad) {
@@ -263,7 +258,7 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
                         const std::function<void(const std::string&)>& trackBeginnt) {
     std::vector<std::string> tracks;
     for (const auto& name : namen) {
-        if (Kleingeschrieben(name) != Sammeldateiname) {
+        if (Klein(name) != Sammeldateiname) {
             tracks.push_back(name);
         }
     }

@@ -1,5 +1,7 @@
 #include "shell/trackliste.h"
 
+#include "core/text.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QString>
@@ -30,10 +32,7 @@ bool IstWavName(const std::string& name) {
     if (name.size() < 4) {
         return false;
     }
-    std::string endung = name.substr(name.size() - 4);
-    std::transform(endung.begin(), endung.end(), endung.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return endung == ".wav";
+    return Klein(std::string_view(name).substr(name.size() - 4)) == ".wav";
 }
 
 } // namespace
