@@ -122,7 +122,10 @@ WavKopf WavKopf::Neu(int bits, int samplesProSekunde, int kanaele, std::uint32_t
     k.kanaele = static_cast<std::int16_t>(kanaele);
     k.samplesProSekunde = samplesProSekunde;
     k.blockAlign = static_cast<std::int16_t>(kanaele * bits / 8);
-    k.bytesProSekunde = samplesProSekunde * k.blockAlign;
+    // In 64 bits: a rate of a made-up header times the alignment need not fit; the field
+    // keeps its low 32 bits, and callers that copy foreign formats refuse those first.
+    k.bytesProSekunde =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(samplesProSekunde) * k.blockAlign);
     k.bitsProSample = static_cast<std::int16_t>(bits);
     k.datenGroesse = static_cast<std::int32_t>(datenBytes);
     return k;
