@@ -1,9 +1,11 @@
 #include "fenster/dialograhmen.h"
 
 #include "fenster/hauptfenster.h"
+#include "fenster/listenansage.h"
 #include "shell/dialoge.h"
 
 #include <QEvent>
+#include <QListWidget>
 #include <QPushButton>
 
 namespace sonabel {
@@ -54,6 +56,13 @@ void Dialograhmen::BusyanzeigeVerbergen() {
         LetztesSteuerelementFokussieren();
     }
     busyknopf_->hide();
+}
+
+void Dialograhmen::showEvent(QShowEvent* ereignis) {
+    for (QListWidget* liste : findChildren<QListWidget*>()) {
+        ListeSagtAuswahl(liste);
+    }
+    QDialog::showEvent(ereignis);
 }
 
 bool Dialograhmen::eventFilter(QObject* objekt, QEvent* ereignis) {

@@ -41,6 +41,8 @@ class Dialograhmen : public QDialog, public Beschaeftigungsfenster {
     // is hidden with the focus, the focus goes back to the control the user was on.
     void BusyknopfSetzen(QPushButton* knopf);
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+    // Every list of the window says its selected entry when it gets the focus.
+    void showEvent(QShowEvent* ereignis) override;
 
     Hauptfenster& fenster_;
 

@@ -3,6 +3,7 @@
 #include "shell/sitzung.h"
 
 #include <QInputDialog>
+#include <QLineEdit>
 
 namespace sonabel {
 
@@ -28,8 +29,14 @@ bool Eingabe(QWidget* eltern, const QString& titel, const QString& frage, const 
              QString& antwort) {
     QInputDialog dialog(eltern);
     dialog.setWindowTitle(Titel(titel));
+    dialog.setInputMode(QInputDialog::TextInput);
     dialog.setLabelText(frage);
     dialog.setTextValue(vorgabe);
+    // The screen reader names the input box by its question, or by the title when there is no
+    // question; unnamed it says only "Text".
+    if (auto* feld = dialog.findChild<QLineEdit*>()) {
+        feld->setAccessibleName(frage.isEmpty() ? Titel(titel) : frage);
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return false;
     }

@@ -11,12 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace sonabel {
 namespace {
@@ -152,8 +160,75 @@ TEST(Pausenfilter, ListenUndDieVorgabeBeimFokus) {
     QTest::keyClick(filter.LstZeit, Qt::Key_Up);
     EXPECT_EQ(filter.Optionen().schwelle, 1500);
     EXPECT_EQ(filter.Optionen().laenge, 2);
+    // The chosen length stays when the focus comes back, by Shift+Tab or from the help.
+    QTest::keyClick(filter.LstZeit, Qt::Key_Backtab);
+    QTest::keyClick(filter.LstSchwelle, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), filter.LstZeit);
+    EXPECT_EQ(filter.Optionen().laenge, 2);
+    Dialogbediener hilfe({[](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); }});
+    hilfe.Waehrend([&] { QTest::keyClick(&filter, Qt::Key_H, Qt::AltModifier); });
+    EXPECT_EQ(hilfe.Anzahl(), 1);
+    Zeigen(filter);
+    EXPECT_EQ(QApplication::focusWidget(), filter.LstZeit);
+    EXPECT_EQ(filter.Optionen().laenge, 2);
     QTest::keyClick(filter.LstZeit, Qt::Key_Return);
     EXPECT_EQ(filter.result(), QDialog::Accepted);
+}
+
+// Qt's accessibility is off offscreen; the platform's switch turns it on in this process.
+std::vector<std::pair<QObject*, int>> fokusmeldungen;
+void FokusMerken(QAccessibleEvent* ereignis) {
+    if (ereignis->type() == QAccessible::Focus) {
+        fokusmeldungen.emplace_back(ereignis->object(), ereignis->child());
+    }
+}
+
+// Every list of the three windows says its selected entry when it gets the focus, so that the
+// user hears the current choice and not only "Liste mit 20 Einträgen".
+TEST(Fensterlisten, SagenIhreAuswahlBeimFokus) {
+    using Fabrik = std::function<std::unique_ptr<QDialog>(Hauptfenster&)>;
+    const Fabrik niveau = [](Hauptfenster& f) { return std::make_unique<FrmNiveau>(f); };
+    const Fabrik filter = [](Hauptfenster& f) { return std::make_unique<Pausenfilter>(f); };
+    const Fabrik balance = [](Hauptfenster& f) { return std::make_unique<Balance>(f); };
+    const struct {
+        const Fabrik& fabrik;
+        const char* liste;
+        const char* eintrag;
+    } faelle[] = {
+        {niveau, "LstNiveau", "100 Prozent"},
+        {filter, "LstSchwelle", "Absolute Stille"},
+        {filter, "LstZeit", "Schnitt bei drei Sekunden Pause"},
+        {balance, "LstKanal", "Bearbeite den linken Kanal"},
+        {balance, "LstVolumen", "Lautstärke auf 110 Prozent"},
+    };
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(true);
+    ASSERT_TRUE(QAccessible::isActive());
+    auto alterHandler = QAccessible::installUpdateHandler(FokusMerken);
+    for (const auto& f : faelle) {
+        TestOrdner ordner;
+        FalschesHauptfenster fenster(ordner);
+        auto dialog = f.fabrik(fenster);
+        auto* liste = dialog->findChild<QListWidget*>(QString::fromLatin1(f.liste));
+        ASSERT_NE(liste, nullptr) << f.liste;
+        Zeigen(*dialog);
+        auto* knopf = dialog->findChild<QPushButton*>(QStringLiteral("CmdAbbruch"));
+        ASSERT_NE(knopf, nullptr);
+        knopf->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return knopf->hasFocus(); }));
+        fokusmeldungen.clear();
+        liste->setFocus(Qt::TabFocusReason);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return !fokusmeldungen.empty() && fokusmeldungen.back().first == liste &&
+                       fokusmeldungen.back().second == liste->currentRow();
+            },
+            1000))
+            << f.liste;
+        ASSERT_NE(liste->currentItem(), nullptr) << f.liste;
+        EXPECT_EQ(liste->currentItem()->text(), QString::fromUtf8(f.eintrag));
+    }
+    QAccessible::installUpdateHandler(alterHandler);
+    QGuiApplicationPrivate::platformIntegration()->accessibility()->setActive(false);
 }
 
 TEST(Balance, OeffnetLinksBei110ProzentUndVeraendertNurDiesenKanal) {

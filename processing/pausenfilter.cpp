@@ -68,8 +68,9 @@ Pausenfilter::Pausenfilter(Hauptfenster& fenster)
 }
 
 void Pausenfilter::FokusErhalten(QWidget* steuerelement) {
-    // Each time the pause list gets the focus, three seconds are proposed.
-    if (steuerelement == LstZeit) {
+    // Three seconds are proposed when the pause list gets the focus with no length chosen; a
+    // length the user chose stays when the focus comes back (by Shift+Tab or from the help).
+    if (steuerelement == LstZeit && LstZeit->selectedItems().isEmpty()) {
         LstZeit->setCurrentRow(2);
     }
 }

@@ -23,6 +23,15 @@ namespace {
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+// The level label shows the reading; the screen reader reads its name, so the name carries the
+// reading too: "Pegel 57 %".
+void PegelZeigen(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->setAccessibleName(text.startsWith(QStringLiteral("Pegel"))
+                                 ? text
+                                 : QStringLiteral("Pegel ") + text);
+}
 } // namespace
 
 Aufnahmesteuerung::Aufnahmesteuerung(Hauptfenster& fenster, const Aufnahmebedienung& b)
@@ -56,6 +65,10 @@ void Aufnahmesteuerung::CmdRecClick() {
         Meldung(fenster_.Fenster(), KeinTracknameFrei, "Information");
         return;
     }
+    // Without the overload beep no level is measured; before the first reading the label has
+    // no value yet.
+    PegelZeigen(b_.LblPeek, s.einstellungen.piepser == 1 ? QStringLiteral("Pegel")
+                                                          : QStringLiteral("Pegel aus"));
     b_.LblPeek->show();
     b_.CmdPause->show();
     b_.CmdRecstop->show();
@@ -167,9 +180,7 @@ void Aufnahmesteuerung::Timer3Tick() {
     }
     QString text = Q(anzeige->text);
     if (b_.LblPeek->text() != text) {
-        b_.LblPeek->setText(text);
-        // Screen readers that keep the label's name read the level from its description.
-        b_.LblPeek->setAccessibleDescription(text);
+        PegelZeigen(b_.LblPeek, text);
     }
     if (anzeige->wert > Warnpegel) {
         versteckterStart({Hilfsprogramm("SBbeep")});

@@ -150,6 +150,8 @@ TEST_F(Aufnahmefenster, UhrUndSummenzeileZaehlenMit) {
 TEST_F(Aufnahmefenster, PegelanzeigeUndWarnton) {
     Oeffnen();
     AltA();
+    // No reading yet: the label says what it is, no placeholder.
+    EXPECT_EQ(fenster->LblPeek->text(), "Pegel");
     EXPECT_EQ(fenster->LblPeek->accessibleName(), "Pegel");
     // Reachable by Tab from the recording's buttons.
     Taste(Qt::Key_Tab);
@@ -169,7 +171,8 @@ TEST_F(Aufnahmefenster, PegelanzeigeUndWarnton) {
         DateiSchreiben(Peekdatei(Laufzeit()), f.inhalt);
         fenster->Aufnahme().Timer3Tick();
         EXPECT_EQ(fenster->LblPeek->text(), f.text) << f.inhalt;
-        EXPECT_EQ(fenster->LblPeek->accessibleDescription(), f.text);
+        // The screen reader reads the name of the focused label: it carries the reading.
+        EXPECT_EQ(fenster->LblPeek->accessibleName(), QStringLiteral("Pegel ") + f.text);
         EXPECT_EQ(gestartet == std::vector<std::string>{"SBbeep"}, f.piep) << f.inhalt;
         gestartet.clear();
     }
@@ -187,7 +190,8 @@ TEST_F(Aufnahmefenster, OhnePiepserKeinPegelwartUndKeineAnzeige) {
     EXPECT_TRUE(gestartet.empty());
     DateiSchreiben(Peekdatei(Laufzeit()), " 99 \r\n");
     fenster->Aufnahme().Timer3Tick();
-    EXPECT_EQ(fenster->LblPeek->text(), "xx");
+    EXPECT_EQ(fenster->LblPeek->text(), "Pegel aus");
+    EXPECT_EQ(fenster->LblPeek->accessibleName(), "Pegel aus");
     EXPECT_TRUE(gestartet.empty());
     Taste(Qt::Key_S);
 }

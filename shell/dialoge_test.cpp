@@ -105,6 +105,33 @@ TEST(HilfeFenster, ZeigtDenAbschnittZeilenweiseUndSchliesstMitEscape) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// Enter on "Hilfe Verlassen" closes the help, as Space does; Enter while reading the text
+// does nothing.
+TEST(HilfeFenster, EnterAufHilfeVerlassenSchliesst) {
+    for (Qt::Key taste : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        FalschesHauptfenster fenster;
+        fenster.sitzung.hilfethema = "*$$*Aufnehmen";
+        bool offenNachEnterImText = false;
+        bool geschlossen = false;
+        Dialogbediener schritt({[&](QWidget* modal) {
+            auto* text = Kind<QPlainTextEdit>(modal, "TxtHlp");
+            auto* knopf = Kind<QPushButton>(modal, "CmdAbbruch");
+            ASSERT_TRUE(text && knopf);
+            Aktivieren(modal);
+            QTest::keyClick(text, Qt::Key_Return);
+            offenNachEnterImText = modal->isVisible();
+            QTest::keyClick(text, Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), knopf);
+            QTest::keyClick(knopf, taste);
+            geschlossen = QTest::qWaitFor([&] { return !modal->isVisible(); }, 1000);
+        }});
+        schritt.Waehrend([&] { HilfeZeigen(fenster); });
+        EXPECT_EQ(schritt.Anzahl(), 1);
+        EXPECT_TRUE(offenNachEnterImText);
+        EXPECT_TRUE(geschlossen) << taste;
+    }
+}
+
 TEST(HilfeFenster, UnbekanntesThemaZeigtNurDasEnde) {
     FalschesHauptfenster fenster;
     QString gezeigt;
@@ -285,17 +312,74 @@ TEST(OptionenDialog, SpeichernLegtDenOrdnerAnUndSchreibtDieEinstellungen) {
     EXPECT_EQ(DateiLesen(lauf.Einstellungsdatei()), neu + "/, 14 , 110 , 1 , 1 \r\n");
 }
 
-TEST(OptionenDialog, QualitaetKehrtBeimFokusZurueck) {
+// The chosen quality stays when the focus leaves the list and comes back, by Shift+Tab or
+// from the help, and it is the quality that is saved.
+TEST(OptionenDialog, GewaehlteQualitaetBleibtBeimFokuswechsel) {
     OptionenLauf lauf;
     lauf.Oeffnen([&](Optionen* o) {
-        o->LstModi->setFocus();
-        QTest::keyClick(o->LstModi, Qt::Key_Down);
-        EXPECT_EQ(o->LstModi->currentRow(), 14);
-        o->LstSprung->setFocus();
-        o->LstModi->setFocus();
+        QTest::keyClick(o->TxtOrdner, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), o->LstModi);
         EXPECT_EQ(o->LstModi->currentRow(), 13);
-        QTest::keyClick(o, Qt::Key_Escape);
+        QTest::keyClick(o->LstModi, Qt::Key_Down);
+        QTest::keyClick(o->LstModi, Qt::Key_Tab);
+        QTest::keyClick(o->LstSprung, Qt::Key_Backtab);
+        ASSERT_EQ(QApplication::focusWidget(), o->LstModi);
+        EXPECT_EQ(o->LstModi->currentRow(), 14);
+        QTest::keyClick(o->LstModi, Qt::Key_Down);
+        Dialogbediener hilfe({[](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); }});
+        hilfe.Waehrend([&] { QTest::keyClick(o, Qt::Key_H, Qt::AltModifier); });
+        EXPECT_EQ(hilfe.Anzahl(), 1);
+        Aktivieren(o);
+        EXPECT_EQ(QApplication::focusWidget(), o->LstModi);
+        EXPECT_EQ(o->LstModi->currentRow(), 15);
+        QTest::keyClick(o->LstModi, Qt::Key_Return);
     });
+    EXPECT_EQ(lauf.fenster.sitzung.einstellungen.qualitaet, 15);
+}
+
+// Enter on a focused button does what the button does: "Abbruch" cancels without writing the
+// settings, "Hilfe" opens the help and the options stay open; anywhere else Enter saves.
+TEST(OptionenDialog, EnterAufEinemKnopfTutWasDerKnopfTut) {
+    {
+        OptionenLauf lauf;
+        lauf.fenster.sitzung.einstellungen.sprungweite = 100;
+        lauf.Oeffnen([](Optionen* o) {
+            o->LstSprung->setFocus();
+            QTest::keyClick(o->LstSprung, Qt::Key_Down);
+            o->CmdAbbruch->setFocus();
+            QTest::keyClick(o->CmdAbbruch, Qt::Key_Return);
+            EXPECT_FALSE(o->isVisible());
+            EXPECT_EQ(o->result(), QDialog::Rejected);
+        });
+        EXPECT_FALSE(fs::exists(lauf.Einstellungsdatei()));
+        EXPECT_EQ(lauf.fenster.sitzung.einstellungen.sprungweite, 100);
+    }
+    {
+        OptionenLauf lauf;
+        QString gezeigt;
+        lauf.Oeffnen([&](Optionen* o) {
+            o->CmdHilfe->setFocus();
+            Dialogbediener hilfe({[&](QWidget* modal) {
+                gezeigt = Kind<QPlainTextEdit>(modal, "TxtHlp")->toPlainText();
+                QTest::keyClick(modal, Qt::Key_Escape);
+            }});
+            hilfe.Waehrend([&] { QTest::keyClick(o->CmdHilfe, Qt::Key_Return); });
+            EXPECT_EQ(hilfe.Anzahl(), 1);
+            EXPECT_TRUE(o->isVisible());
+            o->reject();
+        });
+        EXPECT_TRUE(gezeigt.startsWith("Hilfe\n")) << gezeigt.toStdString();
+        EXPECT_FALSE(fs::exists(lauf.Einstellungsdatei()));
+    }
+    {
+        OptionenLauf lauf;
+        lauf.Oeffnen([](Optionen* o) {
+            o->CheckInfo->setFocus();
+            QTest::keyClick(o->CheckInfo, Qt::Key_Return);
+            EXPECT_EQ(o->result(), QDialog::Accepted);
+        });
+        EXPECT_TRUE(fs::exists(lauf.Einstellungsdatei()));
+    }
 }
 
 TEST(OptionenDialog, OrdnerDerNichtAngelegtWerdenKannWirdAbgelehnt) {

@@ -1,6 +1,7 @@
 #include "shell/form1.h"
 
 #include "fenster/beschaeftigt.h"
+#include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
 #include "media/medien.h"
 #include "processing/aktionen.h"
@@ -10,7 +11,6 @@
 #include "shell/trackliste.h"
 #include "wav/wav.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -484,18 +484,7 @@ void form1::LstDateienGotFocus() {
 }
 
 void form1::ListeneintragAnsagen() {
-    // Qt announces only the list when the focus returns to it; the screen reader is told the
-    // selected entry as well, as the list itself does when the selection moves.
-    if (!LstDateien->hasFocus() || !QAccessible::isActive()) {
-        return;
-    }
-    auto auswahl = LstDateien->selectedItems();
-    if (auswahl.isEmpty()) {
-        return;
-    }
-    QAccessibleEvent ereignis(LstDateien, QAccessible::Focus);
-    ereignis.setChild(LstDateien->row(auswahl.first()));
-    QAccessible::updateAccessibility(&ereignis);
+    sonabel::ListeneintragAnsagen(LstDateien);
 }
 
 // ---- Playback -----------------------------------------------------------------------------

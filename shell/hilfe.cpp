@@ -77,7 +77,8 @@ Hilfe::Hilfe(QWidget* eltern, const QString& text) : QDialog(eltern) {
     TxtHlp = Lesefeld(this, "TxtHlp", QStringLiteral("Hilfetext"), text);
     CmdAbbruch = new QPushButton(QStringLiteral("&Hilfe Verlassen"), this);
     CmdAbbruch->setObjectName("CmdAbbruch");
-    CmdAbbruch->setAutoDefault(false);
+    // Enter on the button closes the help, as Space and Escape do.
+    CmdAbbruch->setAutoDefault(true);
     connect(CmdAbbruch, &QPushButton::clicked, this, &QDialog::reject);
     TxtHlp->installEventFilter(this);
 
@@ -85,10 +86,18 @@ Hilfe::Hilfe(QWidget* eltern, const QString& text) : QDialog(eltern) {
 }
 
 bool Hilfe::eventFilter(QObject* objekt, QEvent* ereignis) {
-    if (objekt == TxtHlp && ereignis->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(ereignis)->key() == Qt::Key_Escape) {
-        reject();
-        return true;
+    if (objekt == TxtHlp && ereignis->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(ereignis)->key()) {
+        case Qt::Key_Escape:
+            reject();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Enter while reading does nothing; only on the button does it close the help.
+            return true;
+        default:
+            break;
+        }
     }
     return QDialog::eventFilter(objekt, ereignis);
 }

@@ -111,12 +111,12 @@ Optionen::Optionen(Hauptfenster& fenster) : Dialograhmen(fenster) {
     CmdOkay = new QPushButton(QStringLiteral("Änderung &speichern"), this);
     CmdOkay->setObjectName("CmdOkay");
     CmdOkay->setDefault(true);
+    // Enter on a focused button does what that button does (Qt's auto-default): "Abbruch"
+    // cancels and "Hilfe" opens the help; from anywhere else Enter saves.
     CmdAbbruch = new QPushButton(QStringLiteral("&Abbruch"), this);
     CmdAbbruch->setObjectName("CmdAbbruch");
-    CmdAbbruch->setAutoDefault(false);
     CmdHilfe = new QPushButton(QStringLiteral("&Hilfe"), this);
     CmdHilfe->setObjectName("CmdHilfe");
-    CmdHilfe->setAutoDefault(false);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(LblOrdner, 0, 0);
@@ -153,22 +153,13 @@ Optionen::Optionen(Hauptfenster& fenster) : Dialograhmen(fenster) {
             [this](bool an) { fenster_.Zustand().einstellungen.piepser = an ? 1 : 0; });
     LstSprung->setCurrentRow(einstellungen.sprungweite / 10 - 1);
     TxtOrdner->setText(Text(einstellungen.aufnahmeordner));
-    QualitaetAuswaehlen();
+    // Selected once: the user's choice stays when the list gets the focus again.
+    LstModi->setCurrentRow(einstellungen.qualitaet);
 
     connect(CmdOkay, &QPushButton::clicked, this, &Optionen::CmdOkayClick);
     connect(CmdAbbruch, &QPushButton::clicked, this, &QDialog::reject);
     connect(CmdHilfe, &QPushButton::clicked, this, [this] { HilfeZeigen(); });
     TxtOrdner->setFocus();
-}
-
-void Optionen::QualitaetAuswaehlen() {
-    LstModi->setCurrentRow(fenster_.Zustand().einstellungen.qualitaet);
-}
-
-void Optionen::FokusErhalten(QWidget* steuerelement) {
-    if (steuerelement == LstModi) {
-        QualitaetAuswaehlen();
-    }
 }
 
 void Optionen::done(int ergebnis) {

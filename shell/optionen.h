@@ -38,12 +38,8 @@ class Optionen : public Dialograhmen {
 
     void done(int ergebnis) override;
 
-  protected:
-    void FokusErhalten(QWidget* steuerelement) override;
-
   private:
     void CmdOkayClick();
-    void QualitaetAuswaehlen();
 };
 
 } // namespace sonabel
