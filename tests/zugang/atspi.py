@@ -109,6 +109,8 @@ def meldung_pruefen(bilanz, bus, marke, text, wozu):
 # The dialogs the main window opens, by the access key of their button.
 DIALOGE = [("alt+o", "Optionen"), ("alt+h", "Hilfe"), ("alt+n", "Niveau"),
            ("alt+p", "PausenSchnitt"), ("alt+e", "Balance")]
+# The input box of Copy: its text field is named, not just "Text".
+DIALOGE += [("alt+c", "Copy")]
 BEDIENELEMENTE = {"push button", "list", "combo box", "text", "spin button", "check box",
                   "radio button", "slider", "page tab", "table", "tree"}
 

@@ -13,8 +13,8 @@ import sys
 import threading
 import time
 
-from zugang import (BUSYTEXT, LANGER_TRACK, PROGRAMMTITEL, TMP, Bus, Programm, ausfuehren,
-                    lauf_vorbereiten, taste)
+from zugang import (BUSYTEXT, LANGER_TRACK, PROGRAMMTITEL, TMP, Bus, Programm, alle, ausfuehren,
+                    lauf_vorbereiten, programm_suchen, taste)
 
 DEBUGDATEI = os.path.join(TMP, "orca-debug.txt")
 FERTIG = "Die Optimierung ist fertig!"
@@ -114,6 +114,74 @@ def orca_beenden(orca):
     return False
 
 
+# What Orca must say when the focus comes to each list of the dialogs: the key, what Orca says
+# after it, a name for the check (None: a step on the way). A list says its selected entry, not
+# only "Liste mit N Einträgen"; the program title marks the way back to the main window.
+DIALOGLISTEN = [
+    (["alt+o"], "Aufnahmeordner", None),
+    (["Tab"], "16Bit 44,1Khz Stereo", "Optionen: die Aufnahmequalität"),
+    (["Tab"], "Sprungweite 100", "Optionen: die Sprungweite"),
+    (["Escape"], PROGRAMMTITEL, None),
+    (["alt+n"], "100 Prozent", "Niveau: das gewählte Niveau"),
+    (["Escape"], PROGRAMMTITEL, None),
+    (["alt+p"], "Absolute Stille", "Pausenschnitt: die Schwelle"),
+    (["Tab"], "Schnitt bei drei Sekunden Pause", "Pausenschnitt: die Pausenzeit"),
+    (["Escape"], PROGRAMMTITEL, None),
+    (["alt+e"], "Bearbeite den linken Kanal", "Balance: der Kanal"),
+    (["Tab"], "Lautstärke auf 110 Prozent", "Balance: die Lautstärke"),
+    (["Escape"], PROGRAMMTITEL, None),
+]
+PEGEL = re.compile(r"Pegel \d+ %")
+
+
+def dialoge_hoeren(bilanz, bus, mitschrift, gesagt):
+    """Walks the lists of the dialogs and the level of a recording as a listening user."""
+    for tasten, text, name in DIALOGLISTEN:
+        ab = len(mitschrift.gesprochen())
+        taste(*tasten)
+        gehoert = gesagt(text, ab, 15) >= 0
+        if name:
+            bilanz.pruefe("Orca sagt den gewählten Eintrag: %s \"%s\"" % (name, text), gehoert,
+                          " | ".join(mitschrift.gesprochen()[ab:]))
+        elif not gehoert:
+            bilanz.pruefe("Orca sagt nach %s \"%s\"" % ("+".join(tasten), text), False,
+                          " | ".join(mitschrift.gesprochen()[ab:]))
+            return
+    if os.environ.get("SONABEL_KLANGSERVER") != "1":
+        bilanz.hinweis("Kein Klangserver: der Pegel einer Aufnahme wird nicht gehört")
+        return
+    # Recording: Tab from "Stop" over "Pause" to the level, which Orca must say with its value.
+    ab = len(mitschrift.gesprochen())
+    taste("alt+a")
+    if not bilanz.pruefe("Alt+A nimmt auf, der Fokus auf \"Stop\"", gesagt("Stop", ab, 15) >= 0,
+                         " | ".join(mitschrift.gesprochen()[ab:])):
+        return
+    ab = len(mitschrift.gesprochen())
+    taste("Tab")
+    gesagt("Pause", ab)
+
+    # The first reading comes 800 ms after the start; the user tabs to the level after it.
+    def gemessen():
+        app = programm_suchen()
+        return app is not None and any(PEGEL.search(label.name or "")
+                                       for label in alle(app, "label"))
+
+    bus.warte(gemessen, 10)
+    ab = len(mitschrift.gesprochen())
+    taste("Tab")
+    gesagt("Pegel", ab)
+
+    def pegel():
+        return any(PEGEL.search(einheitlich(t)) for t in mitschrift.gesprochen()[ab:])
+
+    gehoert = gesagt("%", ab, 5) >= 0 and pegel()
+    bilanz.pruefe("Tab auf den Pegel: Orca sagt den Wert (\"Pegel 57 %\")", gehoert,
+                  " | ".join(mitschrift.gesprochen()[ab:]))
+    ab = len(mitschrift.gesprochen())
+    taste("s")
+    gesagt("Druckknopf", ab, 15)
+
+
 def main(bilanz):
     # The screen reader says the busy button only when the focus is still on it by the time it
     # gets to the event; 40 minutes of audio keep it there for about a second.
@@ -165,6 +233,7 @@ def main(bilanz):
             weg["Enter"] = gesagt(eintrag, ab) >= 0
             bilanz.pruefe("Der Weg durch die Liste und Volumen läuft durch", all(weg.values()),
                           "Schritte %r; Fokus zuletzt: %r" % (weg, bus.letzter_fokus()))
+            dialoge_hoeren(bilanz, bus, mitschrift, gesagt)
             # Orca ends while the program still runs: the key presses that wake it reach a window.
             bilanz.pruefe("Orca endet auf SIGTERM", orca_beenden(orca),
                           "Orca: " + " | ".join(mitschrift.zeilen[-5:]))
