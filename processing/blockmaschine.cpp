@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace sonabel {
@@ -37,11 +38,37 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
         return imBereich;
     };
 
+    // A reading pass whose blocks overlap keeps the overlap and reads only what is new.
+    const bool ueberlappendLesen = ziel == nullptr && plan.schritt > 0 &&
+                                   plan.schritt < leseBytes && plan.schritt % 2 == 0;
+    std::int64_t behalten = 0; // bytes at the buffer's start that are already read
+
     std::int64_t p = anfang;
     do {
-        const std::int64_t gueltig = lesen(p, leseBytes);
+        std::int64_t gueltig = 0;
+        if (behalten > 0) {
+            // The kept bytes were read for the same absolute positions, so bytes past `ende`
+            // among them are zeros already.
+            std::memmove(bytes, bytes + plan.schritt, static_cast<std::size_t>(behalten));
+            const std::int64_t neu = leseBytes - behalten;
+            const std::int64_t imBereich =
+                std::clamp<std::int64_t>(ende - (p + behalten) + 1, 0, neu);
+            const std::int64_t erwartet = std::min(
+                imBereich, std::max<std::int64_t>(physischesEnde - (p + behalten) + 1, 0));
+            if (quelle.Lesen(p + behalten, bytes + behalten, neu) < erwartet) {
+                return Durchlauf::Lesefehler;
+            }
+            std::memset(bytes + behalten + imBereich, 0,
+                        static_cast<std::size_t>(neu - imBereich));
+            gueltig = std::clamp<std::int64_t>(ende - p + 1, 0, leseBytes);
+        } else {
+            gueltig = lesen(p, leseBytes);
+        }
         if (gueltig < 0) {
             return Durchlauf::Lesefehler;
+        }
+        if (ueberlappendLesen) {
+            behalten = leseBytes - plan.schritt;
         }
         Block block{puffer.data(), plan.werte, static_cast<int>(gueltig / 2), p,
                     (p - Datenanfang) / 2};
@@ -74,6 +101,28 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
     return Durchlauf::Fertig;
 }
 
+Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
+                        BinaerDatei& ziel, std::int64_t zielanfang,
+                        const Fortschritt& fortschritt) {
+    const std::int64_t gesamt = std::max<std::int64_t>(ende - anfang + 1, 0);
+    if (quelle.Laenge() < ende) {
+        return Durchlauf::Lesefehler;
+    }
+    // One block of the other passes at a time, so that progress comes as often as there.
+    constexpr std::int64_t Stueck = 128002;
+    for (std::int64_t kopiert = 0; kopiert < gesamt;) {
+        const std::int64_t n = std::min(Stueck, gesamt - kopiert);
+        if (!ziel.Kopieren(quelle, anfang + kopiert, zielanfang + kopiert, n)) {
+            return Durchlauf::Schreibfehler;
+        }
+        kopiert += n;
+        if (!FortschrittMelden(fortschritt, kopiert, gesamt)) {
+            return Durchlauf::Abgebrochen;
+        }
+    }
+    return Durchlauf::Fertig;
+}
+
 bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel) {
     std::array<char, WavKopf::Groesse> kopf{};
     if (quelle.Lesen(1, kopf.data(), WavKopf::Groesse) < WavKopf::Groesse) {
@@ -83,14 +132,39 @@ bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel) {
 }
 
 Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad,
-                          const fs::path& temporaer, const Blockplan& plan,
+                          const fs::path&, const Blockplan& plan,
                           const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
+    return SpurUmschreiben(quelle, zielpfad, plan, bearbeiten, fortschritt);
+}
+
+namespace {
+Durchlauf Ersetzungsfehlschlag(const SichereErsetzung& ersetzung) {
+    return ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt
+               ? Durchlauf::Schreibgeschuetzt
+               : Durchlauf::Schreibfehler;
+}
+} // namespace
+
+Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, const Blockplan& plan,
+                          const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
+    Spursperre sperre(quelle);
+    std::optional<Spursperre> zielsperre;
+    std::error_code fehler;
+    if (!fs::equivalent(quelle, zielpfad, fehler)) {
+        zielsperre.emplace(zielpfad);
+    }
+    if (!sperre.Gehalten() || (zielsperre && !zielsperre->Gehalten())) {
+        return Durchlauf::Gesperrt;
+    }
     BinaerDatei spur(quelle, BinaerDatei::Modus::Lesen);
     if (!spur.Offen()) {
         return Durchlauf::Lesefehler;
     }
-    SichereErsetzung ersetzung(zielpfad, temporaer);
-    BinaerDatei ziel(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
+    SichereErsetzung ersetzung(zielpfad);
+    if (!ersetzung.Bereit()) {
+        return Ersetzungsfehlschlag(ersetzung);
+    }
+    BinaerDatei ziel(ersetzung);
     if (!ziel.Offen() || !KopfKopieren(spur, ziel)) {
         return Durchlauf::Schreibfehler;
     }
@@ -101,7 +175,7 @@ Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad,
     if (ergebnis != Durchlauf::Fertig) {
         return ergebnis;
     }
-    return ersetzung.Uebernehmen() ? Durchlauf::Fertig : Durchlauf::Schreibfehler;
+    return ersetzung.Uebernehmen() ? Durchlauf::Fertig : Ersetzungsfehlschlag(ersetzung);
 }
 
 } // namespace sonabel
