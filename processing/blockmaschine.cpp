@@ -1,6 +1,7 @@
 #include "processing/blockmaschine.h"
 
 #include "core/dateien.h"
+#include "wav/wavleser.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,39 @@
 namespace sonabel {
 
 namespace fs = std::filesystem;
+
+bool VerarbeitbareSpur(const fs::path& spur) {
+    const auto befund = WavLesen(spur);
+    if (!befund || !befund.gliederung->kanonisch) {
+        return false;
+    }
+    const auto& format = befund.gliederung->format;
+    return format.formatTag == FormatTagPcm && format.bitsProSample == 16 &&
+           FormatfelderStimmig(format);
+}
+
+std::int64_t Datenende(const fs::path& spur) {
+    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    const std::int64_t laenge = datei.Laenge();
+    const auto befund = WavLesen(spur);
+    if (!befund || !befund.gliederung->kanonisch || befund.gliederung->datenBisDateiende) {
+        return laenge;
+    }
+    // Only whole chunks after the samples, ending with the file, are taken for chunks: a few
+    // stray bytes after a stale data size are samples, as they always were.
+    const auto& g = *befund.gliederung;
+    const std::int64_t datenende = g.datenAnfang + g.datenLaenge;
+    std::int64_t ende = -1;
+    for (const auto& chunk : g.chunks) {
+        if (chunk.anfang >= datenende) {
+            ende = chunk.anfang + 8 + chunk.groesse;
+        }
+    }
+    if (ende == laenge || (ende + 1 == laenge && ende % 2 == 1)) {
+        return datenende;
+    }
+    return laenge;
+}
 
 Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
                              const Blockplan& plan, const Blockbearbeitung& bearbeiten,
@@ -168,8 +202,13 @@ Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, cons
     if (!ziel.Offen() || !KopfKopieren(spur, ziel)) {
         return Durchlauf::Schreibfehler;
     }
-    Durchlauf ergebnis = BloeckeDurchlaufen(spur, Datenanfang, spur.Laenge(), plan, bearbeiten,
-                                            &ziel, Datenanfang, fortschritt);
+    const std::int64_t ende = Datenende(quelle);
+    Durchlauf ergebnis = BloeckeDurchlaufen(spur, Datenanfang, ende, plan, bearbeiten, &ziel,
+                                            Datenanfang, fortschritt);
+    if (ergebnis == Durchlauf::Fertig && spur.Laenge() > ende) {
+        // Chunks after the samples (a LIST or id3 chunk) stay as they were.
+        ergebnis = BytesKopieren(spur, ende + 1, spur.Laenge(), ziel, ende + 1, {});
+    }
     spur.Schliessen();
     ziel.Schliessen();
     if (ergebnis != Durchlauf::Fertig) {

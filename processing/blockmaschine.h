@@ -14,6 +14,15 @@ namespace sonabel {
 // First data byte of a track, counted from 1: right after the 44-byte header.
 inline constexpr std::int64_t Datenanfang = 45;
 
+// True for a track the operations may rewrite: the canonical 44-byte layout, 16-bit PCM and
+// format fields that agree with each other. Chunks after the samples are allowed; they are
+// kept byte for byte.
+bool VerarbeitbareSpur(const std::filesystem::path& spur);
+// The position (counted from 1) of the last sample byte of a track with the canonical layout:
+// the end of its data chunk, or the end of the file when the data size is 0 or larger than
+// the file (an unfinished recording). Other files: their length.
+std::int64_t Datenende(const std::filesystem::path& spur);
+
 // How an operation walks the data section.
 struct Blockplan {
     // Values per block (N + 1 of a Sampleblock).
@@ -71,7 +80,7 @@ Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int
 bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel);
 
 // Rewrites a track into `zielpfad`: its header unchanged, then its whole data section walked
-// by `plan` and `bearbeiten`. The result is written through a SichereErsetzung beside the
+// by `plan` and `bearbeiten`, then whatever follows the data unchanged. The result is written through a SichereErsetzung beside the
 // target and renamed over it in one step; on any failure or a stop the target is left as it
 // was. The track (and the target) are locked for the whole rewrite; a track another operation
 // holds gives `Gesperrt` and nothing is written.

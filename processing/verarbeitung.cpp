@@ -40,7 +40,7 @@ std::optional<Ergebnis> Pruefen(const fs::path& spur) {
     if (!DateiVorhanden(spur)) {
         return Dateifehler(spur);
     }
-    if (!IstKanonischesPcm16Wav(spur)) {
+    if (!VerarbeitbareSpur(spur)) {
         return Ergebnis{Status::NichtUnterstuetzt, FormatMeldung};
     }
     return std::nullopt;
@@ -77,9 +77,10 @@ Ergebnis Ersetzungsfehlschlag(const SichereErsetzung& ersetzung) {
     return Dateifehler(ersetzung.Ziel());
 }
 
-std::int64_t Dateilaenge(const fs::path& pfad) {
-    BinaerDatei datei(pfad, BinaerDatei::Modus::Lesen);
-    return datei.Laenge();
+// The track's length as far as its samples go: chunks after the data (a LIST or id3 chunk)
+// are not samples and do not count.
+std::int64_t Spurlaenge(const fs::path& pfad) {
+    return Datenende(pfad);
 }
 
 // The scaling of the level change and the balance: a value whose scaled magnitude would reach
@@ -148,7 +149,7 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
     int spitze = 0;
     const Blockplan suche{64001, 128002, 0, 0};
     auto durchlauf = BloeckeDurchlaufen(
-        datei, Datenanfang, datei.Laenge(), suche,
+        datei, Datenanfang, Spurlaenge(spur), suche,
         [&spitze](Block& block) {
             // A local maximum of 16-bit values: the loop becomes vector code.
             const int ende = std::min(block.anzahl, block.ganze);
@@ -198,7 +199,7 @@ Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& forts
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
-    const std::int64_t laenge = Dateilaenge(spur);
+    const std::int64_t laenge = Spurlaenge(spur);
     if (laenge <= 699999) {
         return {Status::ZuKlein,
                 "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
@@ -293,7 +294,7 @@ Ergebnis Kanaltausch(const fs::path& spur, const fs::path& ordner, const Fortsch
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
-    if (Dateilaenge(spur) <= 175999) {
+    if (Spurlaenge(spur) <= 175999) {
         return {Status::ZuKlein, "Die Datei ist zu klein für die Bearbeitung!"};
     }
     // A frame may begin with the last value of one block and end with the first of the next:
@@ -348,7 +349,7 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
             abgelehnt->meldung += "\n" + name;
             return *abgelehnt;
         }
-        gesamt += std::max<std::int64_t>(Dateilaenge(ordner / name) - WavKopf::Groesse, 0);
+        gesamt += std::max<std::int64_t>(Spurlaenge(ordner / name) - WavKopf::Groesse, 0);
     }
     if (gesamt + WavKopf::Groesse > GroessteWavLaenge) {
         return {Status::ZuGross, ZuGrossMeldung};
@@ -370,7 +371,7 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
         if (!spur.Offen() || (nummer == 0 && !KopfKopieren(spur, ziel))) {
             return Dateifehler(pfad);
         }
-        const std::int64_t laenge = spur.Laenge();
+        const std::int64_t laenge = Spurlaenge(pfad);
         if (laenge < Datenanfang) {
             continue;
         }
@@ -408,7 +409,7 @@ Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
         return befund;
     }
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    const std::int64_t laenge = datei.Laenge();
+    const std::int64_t laenge = Spurlaenge(spur);
     const std::int64_t letzte = laenge - 45;
     // Blocks of 128002 bytes read every 64000 bytes. Near the end only the values 0 to n of a
     // block count, n shrinking with the bytes left.
@@ -478,7 +479,7 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
         return *abgelehnt;
     }
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    const std::int64_t laenge = datei.Laenge();
+    const std::int64_t laenge = Spurlaenge(spur);
     std::vector<std::int64_t> anfaenge{Datenanfang};
     anfaenge.insert(anfaenge.end(), befund.schnitte.begin(), befund.schnitte.end());
     auto teilende = [&](std::size_t k) {

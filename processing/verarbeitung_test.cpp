@@ -824,6 +824,86 @@ TEST(PausenschnittSchreiben, LoeschtNurVorhandeneTeileMitHoeherenNummern) {
                                         "t0020001.wav"}));
 }
 
+TEST(FremdeWavs, AngehaengterListChunkBleibtByteFuerByte) {
+    // A LIST chunk of odd size (with its pad byte) after the samples, as recorders append it.
+    const std::string liste = std::string("LIST") + std::string("\x0b\0\0\0", 4) + "INFOISFTab" +
+                              std::string("c\0", 2);
+    for (const auto& [name, operation] : AlleOperationen()) {
+        TestOrdner vergleich;
+        auto ohne = Regionen(vergleich, Pruefmuster);
+        ASSERT_TRUE(Erfolgreich(operation(ohne, {}))) << name;
+
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        DateiSchreiben(pfad, DateiLesen(pfad) + liste);
+        ASSERT_TRUE(Erfolgreich(operation(pfad, {}))) << name;
+        for (const auto& datei : vergleich.Dateien()) {
+            // The track and gedreht.wav keep the chunk; the parts hold samples only.
+            const bool mitChunk = datei == "Track001.wav" || datei == "gedreht.wav";
+            EXPECT_EQ(DateiLesen(ordner.Pfad(datei)),
+                      DateiLesen(vergleich.Pfad(datei)) + (mitChunk ? liste : ""))
+                << name << " " << datei;
+        }
+    }
+    // Merged, only the samples of each track follow one another.
+    TestOrdner ordner;
+    Spur(ordner, "Track001.wav", {1, 2}, liste);
+    Spur(ordner, "Track002.wav", {3, 4}, liste);
+    ASSERT_EQ(Zusammenfassen(ordner.Wurzel(), {"Track001.wav", "Track002.wav"}).status,
+              Status::Fertig);
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("sample.wav")), (Werte{1, 2, 3, 4}));
+    KanonischerKopfErwartet(ordner.Pfad("sample.wav"), 16, 44100, 2);
+}
+
+TEST(FremdeWavs, WiderspruechlicheFormatfelderWerdenAbgelehnt) {
+    struct Fall {
+        std::string name;
+        int stelle; // 0-based offset of the field
+        int bytes;
+        std::uint32_t wert;
+    };
+    const Fall faelle[] = {
+        {"3 Kanäle", 22, 2, 3},        {"300 Kanäle", 22, 2, 300},
+        {"Rate 0", 24, 4, 0},          {"Blockausrichtung 0", 32, 2, 0},
+        {"Blockausrichtung 2", 32, 2, 2}, {"Byterate falsch", 28, 4, 1000},
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        auto bytes = DateiLesen(pfad);
+        for (int i = 0; i < fall.bytes; ++i) {
+            bytes[static_cast<std::size_t>(fall.stelle + i)] =
+                static_cast<char>((fall.wert >> (8 * i)) & 0xff);
+        }
+        DateiSchreiben(pfad, bytes);
+        for (const auto& [name, operation] : AlleOperationen()) {
+            auto ergebnis = operation(pfad, {});
+            EXPECT_EQ(ergebnis.status, Status::NichtUnterstuetzt) << fall.name << " " << name;
+            EXPECT_EQ(ergebnis.meldung, FormatMeldung);
+        }
+        EXPECT_EQ(DateiLesen(pfad), bytes) << fall.name;
+        EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
+    }
+}
+
+TEST(FremdeWavs, UnfertigeAufnahmeGiltBisZumDateiende) {
+    // Data size 0, or larger than the file: the samples run to the end, as before.
+    for (std::uint32_t feld : {0u, 0x7fffffffu}) {
+        TestOrdner vergleich;
+        auto erwartet = Regionen(vergleich, Pruefmuster);
+        ASSERT_EQ(NiveauAendern(erwartet, 0.5).status, Status::Fertig);
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        auto bytes = DateiLesen(pfad);
+        for (int i = 0; i < 4; ++i) {
+            bytes[static_cast<std::size_t>(40 + i)] = static_cast<char>((feld >> (8 * i)) & 0xff);
+        }
+        DateiSchreiben(pfad, bytes);
+        ASSERT_EQ(NiveauAendern(pfad, 0.5).status, Status::Fertig) << feld;
+        EXPECT_EQ(DateiLesen(pfad).substr(44), DateiLesen(erwartet).substr(44)) << feld;
+    }
+}
+
 // ---- Batch texts and the track order ------------------------------------------------------
 
 TEST(Optimierung, BerichtMitZeitUndDatenmenge) {
