@@ -198,15 +198,20 @@ Befund Vergleichen(const std::vector<std::int16_t>& a, std::size_t ab, std::size
             continue;
         }
         stille = false;
+        // The fixture's next frame, or the first later one that matches this frame and the
+        // next (a lost stretch of any length; two frames make a chance match unlikely).
+        auto passt = [&](long m) {
+            auto i = static_cast<std::size_t>(m) * 2;
+            bool naechster = f + 1 > static_cast<std::size_t>(letzter) || m + 1 >= musterFrames ||
+                             (a[f * 2 + 2] == 0 && a[f * 2 + 3] == 0) ||
+                             (a[f * 2 + 2] == muster[i + 2] && a[f * 2 + 3] == muster[i + 3]);
+            return muster[i] == l && muster[i + 1] == r && (m == erwartet || naechster);
+        };
         long m = erwartet;
-        while (m < musterFrames && (muster[static_cast<std::size_t>(m) * 2] != l ||
-                                    muster[static_cast<std::size_t>(m) * 2 + 1] != r)) {
+        while (m < musterFrames && !passt(m)) {
             ++m;
-            if (m - erwartet > kRate) {
-                break;
-            }
         }
-        if (m >= musterFrames || m - erwartet > kRate) {
+        if (m >= musterFrames) {
             std::fprintf(stderr, "Frame %zu der Aufnahme folgt nicht auf Frame %ld des Musters\n",
                          f, erwartet);
             b.exakt = false;
