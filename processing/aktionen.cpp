@@ -68,6 +68,7 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
                    .arg(anzahl),
                QStringLiteral("Abfrage"), Standardknopf::Nein)) {
         fenster.KnoepfeZeigen();
+        fenster.ListeFokussieren();
         return;
     }
     const auto beginn = std::chrono::steady_clock::now();
@@ -163,6 +164,7 @@ void CmdZusammenfassenClick(Hauptfenster& fenster) {
     if (!ja) {
         fenster.ListeZeigen();
         fenster.KnoepfeZeigen();
+        fenster.ListeFokussieren();
         return;
     }
     Beschaeftigt beschaeftigt(fenster);
@@ -257,8 +259,11 @@ void CmdBalanceClick(Hauptfenster& fenster) {
         return;
     }
     fenster.WiedergabeStoppen();
-    Balance balance(fenster);
-    balance.exec();
+    {
+        Balance balance(fenster);
+        balance.exec();
+    }
+    fenster.ListeFokussieren();
 }
 
 } // namespace sonabel

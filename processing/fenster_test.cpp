@@ -1,11 +1,11 @@
 // The windows and the main window's buttons of the track operations, driven by keys offscreen
 // against a small stand-in for the main window.
+#include "fenster/hauptfenster.h"
 #include "processing/aktionen.h"
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
 #include "processing/trackliste.h"
-#include "fenster/hauptfenster.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
 
@@ -221,10 +221,10 @@ TEST(Aktionen, VolumenMitWartesignalBusyanzeigeUndMeldung) {
               (std::vector<std::int16_t>{32000, 16000}));
     // The busy button keeps the focus through the message and goes only once the focus is on
     // the list, so that the screen reader hears one move.
-    EXPECT_EQ(fenster.aufrufe, (std::vector<std::string>{"WiedergabeStoppen", "BusyanzeigeZeigen",
-                                                         "WartesignalStarten", "WartesignalStoppen",
-                                                         "KnoepfeZeigen", "ListeFokussieren",
-                                                         "BusyanzeigeVerbergen"}));
+    EXPECT_EQ(fenster.aufrufe,
+              (std::vector<std::string>{"WiedergabeStoppen", "BusyanzeigeZeigen",
+                                        "WartesignalStarten", "WartesignalStoppen", "KnoepfeZeigen",
+                                        "ListeFokussieren", "BusyanzeigeVerbergen"}));
     EXPECT_GT(fenster.bloecke, 0);
 }
 

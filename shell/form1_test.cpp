@@ -260,10 +260,10 @@ TEST_F(Fenstertest, EnterSpieltLeertasteSchaltetF9SpringtZurueck) {
     Taste(Qt::Key_Enter);
     EXPECT_EQ(protokoll, (std::vector<std::string>{"open " + spuren + "Track002.wav", "play 0",
                                                    "open " + spuren + "Track002.wav", "play 0"}));
-    EXPECT_EQ(fenster->Wiedergabezustand(), form1::Wiedergabe::Spielt);
+    EXPECT_EQ(fenster->Wiedergabe().Zustand(), Wiedergabezustand::Spielt);
     protokoll.clear();
     Taste(Qt::Key_Space);
-    EXPECT_EQ(fenster->Wiedergabezustand(), form1::Wiedergabe::Pausiert);
+    EXPECT_EQ(fenster->Wiedergabe().Zustand(), Wiedergabezustand::Pausiert);
     Taste(Qt::Key_Space);
     Taste(Qt::Key_F9, Qt::ShiftModifier); // nothing
     Taste(Qt::Key_F9);
@@ -307,13 +307,13 @@ TEST_F(Fenstertest, LoeschenFragtUndUeberspringtDieNaechsteWiedergabe) {
     EXPECT_EQ(fenster->LstDateien->currentRow(), 1);
     EXPECT_TRUE(fenster->LstDateien->hasFocus());
     EXPECT_TRUE(fenster->CmdEnde->isVisible());
-    EXPECT_TRUE(fenster->WiedergabeUeberspringen());
+    EXPECT_TRUE(fenster->Wiedergabe().Ueberspringen());
 
     // Space does nothing while the flag is set; the first Enter only clears it.
     Taste(Qt::Key_Space);
     Taste(Qt::Key_Return);
     EXPECT_TRUE(protokoll.empty());
-    EXPECT_FALSE(fenster->WiedergabeUeberspringen());
+    EXPECT_FALSE(fenster->Wiedergabe().Ueberspringen());
     Taste(Qt::Key_Return);
     EXPECT_EQ(protokoll, (std::vector<std::string>{"open " + spuren + "Track002.wav", "play 0"}));
 }
@@ -331,13 +331,26 @@ TEST_F(Fenstertest, LoeschenVerneintRueckt) {
     Reaktivieren();
     EXPECT_TRUE(fs::exists(spuren + "Track002.wav"));
     EXPECT_EQ(fenster->LstDateien->currentRow(), 0);
+    // On the first entry, No and Yes keep the first entry selected: the list never stands on
+    // nothing, and Delete asks about a file that exists.
     {
         Dialogbediener dialoge({Druecken(QMessageBox::No)});
         dialoge.Waehrend([&] { Taste(Qt::Key_Delete); });
         EXPECT_EQ(dialoge.Anzahl(), 1);
     }
-    EXPECT_TRUE(fenster->LstDateien->selectedItems().isEmpty());
-    EXPECT_TRUE(fenster->Zustand().aktuelleDatei.empty());
+    Reaktivieren();
+    EXPECT_EQ(fenster->LstDateien->currentRow(), 0);
+    EXPECT_EQ(fenster->LstDateien->selectedItems().size(), 1);
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track001.wav");
+    {
+        Dialogbediener dialoge({Druecken(QMessageBox::Yes)});
+        dialoge.Waehrend([&] { Taste(Qt::Key_Delete); });
+        EXPECT_EQ(dialoge.Text(0), "Soll Track001.wav gelöscht werden?");
+    }
+    Reaktivieren();
+    EXPECT_EQ(fenster->LstDateien->currentRow(), 0);
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track002.wav");
+    EXPECT_TRUE(fenster->LstDateien->hasFocus());
 }
 
 TEST_F(Fenstertest, LetztenTrackLoeschenLeertDieListe) {
