@@ -75,12 +75,15 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
     Beschaeftigt beschaeftigt(fenster);
     // A track that cannot be raised is named at the end; an already loud one is skipped.
     std::string probleme;
+    std::size_t bearbeitet = 0;
     auto& sitzung = fenster.Zustand();
     for (const auto& name : Listennamen(fenster)) {
         fenster.LaufbandZeigen(Text(name));
         sitzung.aktuelleDatei = sitzung.aufnahmeordner + name;
         auto ergebnis = VolumenMaximieren(sitzung.aktuelleDatei, beschaeftigt.BlockFortschritt());
-        if (!Erfolgreich(ergebnis)) {
+        if (Erfolgreich(ergebnis)) {
+            ++bearbeitet;
+        } else {
             probleme += "\n" + name + ": " + ergebnis.meldung;
         }
     }
@@ -90,7 +93,8 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
             .count();
     Melden(fenster,
-           OptimierungsBericht(anzahl, sekunden, {sitzung.gesamtMengeText, sitzung.gesamtEinheit}) +
+           OptimierungsBericht(anzahl, sekunden, {sitzung.gesamtMengeText, sitzung.gesamtEinheit},
+                               bearbeitet) +
                probleme);
     fenster.KnoepfeZeigen();
     fenster.ListeFokussieren();
@@ -105,6 +109,12 @@ void Blenden(Hauptfenster& fenster, Blende richtung) {
         return;
     }
     fenster.WiedergabeStoppen();
+    // A track that will be refused is refused before the busy button and the wait sound start.
+    if (auto abgelehnt = BlendenPruefen(spur)) {
+        Melden(fenster, abgelehnt->meldung);
+        fenster.ListeFokussieren();
+        return;
+    }
     Beschaeftigt beschaeftigt(fenster);
     auto ergebnis = sonabel::Blenden(spur, richtung, beschaeftigt.BlockFortschritt());
     beschaeftigt.Beenden();

@@ -228,6 +228,39 @@ TEST(Aktionen, VolumenMitWartesignalBusyanzeigeUndMeldung) {
     EXPECT_GT(fenster.bloecke, 0);
 }
 
+// "Tracks optimieren" counts only the tracks that are at full level afterwards; the refused
+// one is named below the count.
+TEST(Aktionen, TracksOptimierenZaehltNurWasGetanWurde) {
+    TestOrdner ordner;
+    WavSchreiben(ordner.Pfad("Track001.wav"), {10000, 5000});
+    DateiSchreiben(ordner.Pfad("Track002.wav"), "kein WAV");
+    WavSchreiben(ordner.Pfad("Track003.wav"), {32766, 100});
+    FalschesHauptfenster fenster(ordner);
+    Dialogbediener dialoge({Druecken(QMessageBox::Yes), Druecken(QMessageBox::Ok)});
+    dialoge.Waehrend([&] { CmdTrackOptiClick(fenster); });
+    ASSERT_EQ(dialoge.Anzahl(), 2);
+    EXPECT_TRUE(dialoge.Text(1).startsWith("2 von 3 Dateien wurden bearbeitet."))
+        << dialoge.Text(1).toStdString();
+    EXPECT_TRUE(dialoge.Text(1).contains("\nTrack002.wav: ")) << dialoge.Text(1).toStdString();
+}
+
+// A fade that will be refused says so at once: no busy button, no wait sound before it.
+TEST(Aktionen, BlendenLehntVorDemBusyknopfAb) {
+    for (auto click : {CmdWeicherStartClick, CmdWeichesEndeClick}) {
+        TestOrdner ordner;
+        WavSchreiben(ordner.Pfad("Track001.wav"), Stille(1000, 2));
+        FalschesHauptfenster fenster(ordner);
+        fenster.Waehlen("Track001.wav");
+        Dialogbediener dialoge({Druecken(QMessageBox::Ok)});
+        dialoge.Waehrend([&] { click(fenster); });
+        EXPECT_EQ(dialoge.Texte(),
+                  QStringList{
+                      "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."});
+        EXPECT_FALSE(fenster.Aufgerufen("BusyanzeigeZeigen"));
+        EXPECT_FALSE(fenster.Aufgerufen("WartesignalStarten"));
+    }
+}
+
 TEST(Aktionen, ZusammenfassenNurNachJa) {
     TestOrdner ordner;
     FalschesHauptfenster fenster(ordner);

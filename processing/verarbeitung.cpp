@@ -141,15 +141,22 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
     return Auswerten(durchlauf, spur, "Die Optimierung ist fertig! ");
 }
 
-Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
+std::optional<Ergebnis> BlendenPruefen(const fs::path& spur) {
     if (auto abgelehnt = Pruefen(spur)) {
+        return abgelehnt;
+    }
+    if (Dateilaenge(spur) <= 699999) {
+        return Ergebnis{Status::ZuKlein,
+                        "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
+    }
+    return std::nullopt;
+}
+
+Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
+    if (auto abgelehnt = BlendenPruefen(spur)) {
         return *abgelehnt;
     }
     const std::int64_t laenge = Dateilaenge(spur);
-    if (laenge <= 699999) {
-        return {Status::ZuKlein,
-                "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
-    }
     const std::int64_t zone = laenge - 640000;
     // The factor moves by repeated addition of 0.1 in double precision; its exact values
     // (0.30000000000000004, 0.7999999999999999, ...) are part of the result.
@@ -453,16 +460,19 @@ Datenmenge DatenmengeText(std::int64_t bytes) {
     return {text, einheiten[teilungen]};
 }
 
-std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden,
-                                const Datenmenge& menge) {
+std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden, const Datenmenge& menge,
+                                std::optional<std::size_t> bearbeitet) {
     std::string zeit = std::to_string(sekunden);
     if (sekunden > 60) {
         const std::int64_t minuten = sekunden / 60;
         zeit = std::to_string(minuten) + "Min " + std::to_string(sekunden - minuten * 60);
     }
-    return "Alle " + std::to_string(anzahl) + " Dateien wurden bearbeitet.\n" +
-           "und auf Vollaussteuerung gebracht.\n" + "Zeit: " + zeit +
-           "Sek - Datenmenge: " + menge.text + menge.einheit;
+    const std::string wieviele =
+        !bearbeitet || *bearbeitet == anzahl
+            ? "Alle " + std::to_string(anzahl)
+            : std::to_string(*bearbeitet) + " von " + std::to_string(anzahl);
+    return wieviele + " Dateien wurden bearbeitet.\n" + "und auf Vollaussteuerung gebracht.\n" +
+           "Zeit: " + zeit + "Sek - Datenmenge: " + menge.text + menge.einheit;
 }
 
 } // namespace sonabel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ enum class Blende { Ein, Aus };
 // Fades the track in (first block silent, each further block a tenth louder) or out (90 % up
 // to the last 640000 bytes, then falling in tenths to silence), through track & "tmp".
 // Tracks under 700000 bytes are refused.
+// The refusal Blenden would give before writing anything (format, size); nullopt when the
+// track can be faded. The window asks first, so a refusal comes without a false start.
+std::optional<Ergebnis> BlendenPruefen(const std::filesystem::path& spur);
 Ergebnis Blenden(const std::filesystem::path& spur, Blende richtung,
                  const Fortschritt& fortschritt = {});
 
@@ -105,6 +109,9 @@ struct Datenmenge {
     std::string einheit; // "Byt ", "KB  ", "MB  ", "GB  " or "KGB "
 };
 Datenmenge DatenmengeText(std::int64_t bytes);
-std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden, const Datenmenge& menge);
+// The report after the batch over `anzahl` tracks, of which `bearbeitet` are at full level now
+// (all when not given): a track that was refused is not counted as done.
+std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden, const Datenmenge& menge,
+                                std::optional<std::size_t> bearbeitet = std::nullopt);
 
 } // namespace sonabel

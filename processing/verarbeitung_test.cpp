@@ -638,6 +638,10 @@ TEST(Optimierung, BerichtMitZeitUndDatenmenge) {
               "Alle 1 Dateien wurden bearbeitet.\nund auf Vollaussteuerung gebracht.\n"
               "Zeit: 2Min 5Sek - Datenmenge: 999Byt ");
     EXPECT_EQ(DatenmengeText(2000000000).einheit, "GB  ");
+    // Only what was done is counted.
+    EXPECT_EQ(OptimierungsBericht(3, 42, DatenmengeText(5300000), 2),
+              "2 von 3 Dateien wurden bearbeitet.\nund auf Vollaussteuerung gebracht.\n"
+              "Zeit: 42Sek - Datenmenge: 5,3MB  ");
 }
 
 TEST(Trackliste, DateinameVorDemSternUndDeutscheReihenfolge) {

@@ -109,8 +109,10 @@ int Optimieren(const fs::path& ordner) {
     }
     const auto beginn = std::chrono::steady_clock::now();
     int status = Erfolg;
+    std::size_t bearbeitet = 0;
     for (const auto& name : tracks) {
         auto ergebnis = VolumenMaximieren(ordner / name);
+        bearbeitet += Erfolgreich(ergebnis) ? 1 : 0;
         if (!Erfolgreich(ergebnis)) {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), ergebnis.meldung.c_str());
             status = Fehlschlag;
@@ -119,8 +121,9 @@ int Optimieren(const fs::path& ordner) {
     const auto sekunden =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
             .count();
-    std::printf("%s\n",
-                OptimierungsBericht(tracks.size(), sekunden, DatenmengeText(bytes)).c_str());
+    std::printf(
+        "%s\n",
+        OptimierungsBericht(tracks.size(), sekunden, DatenmengeText(bytes), bearbeitet).c_str());
     return status;
 }
 
