@@ -787,7 +787,9 @@ void form1::TasteLosgelassen(int taste, int maske) {
         return;
     }
     // With Alt the letters are access keys, which click their buttons themselves.
-    if (CmdPause->isVisible() && !alt) {
+    // The recording's state, not its buttons' visibility, decides what P, S and F do.
+    const auto aufnahme = aufnahme_->Aufnahmezustand();
+    if (aufnahme == Aufnahmesteuerung::Zustand::Nimmt && !alt) {
         if (taste == 'P') {
             CmdPause->click();
             return;
@@ -797,7 +799,7 @@ void form1::TasteLosgelassen(int taste, int maske) {
             return;
         }
     }
-    if (CmdFortsetzen->isVisible() && !alt && taste == 'F') {
+    if (aufnahme == Aufnahmesteuerung::Zustand::Pausiert && !alt && taste == 'F') {
         CmdFortsetzen->click();
         return;
     }
