@@ -2,6 +2,8 @@
 // A media command text read once into a command value: the verb, the device and the
 // parameters that the verb takes. Reading never fails silently: a malformed text gives an
 // error number of the table below.
+#include "core/text.h" // Klein: aliases, verbs and extensions compare without case
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -49,22 +51,26 @@ enum class Verb {
 
 enum class StatusFrage { Position, Laenge, Modus };
 
+struct Befehl;
+class Medienschicht;
+// What the media layer does with a command: named in the verb's row of the command table,
+// next to the word and the parameters that the verb takes.
+using Verbhandler = int (Medienschicht::*)(const Befehl& befehl, std::string& antwort);
+
 struct Befehl {
     Verb verb = Verb::Open;
-    std::string geraet;              // alias, "new", or a file path without its quotes
-    std::optional<std::int64_t> von; // play, record, delete: "from"
-    std::optional<std::int64_t> bis; // "to"; for seek the target ("to start" = 0)
-    bool bisEnde = false;            // seek ... to end
-    bool warten = false;             // "wait"
-    std::string typ;                 // open ... type
-    std::string alias;               // open ... alias
-    std::string ziel;                // save ... path
+    Verbhandler ausfuehren = nullptr; // from the verb's row
+    std::string geraet;               // alias, "new", or a file path without its quotes
+    std::optional<std::int64_t> von;  // play, record, delete: "from"
+    std::optional<std::int64_t> bis;  // "to"; for seek the target ("to start" = 0)
+    bool bisEnde = false;             // seek ... to end
+    bool warten = false;              // "wait"
+    std::string typ;                  // open ... type
+    std::string alias;                // open ... alias
+    std::string ziel;                 // save ... path
     std::optional<int> bits, rate, kanaele, tempo;
     StatusFrage frage = StatusFrage::Position;
 };
-
-// The text in lower case (ASCII): aliases, verbs and extensions compare without case.
-std::string Klein(std::string_view text);
 
 // Splits at blanks; a part in double quotes may contain blanks and loses its quotes.
 // nullopt when a quote is not closed.

@@ -5,7 +5,7 @@
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
-#include "processing/trackliste.h"
+#include "shell/trackliste.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
 
@@ -239,7 +239,7 @@ TEST(Aktionen, TracksOptimierenZaehltNurWasGetanWurde) {
     Dialogbediener dialoge({Druecken(QMessageBox::Yes), Druecken(QMessageBox::Ok)});
     dialoge.Waehrend([&] { CmdTrackOptiClick(fenster); });
     ASSERT_EQ(dialoge.Anzahl(), 2);
-    EXPECT_TRUE(dialoge.Text(1).startsWith("2 von 3 Dateien wurden bearbeitet."))
+    EXPECT_TRUE(dialoge.Text(1).startsWith("Alle 2 Dateien wurden bearbeitet."))
         << dialoge.Text(1).toStdString();
     EXPECT_TRUE(dialoge.Text(1).contains("\nTrack002.wav: ")) << dialoge.Text(1).toStdString();
 }
