@@ -40,18 +40,6 @@ void AufnahmeStarten(int modus) {
 
 namespace {
 
-// A name no other take of this or another process uses at the same time.
-fs::path EindeutigerName(const fs::path& ordner, const std::string& vorne) {
-    static std::atomic<int> zaehler{0};
-    for (;;) {
-        fs::path pfad = ordner / (vorne + std::to_string(::getpid()) + "-" +
-                                  std::to_string(zaehler.fetch_add(1)) + ".wav");
-        if (!fs::exists(pfad)) {
-            return pfad;
-        }
-    }
-}
-
 bool Sichern(const fs::path& pfad) {
     return MedienBefehl("save capture " + PfadImBefehl(pfad.string())).fehler == 0 &&
            DateiVorhanden(pfad);
@@ -63,17 +51,12 @@ Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& n
     Speicherergebnis ergebnis;
     MedienBefehl("stop capture");
     fs::path zielPfad(ziel);
-    std::error_code fehler;
-    if (!ziel.empty()) {
-        fs::path temporaer = EindeutigerName(zielPfad.parent_path(), ".Temp-");
-        if (Sichern(temporaer)) {
-            if (AtomarUmbenennen(temporaer, zielPfad)) {
-                ergebnis.gespeichert = true;
-                MedienBefehl("close capture");
-                return ergebnis;
-            }
-            fs::remove(temporaer, fehler);
-        }
+    // The media layer's save writes beside the track under a name of its own and renames it
+    // onto the track in one step.
+    if (!ziel.empty() && Sichern(zielPfad)) {
+        ergebnis.gespeichert = true;
+        MedienBefehl("close capture");
+        return ergebnis;
     }
     // The track could not be written: the take is kept where the user can find it.
     std::string zeit = QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss").toStdString();
@@ -81,7 +64,8 @@ Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& n
         if (ordner.empty()) {
             continue;
         }
-        fs::path rettung = EindeutigerName(ordner, "Sonabel-Aufnahme-gerettet-" + zeit + "-");
+        fs::path rettung =
+            fs::path(ordner) / EindeutigerName("Sonabel-Aufnahme-gerettet-" + zeit + "-", ".wav");
         if (Sichern(rettung)) {
             ergebnis.gerettet = rettung.string();
             break;
@@ -128,15 +112,7 @@ std::string Laufflag(const std::string& laufzeitordner) {
 
 bool PeekdateiSchreiben(const std::string& pfad, int pegel) {
     // Written beside and renamed, so that the reader never sees half a number.
-    SichereErsetzung ersetzung(pfad);
-    {
-        std::ofstream aus(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
-        aus << ' ' << pegel << " \r\n";
-        if (!aus) {
-            return false;
-        }
-    }
-    return ersetzung.Uebernehmen();
+    return DateiErsetzen(pfad, " " + std::to_string(pegel) + " \r\n");
 }
 
 std::optional<Pegelanzeige> PeekdateiLesen(const std::string& pfad) {
