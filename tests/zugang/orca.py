@@ -13,8 +13,8 @@ import sys
 import threading
 import time
 
-from zugang import (BUSYTEXT, LANGER_TRACK, NAECHSTER_TRACK, PROGRAMMTITEL, TMP, Bus, Programm, alle, ausfuehren,
-                    lauf_vorbereiten, programm_suchen, taste)
+from zugang import (BUSYTEXT, LANGER_TRACK, NAECHSTER_TRACK, PROGRAMMTITEL, TMP, Bus, Programm,
+                    alle, ausfuehren, lauf_vorbereiten, programm_suchen, taste)
 
 DEBUGDATEI = os.path.join(TMP, "orca-debug.txt")
 FERTIG = "Die Optimierung ist fertig!"
