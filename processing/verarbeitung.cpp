@@ -395,10 +395,18 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
+    return TeileSchreiben(spur, ordner, befund.schnitte, fortschritt);
+}
+
+Ergebnis TeileSchreiben(const fs::path& spur, const fs::path& ordner,
+                        const std::vector<std::int64_t>& schnitte, const Fortschritt& fortschritt) {
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    if (!datei.Offen()) {
+        return Dateifehler(spur);
+    }
     const std::int64_t laenge = datei.Laenge();
     std::vector<std::int64_t> anfaenge{Datenanfang};
-    anfaenge.insert(anfaenge.end(), befund.schnitte.begin(), befund.schnitte.end());
+    anfaenge.insert(anfaenge.end(), schnitte.begin(), schnitte.end());
     // Every part is written beside its final name first, so that a failure leaves the earlier
     // parts, and the track itself if it is one of them, as they were.
     std::vector<std::unique_ptr<SichereErsetzung>> teile;
@@ -431,7 +439,10 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
     }
     for (int nummer = static_cast<int>(teile.size()) + 1; nummer <= HoechsteTeilnummer; ++nummer) {
         std::error_code fehler;
-        fs::remove(Teildateiname(ordner, nummer), fehler);
+        const fs::path alt = Teildateiname(ordner, nummer);
+        if (!fs::equivalent(alt, spur, fehler)) {
+            fs::remove(alt, fehler);
+        }
     }
     return {Status::Fertig, "Die Wave-Datei wurde in " + std::to_string(teile.size()) +
                                 " einzelne Dateien zerlegt!"};
