@@ -1,5 +1,6 @@
 #include "shell/form1.h"
 
+#include "editor/oeffnen.h"
 #include "media/medien.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
@@ -212,6 +213,7 @@ void form1::KnoepfeAnlegen() {
         {CmdKanalTausch, CmdKanalTauschClick},
         {CmdBalance, CmdBalanceClick},
         {CmdOptionen, CmdOptionenClick},
+        {CmdBearbeiten, CmdBearbeitenClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
         connect(knopf, &QPushButton::clicked, this, [this, klick = klick] { klick(*this); });
