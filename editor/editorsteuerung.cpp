@@ -247,11 +247,12 @@ void Editorsteuerung::BlockanfangSetzen() {
 }
 
 void Editorsteuerung::BlockendeSetzen() {
+    // The position first: the mark is where the user pressed the key.
+    const std::int64_t position = spieler_.Position();
     // A new block: the saved one no longer plays under F4.
     spieler_.DateiSchliessen(Blockdatei().string());
     std::error_code fehler;
     fs::remove(Blockdatei(), fehler);
-    const std::int64_t position = spieler_.Position();
     blockende_ = position;
     fortsetzposition_ = position;
     ansicht_.PausiertZeigen(true);
