@@ -394,6 +394,11 @@ void form1::ListeAktualisieren() {
     sitzung_.gesamtMengeText = menge.zahl;
     sitzung_.gesamtEinheit = menge.einheit;
     Label1->setText(Q(GesamtText(menge, liste.gesamtSekunden + sitzung_.laufendeSekunden)));
+    // A rebuilt list keeps the remembered entry selected, so that the focus coming back to it
+    // from another window announces that entry.
+    if (!sitzung_.aktuelleDatei.empty() && sitzung_.gemerkterListenindex >= 0) {
+        EintragWaehlen(std::min(sitzung_.gemerkterListenindex, LstDateien->count() - 1));
+    }
 }
 
 void form1::NaechsterTrackname() {
