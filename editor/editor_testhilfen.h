@@ -2,7 +2,7 @@
 // Stand-ins for the editor's tests: a main window that notes what it is asked, and a player
 // that notes every command and reports the position the test sets.
 #include "editor/editorsteuerung.h"
-#include "shell/hauptfenster.h"
+#include "fenster/hauptfenster.h"
 #include "tests/fixtures.h"
 
 #include <QCoreApplication>
@@ -34,13 +34,7 @@ class FalschesHauptfenster : public Hauptfenster {
     void WiedergabeStoppen() override { aufrufe.push_back("WiedergabeStoppen"); }
     void WartesignalStarten() override { aufrufe.push_back("WartesignalStarten"); }
     void WartesignalStoppen() override { aufrufe.push_back("WartesignalStoppen"); }
-    Fortschritt BlockFortschritt() override {
-        return [this](std::int64_t, std::int64_t) {
-            QCoreApplication::processEvents();
-            ++bloecke;
-            return true;
-        };
-    }
+    void WartesignalErneuern() override { ++bloecke; }
     void ListeAktualisieren() override { aufrufe.push_back("ListeAktualisieren"); }
     void NaechsterTrackname() override { aufrufe.push_back("NaechsterTrackname"); }
     QStringList ListenEintraege() const override { return {}; }

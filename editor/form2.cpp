@@ -2,11 +2,11 @@
 
 #include "core/dateien.h"
 #include "editor/dateiwahl.h"
+#include "fenster/hauptfenster.h"
+#include "fenster/meldungen.h"
 #include "media/medien.h"
 #include "processing/frmniveau.h"
 #include "shell/dialoge.h"
-#include "shell/hauptfenster.h"
-#include "shell/meldungen.h"
 #include "shell/tasten.h"
 
 #include <QApplication>
@@ -40,14 +40,10 @@ std::string Kleingeschrieben(std::string text) {
 
 } // namespace
 
-QPushButton* Form2::Knopf(const char* name, const char* beschriftung, const char* thema,
-                          void (Form2::*klick)()) {
+QPushButton* Form2::Knopf(const char* name, const char* beschriftung, void (Form2::*klick)()) {
     auto* knopf = new QPushButton(QString::fromUtf8(beschriftung), this);
     knopf->setObjectName(QString::fromUtf8(name));
     knopf->setAutoDefault(true);
-    if (thema) {
-        ThemaSetzen(knopf, thema);
-    }
     if (klick) {
         connect(knopf, &QPushButton::clicked, this, klick);
     }
@@ -61,56 +57,44 @@ Form2::Form2(Hauptfenster& fenster, Editorspieler& spieler)
     auto& s = steuerung_;
     using F = Form2;
     // Tab order as the help topics count the controls.
-    CmdBlockAnfang = Knopf("CmdBlockAnfang", "F1 = Blockanfang", "*$$*Blockanfang", nullptr);
-    CmdBlockEnde = Knopf("CmdBlockEnde", "F5 = BlockEnde", "*$$*Blockende", &F::CmdBlockEndeClick);
-    CmdBlockLoeschen =
-        Knopf("CmdBlockLöschen", "&lösche Block", "*$$*Block löschen", &F::CmdBlockLoeschenClick);
-    CmdStilleRein =
-        Knopf("CmdStilleRein", "&Stille/Sek.", "*$$*Stille einfügen", &F::CmdStilleReinClick);
-    CmdBlockAnfangRueck =
-        Knopf("CmdBlockAnfangRück", "F2 = Anfang zurück", "*$$*Anfang zurück", nullptr);
-    CmdBlockAnfangVor =
-        Knopf("CmdBlockAnfangVor", "F3 = Anfang vor", "*$$*Anfang vorwärts", nullptr);
-    CmdBlockEndeRueck = Knopf("CmdBlockEndeRück", "F6 = Ende zurück", "*$$*Ende zurück", nullptr);
-    CmdBlockEndeVor = Knopf("CmdBlockEndeVor", "F7 = Ende vor", "*$$*Ende vorwärts", nullptr);
-    CmdSchnellReview = Knopf("CmdSchnellReview", "F9 = schnell rev", "*$$*Schnell Review", nullptr);
-    CmdlangsamReview =
-        Knopf("CmdlangsamReview", "F10 = langsam rev", "*$$*Langsam Review", nullptr);
-    CmdLangsamCue = Knopf("CmdLangsamCue", "F11 = langsam Cue", "*$$*Langsam Cue", nullptr);
-    CmdSchnellCue = Knopf("CmdSchnellCue", "F12 = schnell cue", "*$$*Schnell Cue", nullptr);
-    CmdBlockAnhoeren = Knopf("CmdBlockAnhören", "F4 = Block anhören", "*$$*Block anhören", nullptr);
-    CmdDateiAnfang = Knopf("CmdDateiAnfang", "a = Zum Datei&anfang ", "*$$*Dateianfang", nullptr);
-    CmdDateiEnde = Knopf("CmdDateiEnde", "e = zum Dat&eiEnde", "*$$*Dateiende", nullptr);
-    CmdAbbruch =
-        Knopf("CmdAbbruch", "ESC = abbrechen", "*$$*Bearbeitung abbrechen", &F::CmdAbbruchClick);
-    CmdWiedergabe =
-        Knopf("CmdWiedergabe", "w = &Wiedergabe ", "*$$*Wiedergabe Bearbeitung", nullptr);
-    CmdPause = Knopf("CmdPause", "p = &Pausenfunktion", "*$$*Pause Bearbeitung", nullptr);
-    CmdResume = Knopf("CmdResume", "r = Resumefunktion", nullptr, nullptr);
-    CmdOhneBlockvorhoeren =
-        Knopf("CmdOhneBlockvorhören", "F8 = v&orhören", "*$$*Vorhören Bearbeitung", nullptr);
-    CmdBlockSpeichern = Knopf("CmdBlockSpeichern", "b = &Block Speichern", "*$$*Block speichern",
-                              &F::CmdBlockSpeichernClick);
-    CmdBlockEinfuegen = Knopf("CmdBlockEinfügen", "Date&i einfügen", "*$$*Datei einfügen",
-                              &F::CmdBlockEinfuegenClick);
-    CmdBlockNiveau =
-        Knopf("CmdBlockNiveau", "Block&Niveau", "*$$*Blockniveau", &F::CmdBlockNiveauClick);
-    CmdBlockaustauschen = Knopf("CmdBlockaustauschen", "Block&tausch", "*$$*Block austauschen",
-                                &F::CmdBlockaustauschenClick);
-    CmdKnack = Knopf("CmdKnack", "Entkna&cken", "*$$*Entknacken", &F::CmdKnackClick);
-    CmdHilfe = Knopf("CmdHilfe", "&Hilfe", "*$$*Hilfe", &F::CmdHilfeClick);
-    CmdZeitsprung =
-        Knopf("CmdZeitsprung", "Zeitspr&ung", "*$$*Finde Sound", &F::CmdZeitsprungClick);
-    CmdMarkeSetzen =
-        Knopf("CmdMarkeSetzen", "&Markieren", "*$$*Marke setzen", &F::CmdMarkeSetzenClick);
-    CmdZerlegen = Knopf("CmdZerlegen", "&Zerlegen", "*$$*Zerlegen", &F::CmdZerlegenClick);
-    CmdGehzuMarke =
-        Knopf("CmdGehzuMarke", "&Gehe zur Marke", "*$$*Gehe zur Marke", &F::CmdGehzuMarkeClick);
+    CmdBlockAnfang = Knopf("CmdBlockAnfang", "F1 = Blockanfang", nullptr);
+    CmdBlockEnde = Knopf("CmdBlockEnde", "F5 = BlockEnde", &F::CmdBlockEndeClick);
+    CmdBlockLoeschen = Knopf("CmdBlockLöschen", "&lösche Block", &F::CmdBlockLoeschenClick);
+    CmdStilleRein = Knopf("CmdStilleRein", "&Stille/Sek.", &F::CmdStilleReinClick);
+    CmdBlockAnfangRueck = Knopf("CmdBlockAnfangRück", "F2 = Anfang zurück", nullptr);
+    CmdBlockAnfangVor = Knopf("CmdBlockAnfangVor", "F3 = Anfang vor", nullptr);
+    CmdBlockEndeRueck = Knopf("CmdBlockEndeRück", "F6 = Ende zurück", nullptr);
+    CmdBlockEndeVor = Knopf("CmdBlockEndeVor", "F7 = Ende vor", nullptr);
+    CmdSchnellReview = Knopf("CmdSchnellReview", "F9 = schnell rev", nullptr);
+    CmdlangsamReview = Knopf("CmdlangsamReview", "F10 = langsam rev", nullptr);
+    CmdLangsamCue = Knopf("CmdLangsamCue", "F11 = langsam Cue", nullptr);
+    CmdSchnellCue = Knopf("CmdSchnellCue", "F12 = schnell cue", nullptr);
+    CmdBlockAnhoeren = Knopf("CmdBlockAnhören", "F4 = Block anhören", nullptr);
+    CmdDateiAnfang = Knopf("CmdDateiAnfang", "a = Zum Datei&anfang ", nullptr);
+    CmdDateiEnde = Knopf("CmdDateiEnde", "e = zum Dat&eiEnde", nullptr);
+    CmdAbbruch = Knopf("CmdAbbruch", "ESC = abbrechen", &F::CmdAbbruchClick);
+    CmdWiedergabe = Knopf("CmdWiedergabe", "w = &Wiedergabe ", nullptr);
+    CmdPause = Knopf("CmdPause", "p = &Pausenfunktion", nullptr);
+    CmdResume = Knopf("CmdResume", "r = Resumefunktion", nullptr);
+    CmdOhneBlockvorhoeren = Knopf("CmdOhneBlockvorhören", "F8 = v&orhören", nullptr);
+    CmdBlockSpeichern =
+        Knopf("CmdBlockSpeichern", "b = &Block Speichern", &F::CmdBlockSpeichernClick);
+    CmdBlockEinfuegen = Knopf("CmdBlockEinfügen", "Date&i einfügen", &F::CmdBlockEinfuegenClick);
+    CmdBlockNiveau = Knopf("CmdBlockNiveau", "Block&Niveau", &F::CmdBlockNiveauClick);
+    CmdBlockaustauschen =
+        Knopf("CmdBlockaustauschen", "Block&tausch", &F::CmdBlockaustauschenClick);
+    CmdKnack = Knopf("CmdKnack", "Entkna&cken", &F::CmdKnackClick);
+    CmdHilfe = Knopf("CmdHilfe", "&Hilfe", &F::CmdHilfeClick);
+    CmdZeitsprung = Knopf("CmdZeitsprung", "Zeitspr&ung", &F::CmdZeitsprungClick);
+    CmdMarkeSetzen = Knopf("CmdMarkeSetzen", "&Markieren", &F::CmdMarkeSetzenClick);
+    CmdZerlegen = Knopf("CmdZerlegen", "&Zerlegen", &F::CmdZerlegenClick);
+    CmdGehzuMarke = Knopf("CmdGehzuMarke", "&Gehe zur Marke", &F::CmdGehzuMarkeClick);
     // The busy button takes the focus while a track is rewritten, so that the screen reader
     // says it; hidden otherwise.
-    CmdMoment = Knopf("CmdMoment", "Moment bitte.", nullptr, nullptr);
-    CmdMoment->hide();
+    CmdMoment = Knopf("CmdMoment", "Moment bitte.", nullptr);
+    BusyknopfSetzen(CmdMoment);
     CmdResume->hide();
+    ThemenSetzen(Hilfefenster::Form2);
     CmdAbbruch->setAutoDefault(false);
 
     // The keys and buttons that run a function of the editor directly.
@@ -357,7 +341,7 @@ bool Form2::eventFilter(QObject* objekt, QEvent* ereignis) {
         const bool eigenesFenster =
             objekt == this ||
             (objekt->isWidgetType() && static_cast<QWidget*>(objekt)->window() == this);
-        if (eigenesFenster && Beschaeftigt()) {
+        if (eigenesFenster && Beschaeftigt::Aktiv()) {
             // While a track is rewritten no other key runs anything.
             ereignis->accept();
             return true;
@@ -376,25 +360,19 @@ bool Form2::eventFilter(QObject* objekt, QEvent* ereignis) {
 void Form2::Bearbeiten(const std::function<Ergebnis(const Fortschritt&)>& operation,
                        QWidget* fokusDanach) {
     QWidget* fokus = fokusDanach ? fokusDanach : QApplication::focusWidget();
-    BeschaeftigtSetzen(true);
-    CmdMoment->show();
-    CmdMoment->setFocus();
     Timer1->setInterval(100);
     Timer1->start();
-    fenster_.WartesignalStarten();
-    QCoreApplication::processEvents();
-    Ergebnis ergebnis = operation(fenster_.BlockFortschritt());
-    fenster_.WartesignalStoppen();
-    BeschaeftigtSetzen(false);
-    if (fokus && fokus != CmdMoment && fokus->isVisible()) {
-        fokus->setFocus();
-    } else {
-        CmdResume->isVisible() ? CmdResume->setFocus() : CmdPause->setFocus();
-    }
-    CmdMoment->hide();
+    Beschaeftigt beschaeftigt(fenster_, *this);
+    Ergebnis ergebnis = operation(beschaeftigt.BlockFortschritt());
+    beschaeftigt.Beenden();
     if (!ergebnis.meldung.empty()) {
         Melden(ergebnis.meldung);
     }
+    // From "Moment bitte..." straight to where the user goes on, before it disappears.
+    if (!fokus || fokus == CmdMoment || !fokus->isVisible()) {
+        fokus = CmdResume->isVisible() ? CmdResume : CmdPause;
+    }
+    fokus->setFocus();
 }
 
 void Form2::CmdBlockEndeClick() {
@@ -524,8 +502,7 @@ void Form2::CmdZerlegenClick() {
 
 void Form2::CmdHilfeClick() {
     setWindowTitle(QString());
-    LetztesSteuerelementFokussieren();
-    HilfeZeigen(fenster_);
+    HilfeZeigen();
     setWindowTitle(QStringLiteral("Bearbeitung"));
 }
 
@@ -534,7 +511,7 @@ void Form2::CmdAbbruchClick() {
 }
 
 void Form2::reject() {
-    if (Beschaeftigt()) {
+    if (Beschaeftigt::Aktiv()) {
         return;
     }
     if (!geschlossen_) {
@@ -550,7 +527,7 @@ void Form2::reject() {
 
 void Form2::closeEvent(QCloseEvent* ereignis) {
     // The close box ends the editor as Escape does.
-    if (Beschaeftigt()) {
+    if (Beschaeftigt::Aktiv()) {
         ereignis->ignore();
         return;
     }

@@ -4,7 +4,7 @@
 // Editorsteuerung and shows what it reports.
 #include "editor/editorsteuerung.h"
 #include "editor/oeffnen.h"
-#include "processing/dialograhmen.h"
+#include "fenster/dialograhmen.h"
 
 #include <functional>
 #include <map>
@@ -76,10 +76,10 @@ class Form2 : public Dialograhmen, private Editoransicht {
     void KurzvorschauStarten() override;
     void StatuszeileAendern() override;
 
-    QPushButton* Knopf(const char* name, const char* beschriftung, const char* thema,
-                       void (Form2::*klick)());
+    QPushButton* Knopf(const char* name, const char* beschriftung, void (Form2::*klick)());
     bool TasteGedrueckt(int taste);
-    // Runs a byte operation with the busy button and the wait sound, then reports.
+    // Runs a byte operation under the busy guard (its button "Moment bitte." holds the focus,
+    // the wait sound plays, other keys are refused), then reports and moves the focus on.
     void Bearbeiten(const std::function<Ergebnis(const Fortschritt&)>& operation,
                     QWidget* fokusDanach = nullptr);
 

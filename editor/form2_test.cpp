@@ -3,8 +3,8 @@
 #include "editor/dateiwahl.h"
 #include "editor/editor_testhilfen.h"
 #include "editor/form2.h"
+#include "fenster/hauptfenster.h"
 #include "processing/trackliste.h"
-#include "shell/hauptfenster.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
 

@@ -1,11 +1,12 @@
 #include "shell/form1.h"
 
 #include "editor/oeffnen.h"
+#include "fenster/beschaeftigt.h"
+#include "fenster/meldungen.h"
 #include "media/medien.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
-#include "shell/meldungen.h"
 #include "shell/tasten.h"
 #include "shell/trackliste.h"
 #include "wav/wav.h"
@@ -94,13 +95,20 @@ form1::form1(QWidget* eltern) : QWidget(eltern) {
     aufnahme_ = std::make_unique<Aufnahmesteuerung>(
         *this, Aufnahmebedienung{CmdRec, CmdPause, CmdFortsetzen, CmdRecstop, LstDateien, LblPeek,
                                  LblDateiname, Label1, Timer1, Timer2, Timer3});
-    connect(CmdRec, &QPushButton::clicked, aufnahme_.get(), &Aufnahmesteuerung::CmdRecClick);
-    connect(CmdRecstop, &QPushButton::clicked, aufnahme_.get(),
-            &Aufnahmesteuerung::CmdRecstopClick);
-    connect(CmdPause, &QPushButton::clicked, aufnahme_.get(), &Aufnahmesteuerung::CmdPauseClick);
-    connect(CmdFortsetzen, &QPushButton::clicked, aufnahme_.get(),
-            &Aufnahmesteuerung::CmdFortsetzenClick);
-    connect(CmdTimer, &QPushButton::clicked, aufnahme_.get(), &Aufnahmesteuerung::CmdTimerClick);
+    const std::pair<QPushButton*, void (Aufnahmesteuerung::*)()> aufnahmeknoepfe[] = {
+        {CmdRec, &Aufnahmesteuerung::CmdRecClick},
+        {CmdRecstop, &Aufnahmesteuerung::CmdRecstopClick},
+        {CmdPause, &Aufnahmesteuerung::CmdPauseClick},
+        {CmdFortsetzen, &Aufnahmesteuerung::CmdFortsetzenClick},
+        {CmdTimer, &Aufnahmesteuerung::CmdTimerClick},
+    };
+    for (auto [knopf, klick] : aufnahmeknoepfe) {
+        connect(knopf, &QPushButton::clicked, aufnahme_.get(), [this, klick = klick] {
+            if (!Beschaeftigt::Aktiv()) {
+                (aufnahme_.get()->*klick)();
+            }
+        });
+    }
 
     installEventFilter(this);
     for (QWidget* kind : findChildren<QWidget*>()) {
@@ -119,7 +127,13 @@ QPushButton* form1::Knopf(const char* name, const char* beschriftung) {
 }
 
 void form1::KnopfVerbinden(QPushButton* knopf, void (form1::*klick)()) {
-    connect(knopf, &QPushButton::clicked, this, klick);
+    connect(knopf, &QPushButton::clicked, this, [this, klick] {
+        // A click already on its way when an operation began (an access key's press
+        // animation) must not start a second one inside it.
+        if (!Beschaeftigt::Aktiv()) {
+            (this->*klick)();
+        }
+    });
 }
 
 void form1::KnoepfeAnlegen() {
@@ -216,7 +230,11 @@ void form1::KnoepfeAnlegen() {
         {CmdBearbeiten, CmdBearbeitenClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
-        connect(knopf, &QPushButton::clicked, this, [this, klick = klick] { klick(*this); });
+        connect(knopf, &QPushButton::clicked, this, [this, klick = klick] {
+            if (!Beschaeftigt::Aktiv()) {
+                klick(*this);
+            }
+        });
     }
     connect(LstDateien, &QListWidget::itemSelectionChanged, this, [this] {
         if (!listeWirdGebaut_) {
@@ -276,6 +294,15 @@ bool form1::Starten(const Startvorgaben& vorgaben) {
 // ---- Helpers the other windows use -------------------------------------------------------
 
 void form1::KnoepfeVerbergen() {
+    // A focus on one of them would run through every button as each is hidden, and the screen
+    // reader would drop what follows; it goes once to where it stays.
+    if (knoepfe25_.contains(QApplication::focusWidget())) {
+        if (LstDateien->count() > 0) {
+            ListeFokussieren();
+        } else {
+            QApplication::focusWidget()->clearFocus();
+        }
+    }
     for (QPushButton* knopf : knoepfe25_) {
         knopf->hide();
     }
@@ -301,7 +328,20 @@ void form1::ListeZeigen() {
 }
 
 void form1::BusyanzeigeVerbergen() {
+    if (CmdMoment->hasFocus()) {
+        RuhefokusSetzen();
+    }
     CmdMoment->hide();
+}
+
+void form1::RuhefokusSetzen() {
+    // Where the focus rests after work: the track list, or "Aufnehmen" when there are no tracks.
+    if (LstDateien->count() > 0) {
+        ListeFokussieren();
+    } else {
+        CmdRec->show();
+        CmdRec->setFocus();
+    }
 }
 
 void form1::Protokoll(const std::string& befehl) {
@@ -333,14 +373,10 @@ void form1::WartesignalStoppen() {
     }
 }
 
-Fortschritt form1::BlockFortschritt() {
-    return [this](std::int64_t, std::int64_t) {
-        QCoreApplication::processEvents();
-        if (!wartesignal_.Pfad().empty()) {
-            wartesignal_.Erneuern();
-        }
-        return true;
-    };
+void form1::WartesignalErneuern() {
+    if (!wartesignal_.Pfad().empty()) {
+        wartesignal_.Erneuern();
+    }
 }
 
 void form1::LaufbandZeigen(const QString& text) {
@@ -380,6 +416,12 @@ void form1::ListeAktualisieren() {
     for (const auto& eintrag : liste.eintraege) {
         LstDateien->addItem(Q(eintrag));
     }
+    // The rebuilt list shows the remembered entry selected again (without choosing it anew),
+    // so that the focus coming back to the list from another window announces that entry.
+    if (!sitzung_.aktuelleDatei.empty() && sitzung_.gemerkterListenindex >= 0 &&
+        LstDateien->count() > 0) {
+        LstDateien->setCurrentRow(std::min(sitzung_.gemerkterListenindex, LstDateien->count() - 1));
+    }
     listeWirdGebaut_ = false;
     sitzung_.gesamtSekunden = 0;
     if (liste.eintraege.empty()) {
@@ -394,11 +436,6 @@ void form1::ListeAktualisieren() {
     sitzung_.gesamtMengeText = menge.zahl;
     sitzung_.gesamtEinheit = menge.einheit;
     Label1->setText(Q(GesamtText(menge, liste.gesamtSekunden + sitzung_.laufendeSekunden)));
-    // A rebuilt list keeps the remembered entry selected, so that the focus coming back to it
-    // from another window announces that entry.
-    if (!sitzung_.aktuelleDatei.empty() && sitzung_.gemerkterListenindex >= 0) {
-        EintragWaehlen(std::min(sitzung_.gemerkterListenindex, LstDateien->count() - 1));
-    }
 }
 
 void form1::NaechsterTrackname() {
@@ -530,20 +567,17 @@ void form1::CmdCopyClick() {
         antwort.isEmpty()) {
         return;
     }
-    WartesignalStarten();
-    BusyanzeigeZeigen();
+    Beschaeftigt beschaeftigt(*this);
     std::string ziel =
         KopierzielAufloesen(antwort.toStdString(), sitzung_.aufnahmeordner, sitzung_.aktuelleDatei);
     QCoreApplication::processEvents();
-    if (!DateiKopieren(sitzung_.aktuelleDatei, ziel)) {
-        BusyanzeigeVerbergen();
-        WartesignalStoppen();
+    const bool kopiert = DateiKopieren(sitzung_.aktuelleDatei, ziel);
+    beschaeftigt.Beenden();
+    if (!kopiert) {
         Meldung(this, "Allgemeiner Kopierfehler!");
     }
     ListeAktualisieren();
     NaechsterTrackname();
-    BusyanzeigeVerbergen();
-    WartesignalStoppen();
     ListeFokussieren();
 }
 
