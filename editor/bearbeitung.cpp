@@ -16,7 +16,7 @@ namespace {
 
 // The editor copies large pieces: a byte copy gains nothing from the small blocks of the
 // sample operations, and the whole track is rewritten for every change.
-constexpr Blockplan Kopierplan{1 << 19, 1 << 20, 0, 0};
+constexpr Blockplan Kopierplan{1 << 21, 1 << 22, 0, 0};
 // A RIFF file counts its length in 32 bits.
 constexpr std::int64_t HoechsteDateilaenge = std::numeric_limits<std::uint32_t>::max();
 

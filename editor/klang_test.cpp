@@ -3,6 +3,7 @@
 // does; the marks must land on the clicks, and F4 must then play exactly the block.
 #include "editor/editor_testhilfen.h"
 #include "editor/form2.h"
+#include "editor/hoerer.h"
 #include "media/medien.h"
 #include "tests/fixtures.h"
 
@@ -25,68 +26,6 @@ extern "C" const char* __asan_default_options() {
 namespace sonabel {
 namespace {
 
-constexpr int Rate = 44100;
-
-// Quiet noise that is never silent, with loud clicks of 2 ms at the given times.
-std::vector<std::int16_t> Knackspur(int frames, const std::vector<int>& knackeMs) {
-    std::vector<std::int16_t> s;
-    unsigned x = 7;
-    for (int i = 0; i < frames * 2; ++i) {
-        x = x * 1103515245U + 12345U;
-        auto wert = static_cast<std::int16_t>(static_cast<int>((x >> 16) % 4001) - 2000);
-        s.push_back(wert == 0 ? std::int16_t{1} : wert);
-    }
-    for (int ms : knackeMs) {
-        const int anfang = ms * Rate / 1000;
-        for (int i = anfang; i < anfang + Rate / 500; ++i) {
-            s[static_cast<std::size_t>(i) * 2] = s[static_cast<std::size_t>(i) * 2 + 1] =
-                static_cast<std::int16_t>(i % 2 ? 25000 : -25000);
-        }
-    }
-    return s;
-}
-
-// Listens to the sink's monitor with a small buffer, as close to the speaker as a test gets.
-class Hoerer {
-  public:
-    // A small latency hears early but may lose data on a loaded machine; a large one hears
-    // every frame.
-    explicit Hoerer(int latenzMs) {
-        prozess_.start("parec", {"--raw", "--format=s16le", "--rate=44100", "--channels=2",
-                                 "--latency-msec=" + QString::number(latenzMs),
-                                 "--process-time-msec=1", "-d", "vsink.monitor"});
-        EXPECT_TRUE(prozess_.waitForStarted(5000));
-    }
-    ~Hoerer() {
-        prozess_.kill();
-        prozess_.waitForFinished(2000);
-    }
-    // Reads what arrived; returns the frames read now.
-    std::vector<std::int16_t> Lesen() {
-        const QByteArray neu = prozess_.readAllStandardOutput();
-        rest_ += neu;
-        std::vector<std::int16_t> werte(static_cast<std::size_t>(rest_.size() / 4) * 2);
-        std::memcpy(werte.data(), rest_.constData(), werte.size() * 2);
-        rest_.remove(0, static_cast<qsizetype>(werte.size() * 2));
-        alles.insert(alles.end(), werte.begin(), werte.end());
-        return werte;
-    }
-    // Waits until something arrives (the stream runs).
-    bool Bereit() {
-        return QTest::qWaitFor(
-            [&] {
-                prozess_.waitForReadyRead(10);
-                return !Lesen().empty();
-            },
-            5000);
-    }
-    std::vector<std::int16_t> alles;
-
-  private:
-    QProcess prozess_;
-    QByteArray rest_;
-};
-
 TEST(EditorKlang, F1UndF5TreffenDieGehoertenKnackeUndF4SpieltGenauDenBlock) {
     if (!KlangserverLaeuft()) {
         GTEST_SKIP() << KeinKlangserver;
@@ -95,7 +34,7 @@ TEST(EditorKlang, F1UndF5TreffenDieGehoertenKnackeUndF4SpieltGenauDenBlock) {
     ASSERT_EQ(MedienHinweis(), std::nullopt);
     TestOrdner ordner;
     const std::vector<int> knacke = {1000, 2600};
-    const auto muster = Knackspur(Rate * 4, knacke);
+    const auto muster = Knackspur(KnackspurRate * 4, knacke);
     WavSchreiben(ordner.Pfad("Track001.wav"), muster);
     FalschesHauptfenster fenster(ordner);
     fenster.Waehlen("Track001.wav");
@@ -110,34 +49,9 @@ TEST(EditorKlang, F1UndF5TreffenDieGehoertenKnackeUndF4SpieltGenauDenBlock) {
         form.CmdWiedergabe->setFocus();
         auto taste = [&](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
         taste(Qt::Key_W);
-        // At each click a key, the moment the listener hears its first loud frame. The
-        // listener's own reaction time (frames of the stream after the click when the key
-        // goes) is noted, so that the mark is compared with what was heard at the key press.
-        std::vector<double> spaeter;
-        long gelesen = 0;
-        bool imKnack = false;
-        QElapsedTimer uhr;
-        uhr.start();
-        while (spaeter.size() < 2 && uhr.elapsed() < 6000) {
-            auto neu = hoerer.Lesen();
-            long laut = -1;
-            for (std::size_t i = 0; i < neu.size(); ++i) {
-                if (std::abs(neu[i]) > 15000) {
-                    laut = static_cast<long>(i / 2);
-                    break;
-                }
-            }
-            if (laut >= 0 && !imKnack) {
-                taste(spaeter.empty() ? Qt::Key_F1 : Qt::Key_F5);
-                spaeter.push_back(static_cast<double>(static_cast<long>(neu.size() / 2) - laut) *
-                                  1000.0 / Rate);
-            }
-            if (!neu.empty()) {
-                imKnack = laut >= 0;
-            }
-            gelesen += static_cast<long>(neu.size() / 2);
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-        }
+        // At each click a key, the moment the listener hears it. The listener's own reaction
+        // time is noted, so that each mark is compared with what was heard at the key press.
+        const auto spaeter = MarkenNachGehoer(hoerer, taste);
         ASSERT_EQ(spaeter.size(), 2u);
         const auto& s = form.Steuerung();
         std::cerr << "Blockanfang " << s.Blockanfang() << " ms, Blockende " << s.Blockende()
@@ -168,8 +82,8 @@ TEST(EditorKlang, F1UndF5TreffenDieGehoertenKnackeUndF4SpieltGenauDenBlock) {
                 block.push_back(gehoert[i + 1]);
             }
         }
-        const auto anfang = static_cast<std::size_t>(s.Blockanfang() * Rate / 1000);
-        const auto ende = static_cast<std::size_t>(s.Blockende() * Rate / 1000);
+        const auto anfang = static_cast<std::size_t>(s.Blockanfang() * KnackspurRate / 1000);
+        const auto ende = static_cast<std::size_t>(s.Blockende() * KnackspurRate / 1000);
         ASSERT_GE(block.size(), 2u);
         // Frame by frame in order from the block's first to its last: the server may drop whole
         // quanta (multiples of 128 frames) on a loaded machine, nothing else may differ.
