@@ -5,7 +5,6 @@
 #include "wav/wav.h"
 
 #include <algorithm>
-#include <limits>
 #include <vector>
 
 namespace sonabel {
@@ -13,12 +12,6 @@ namespace sonabel {
 namespace fs = std::filesystem;
 
 namespace {
-
-// The editor copies large pieces: a byte copy gains nothing from the small blocks of the
-// sample operations, and the whole track is rewritten for every change.
-constexpr Blockplan Kopierplan{1 << 21, 1 << 22, 0, 0};
-// A RIFF file counts its length in 32 bits.
-constexpr std::int64_t HoechsteDateilaenge = std::numeric_limits<std::uint32_t>::max();
 
 std::string Name(const fs::path& pfad) {
     return pfad.filename().string();
@@ -70,8 +63,8 @@ class Zusammensetzung {
                 return fortschritt_(bisher + erledigt, gesamt_);
             };
         }
-        auto ergebnis = BloeckeDurchlaufen(quelle, anfang, anfang + anzahl - 1, Kopierplan, {},
-                                           &ziel_, Datenanfang + geschrieben_, teil);
+        auto ergebnis = BytesKopieren(quelle, anfang, anfang + anzahl - 1, ziel_,
+                                      Datenanfang + geschrieben_, teil);
         geschrieben_ += anzahl;
         return ergebnis;
     }
@@ -115,13 +108,18 @@ using Teile = std::function<Durchlauf(Zusammensetzung&)>;
 Ergebnis Neuschreiben(const fs::path& spur, const BinaerDatei& spurdatei, const fs::path& ziel,
                       std::int64_t datenBytes, const Teile& teile, const Fortschritt& fortschritt,
                       std::string fertig) {
-    if (datenBytes + WavKopf::Groesse > HoechsteDateilaenge) {
-        return Abgelehnt("Die Datei würde größer als 4 GB und kann so nicht gespeichert "
-                         "werden.\nEs wurde nichts verändert.");
+    if (datenBytes + WavKopf::Groesse > GroessteWavLaenge) {
+        return {Status::ZuGross, ZuGrossMeldung};
     }
     SichereErsetzung ersetzung(ziel);
+    if (!ersetzung.Bereit()) {
+        if (ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt) {
+            return {Status::Schreibgeschuetzt, ersetzung.Meldung()};
+        }
+        return Dateifehler(ziel);
+    }
     {
-        BinaerDatei neu(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
+        BinaerDatei neu(ersetzung);
         if (!neu.Offen() || !KopfKopieren(spurdatei, neu)) {
             return Dateifehler(ziel);
         }
@@ -130,8 +128,11 @@ Ergebnis Neuschreiben(const fs::path& spur, const BinaerDatei& spurdatei, const 
         if (durchlauf != Durchlauf::Fertig) {
             return Auswerten(durchlauf, durchlauf == Durchlauf::Lesefehler ? spur : ziel);
         }
+        if (!KopfGroessenSetzen(neu)) {
+            return Dateifehler(ziel);
+        }
     }
-    if (!KopfGroessenSetzen(ersetzung.TemporaererPfad()) || !ersetzung.Uebernehmen()) {
+    if (!ersetzung.Uebernehmen()) {
         return Dateifehler(ziel);
     }
     return {Status::Fertig, std::move(fertig)};
@@ -206,9 +207,9 @@ std::optional<Spurformat> SpurformatLesen(const fs::path& pfad) {
     if (!bekannt) {
         return std::nullopt;
     }
-    BinaerDatei datei(pfad, BinaerDatei::Modus::Lesen);
+    // Only the samples count: chunks after the data chunk are no part of the sound.
     return Spurformat{kopf->bitsProSample, kopf->samplesProSekunde, kopf->kanaele,
-                      std::max<std::int64_t>(datei.Laenge() - WavKopf::Groesse, 0)};
+                      std::max<std::int64_t>(Datenende(pfad) - WavKopf::Groesse, 0)};
 }
 
 std::int64_t DatenOffset(const Spurformat& format, std::int64_t ms) {
@@ -221,6 +222,10 @@ std::int64_t DatenOffset(const Spurformat& format, std::int64_t ms) {
 
 Ergebnis BlockSpeichern(const fs::path& spur, const fs::path& blockdatei, std::int64_t vonMs,
                         std::int64_t bisMs, const Fortschritt& fortschritt) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return {Status::Gesperrt, GesperrtMeldung};
+    }
     auto pruefung = Pruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
@@ -242,6 +247,10 @@ Ergebnis BlockSpeichern(const fs::path& spur, const fs::path& blockdatei, std::i
 
 Ergebnis BlockLoeschen(const fs::path& spur, std::int64_t vonMs, std::int64_t bisMs,
                        const Fortschritt& fortschritt) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return {Status::Gesperrt, GesperrtMeldung};
+    }
     auto pruefung = Pruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
@@ -270,6 +279,10 @@ Ergebnis BlockTauschen(const fs::path& spur, const fs::path& blockdatei, std::in
     if (!DateiVorhanden(blockdatei)) {
         return Abgelehnt(KeinBlockZumAustauschen);
     }
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return {Status::Gesperrt, GesperrtMeldung};
+    }
     auto pruefung = Pruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
@@ -285,6 +298,10 @@ Ergebnis BlockTauschen(const fs::path& spur, const fs::path& blockdatei, std::in
 
 Ergebnis DateiEinfuegen(const fs::path& spur, std::int64_t beiMs, const fs::path& quelle,
                         const Fortschritt& fortschritt) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return {Status::Gesperrt, GesperrtMeldung};
+    }
     auto pruefung = Pruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
@@ -321,6 +338,10 @@ Ergebnis StilleEinfuegen(const fs::path& spur, std::int64_t beiMs, std::int64_t 
     if (sekunden < 1 || sekunden > 32000) {
         return Abgelehnt(StilleBereich);
     }
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return {Status::Gesperrt, GesperrtMeldung};
+    }
     auto pruefung = Pruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
@@ -343,6 +364,10 @@ std::int64_t KnackBytes(const Spurformat& format) {
 }
 
 Ergebnis Entknacken(const fs::path& spur, std::int64_t beiMs, const Fortschritt& fortschritt) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return {Status::Gesperrt, GesperrtMeldung};
+    }
     auto pruefung = Pruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
@@ -363,6 +388,12 @@ Ergebnis Entknacken(const fs::path& spur, std::int64_t beiMs, const Fortschritt&
 Ergebnis AnMarkenZerlegen(const fs::path& spur, const fs::path& ordner,
                           const std::vector<std::int64_t>& markenMs,
                           const Fortschritt& fortschritt) {
+    // The folder first: its exclusive lock covers the track's shared one.
+    Ordnersperre ordnersperre(ordner);
+    Spursperre sperre(spur);
+    if (!ordnersperre.Gehalten() || !sperre.Gehalten()) {
+        return {Status::Gesperrt, GesperrtMeldung};
+    }
     auto pruefung = Pruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;

@@ -6,8 +6,8 @@
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
-#include "processing/trackliste.h"
 #include "processing/verarbeitung.h"
+#include "shell/trackliste.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -74,12 +74,15 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
     Beschaeftigt beschaeftigt(fenster);
     // A track that cannot be raised is named at the end; an already loud one is skipped.
     std::string probleme;
+    std::size_t erledigt = 0;
     auto& sitzung = fenster.Zustand();
     for (const auto& name : Listennamen(fenster)) {
         fenster.LaufbandZeigen(Text(name));
         sitzung.aktuelleDatei = sitzung.aufnahmeordner + name;
         auto ergebnis = VolumenMaximieren(sitzung.aktuelleDatei, beschaeftigt.BlockFortschritt());
-        if (!Erfolgreich(ergebnis)) {
+        if (Erfolgreich(ergebnis)) {
+            ++erledigt;
+        } else {
             probleme += "\n" + name + ": " + ergebnis.meldung;
         }
     }
@@ -89,7 +92,8 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
             .count();
     Melden(fenster,
-           OptimierungsBericht(anzahl, sekunden, {sitzung.gesamtMengeText, sitzung.gesamtEinheit}) +
+           OptimierungsBericht(erledigt, sekunden,
+                               {sitzung.gesamtMengeText, sitzung.gesamtEinheit}) +
                probleme);
     fenster.KnoepfeZeigen();
     fenster.ListeFokussieren();

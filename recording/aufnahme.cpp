@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "core/pfade.h"
+#include "core/text.h"
 #include "media/medien.h"
 #include "wav/wav.h"
 
@@ -39,18 +40,6 @@ void AufnahmeStarten(int modus) {
 
 namespace {
 
-// A name no other take of this or another process uses at the same time.
-fs::path EindeutigerName(const fs::path& ordner, const std::string& vorne) {
-    static std::atomic<int> zaehler{0};
-    for (;;) {
-        fs::path pfad = ordner / (vorne + std::to_string(::getpid()) + "-" +
-                                  std::to_string(zaehler.fetch_add(1)) + ".wav");
-        if (!fs::exists(pfad)) {
-            return pfad;
-        }
-    }
-}
-
 bool Sichern(const fs::path& pfad) {
     return MedienBefehl("save capture " + PfadImBefehl(pfad.string())).fehler == 0 &&
            DateiVorhanden(pfad);
@@ -62,17 +51,12 @@ Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& n
     Speicherergebnis ergebnis;
     MedienBefehl("stop capture");
     fs::path zielPfad(ziel);
-    std::error_code fehler;
-    if (!ziel.empty()) {
-        fs::path temporaer = EindeutigerName(zielPfad.parent_path(), ".Temp-");
-        if (Sichern(temporaer)) {
-            if (AtomarUmbenennen(temporaer, zielPfad)) {
-                ergebnis.gespeichert = true;
-                MedienBefehl("close capture");
-                return ergebnis;
-            }
-            fs::remove(temporaer, fehler);
-        }
+    // The media layer's save writes beside the track under a name of its own and renames it
+    // onto the track in one step.
+    if (!ziel.empty() && Sichern(zielPfad)) {
+        ergebnis.gespeichert = true;
+        MedienBefehl("close capture");
+        return ergebnis;
     }
     // The track could not be written: the take is kept where the user can find it.
     std::string zeit = QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss").toStdString();
@@ -80,7 +64,8 @@ Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& n
         if (ordner.empty()) {
             continue;
         }
-        fs::path rettung = EindeutigerName(ordner, "Sonabel-Aufnahme-gerettet-" + zeit + "-");
+        fs::path rettung =
+            fs::path(ordner) / EindeutigerName("Sonabel-Aufnahme-gerettet-" + zeit + "-", ".wav");
         if (Sichern(rettung)) {
             ergebnis.gerettet = rettung.string();
             break;
@@ -127,15 +112,7 @@ std::string Laufflag(const std::string& laufzeitordner) {
 
 bool PeekdateiSchreiben(const std::string& pfad, int pegel) {
     // Written beside and renamed, so that the reader never sees half a number.
-    SichereErsetzung ersetzung(pfad);
-    {
-        std::ofstream aus(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
-        aus << ' ' << pegel << " \r\n";
-        if (!aus) {
-            return false;
-        }
-    }
-    return ersetzung.Uebernehmen();
+    return DateiErsetzen(pfad, " " + std::to_string(pegel) + " \r\n");
 }
 
 std::optional<Pegelanzeige> PeekdateiLesen(const std::string& pfad) {
@@ -144,14 +121,11 @@ std::optional<Pegelanzeige> PeekdateiLesen(const std::string& pfad) {
     if (!ein || !std::getline(ein, zeile)) {
         return std::nullopt;
     }
-    auto leer = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto anfang = std::find_if_not(zeile.begin(), zeile.end(), leer);
-    auto ende = std::find_if_not(zeile.rbegin(), zeile.rend(), leer).base();
-    if (anfang >= ende) {
+    Pegelanzeige anzeige;
+    anzeige.text = Getrimmt(zeile);
+    if (anzeige.text.empty()) {
         return std::nullopt;
     }
-    Pegelanzeige anzeige;
-    anzeige.text.assign(anfang, ende);
     auto [rest, fehler] = std::from_chars(anzeige.text.data(),
                                           anzeige.text.data() + anzeige.text.size(), anzeige.wert);
     if (fehler != std::errc() || rest != anzeige.text.data() + anzeige.text.size()) {
@@ -211,11 +185,7 @@ std::int16_t GroessterWert(const fs::path& wav) {
 }
 
 std::optional<Zeitfenster> TimerAntwortPruefen(const std::string& antwort) {
-    std::size_t a = antwort.find_first_not_of(' ');
-    if (a == std::string::npos) {
-        return std::nullopt;
-    }
-    std::string s = antwort.substr(a, antwort.find_last_not_of(' ') - a + 1);
+    const std::string s = Getrimmt(antwort);
     if (s.size() != 11 || s[2] != ':' || s[8] != ':') {
         return std::nullopt;
     }
