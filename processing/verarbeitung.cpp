@@ -182,11 +182,23 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
             std::int16_t* werte = block.werte;
             for (int i = 0; i < ende; ++i) {
                 const double gerundet = Gerundet(werte[i] * faktor);
-                werte[i] = static_cast<std::int16_t>(std::min(std::max(gerundet, -32766.0), 32766.0));
+                werte[i] =
+                    static_cast<std::int16_t>(std::min(std::max(gerundet, -32766.0), 32766.0));
             }
         },
         fortschritt);
     return Auswerten(durchlauf, spur, "Die Optimierung ist fertig! ");
+}
+
+std::optional<Ergebnis> BlendenPruefen(const fs::path& spur) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return abgelehnt;
+    }
+    if (Spurlaenge(spur) <= 699999) {
+        return Ergebnis{Status::ZuKlein,
+                        "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
+    }
+    return std::nullopt;
 }
 
 Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
@@ -194,14 +206,10 @@ Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& forts
     if (!sperre.Gehalten()) {
         return Gesperrt();
     }
-    if (auto abgelehnt = Pruefen(spur)) {
+    if (auto abgelehnt = BlendenPruefen(spur)) {
         return *abgelehnt;
     }
     const std::int64_t laenge = Spurlaenge(spur);
-    if (laenge <= 699999) {
-        return {Status::ZuKlein,
-                "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
-    }
     const std::int64_t zone = laenge - 640000;
     // The factor moves by repeated addition of 0.1 in double precision; its exact values
     // (0.30000000000000004, 0.7999999999999999, ...) are part of the result.

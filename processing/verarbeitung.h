@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,13 +41,17 @@ bool Erfolgreich(const Ergebnis& ergebnis);
 inline constexpr const char* FormatMeldung = "Die Datei hat ein nicht unterstütztes Format!";
 
 // Raises the track to full level: finds its largest positive sample value, derives one factor
-// (32766 / peak, cut to one decimal place) and rewrites the samples with it. The last bytes (under 64001) after the final whole block keep their values.
+// (32766 / peak, cut to one decimal place) and rewrites the samples with it. The last bytes (under
+// 64001) after the final whole block keep their values.
 Ergebnis VolumenMaximieren(const std::filesystem::path& spur, const Fortschritt& fortschritt = {});
 
 enum class Blende { Ein, Aus };
 // Fades the track in (first block silent, each further block a tenth louder) or out (90 % up
 // to the last 640000 bytes, then falling in tenths to silence).
 // Tracks under 700000 bytes are refused.
+// The refusal Blenden would give before writing anything (format, size); nullopt when the
+// track can be faded. The window asks first, so a refusal comes without a false start.
+std::optional<Ergebnis> BlendenPruefen(const std::filesystem::path& spur);
 Ergebnis Blenden(const std::filesystem::path& spur, Blende richtung,
                  const Fortschritt& fortschritt = {});
 
