@@ -1,6 +1,7 @@
 // sonabel-cli: the whole-track operations on files, for scripts. Writes the same files under the
 // same names as the windows, into the folder of the given file (or the given folder), and
 // prints the windows' messages.
+#include "editor/cli_editor.h"
 #include "processing/verarbeitung.h"
 #include "shell/trackliste.h"
 
@@ -49,6 +50,7 @@ constexpr const char* Hilfetext =
     "  balance DATEI links|rechts PROZENT\n"
     "                                ändert die Lautstärke eines Kanals auf PROZENT\n"
     "                                (10 bis 300, in Schritten von 10)\n"
+    "%s"
     "\n"
     "Rückgabewert: 0 bei Erfolg, 1 wenn die Bearbeitung abgelehnt wurde oder fehlschlug,\n"
     "2 bei einem falschen Aufruf.\n";
@@ -147,7 +149,7 @@ int Ausfuehren(const std::vector<std::string_view>& a) {
     }
     const std::string_view befehl = a[0];
     if (befehl == "--help" || befehl == "-h" || befehl == "hilfe") {
-        std::fputs(Hilfetext, stdout);
+        std::printf(Hilfetext, EditorHilfetext);
         return Erfolg;
     }
     struct Form {
@@ -166,6 +168,9 @@ int Ausfuehren(const std::vector<std::string_view>& a) {
         {"kanaltausch", 1, "kanaltausch DATEI"},
         {"balance", 3, "balance DATEI links|rechts PROZENT"},
     };
+    if (auto status = EditorbefehlAusfuehren(a)) {
+        return *status;
+    }
     const Form* form = nullptr;
     for (const auto& f : formen) {
         if (f.befehl == befehl) {

@@ -108,7 +108,7 @@ def meldung_pruefen(bilanz, bus, marke, text, wozu):
 
 # The dialogs the main window opens, by the access key of their button.
 DIALOGE = [("alt+o", "Optionen"), ("alt+h", "Hilfe"), ("alt+n", "Niveau"),
-           ("alt+p", "PausenSchnitt"), ("alt+e", "Balance")]
+           ("alt+p", "PausenSchnitt"), ("alt+e", "Balance"), ("alt+b", "Bearbeiten")]
 BEDIENELEMENTE = {"push button", "list", "combo box", "text", "spin button", "check box",
                   "radio button", "slider", "page tab", "table", "tree"}
 
@@ -153,6 +153,35 @@ def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf):
         taste("alt+F4")
         bus.warte(lambda: next((e for e in bus.fokus_seit(marke)
                                 if fenster_von(e.quelle) == hauptfenster_), None), 10)
+
+
+def editor_pruefen(bilanz, bus, hauptfenster_, eintrag):
+    """The editor on the selected track: its status line is read with the length, a refusal is
+    an alert, and Escape brings the list back with its entry."""
+    marke = bus.druecke("alt+b")
+    ereignis = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
+         and fenster_von(e.quelle).name == "Bearbeitung"), None), 10)
+    if not bilanz.pruefe("Alt+B öffnet \"Bearbeitung\" mit dem Fokus darin", ereignis,
+                         "Fokus: %s" % fokus_text(bus, marke)):
+        return
+    marke = bus.druecke("minus")
+    status = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if e.rolle == "text" and e.name.startswith("Dauer: ")),
+        None), 5)
+    bilanz.pruefe("Die Minustaste liest die Statuszeile mit Dauer und Position",
+                  status and status.name.endswith("Position:"),
+                  "Fokus: %s" % fokus_text(bus, marke))
+    marke = bus.druecke("F4")
+    if meldung_pruefen(bilanz, bus, marke, "kein Block markiert!", "F4 ohne Block"):
+        marke = bus.druecke("Return")
+        bilanz.pruefe("Nach der Meldung steht der Fokus wieder im Editor", bus.warte(lambda: next(
+            (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
+             and fenster_von(e.quelle).name == "Bearbeitung"), None), 5),
+            "Fokus: %s" % fokus_text(bus, marke))
+    marke = bus.druecke("Escape")
+    bilanz.pruefe("Escape schließt den Editor; die Liste sagt ihren Eintrag",
+                  liste_mit_eintrag(bus, marke, eintrag), "Fokus: %s" % fokus_text(bus, marke))
 
 
 def main(bilanz):
@@ -238,6 +267,7 @@ def main(bilanz):
 
         for tasten, knopf in DIALOGE:
             dialog_pruefen(bilanz, bus, fenster, tasten, knopf)
+        editor_pruefen(bilanz, bus, fenster, lang)
 
         # Escape is the cancel button "X Programmende": the program ends.
         taste("Escape")
