@@ -1,12 +1,14 @@
 #include "shell/form1.h"
 
 #include "media/medien.h"
+#include "mp3/mp3fenster.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
 #include "shell/meldungen.h"
 #include "shell/tasten.h"
 #include "shell/trackliste.h"
+#include "wav/kopfdaten.h"
 #include "wav/wav.h"
 
 #include <QAccessible>
@@ -212,6 +214,9 @@ void form1::KnoepfeAnlegen() {
         {CmdKanalTausch, CmdKanalTauschClick},
         {CmdBalance, CmdBalanceClick},
         {CmdOptionen, CmdOptionenClick},
+        {CmdNachMp3, NachMp3Konvertieren},
+        {CmdMP3, CmdMP3Click},
+        {CmdKopfdaten, CmdKopfdatenClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
         connect(knopf, &QPushButton::clicked, this, [this, klick = klick] { klick(*this); });
