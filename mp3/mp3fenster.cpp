@@ -1,12 +1,11 @@
 #include "mp3/mp3fenster.h"
 
 #include "core/text.h"
+#include "fenster/beschaeftigt.h"
+#include "fenster/hauptfenster.h"
+#include "fenster/meldungen.h"
 #include "mp3/mp3.h"
 #include "processing/trackliste.h"
-#include "shell/dialoge.h"
-#include "shell/hauptfenster.h"
-#include "shell/hilfetext.h"
-#include "shell/meldungen.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -76,7 +75,7 @@ MP3Fenster::MP3Fenster(Hauptfenster& fenster)
         knopf->setAutoDefault(false);
     }
     CmdWiedergabe->setDefault(true);
-    CmdMoment->hide();
+    BusyknopfSetzen(CmdMoment);
 
     auto* raster = new QGridLayout(this);
     raster->addWidget(LstDateien, 0, 0, 6, 1);
@@ -98,11 +97,7 @@ MP3Fenster::MP3Fenster(Hauptfenster& fenster)
     for (std::size_t i = 1; i < std::size(reihe); ++i) {
         setTabOrder(reihe[i - 1], reihe[i]);
     }
-    for (const auto& zeile : Hilfethementabelle(Hilfefenster::MP3Fenster)) {
-        if (auto* steuerelement = findChild<QWidget*>(QString::fromUtf8(zeile.steuerelement))) {
-            ThemaSetzen(steuerelement, zeile.thema);
-        }
-    }
+    ThemenSetzen(Hilfefenster::MP3Fenster);
     LstDateien->installEventFilter(this);
 
     connect(CmdWiedergabe, &QPushButton::clicked, this, &MP3Fenster::CmdWiedergabeClick);
@@ -167,22 +162,7 @@ void MP3Fenster::Mp3ListeFuellen() {
     LstDateien->setCurrentRow(std::min(zeile, LstDateien->count() - 1));
 }
 
-void MP3Fenster::Arbeiten(bool beschaeftigt) {
-    BeschaeftigtSetzen(beschaeftigt);
-    if (beschaeftigt) {
-        CmdMoment->show();
-        CmdMoment->setFocus();
-        fenster_.WartesignalStarten();
-    } else {
-        fenster_.WartesignalStoppen();
-        CmdMoment->hide();
-    }
-}
-
 void MP3Fenster::CmdWiedergabeClick() {
-    if (Beschaeftigt()) {
-        return;
-    }
     LstDateien->setFocus();
     const std::string name = GewaehlteDatei();
     if (name.empty()) {
@@ -205,9 +185,6 @@ void MP3Fenster::CmdNormalClick() {
 }
 
 void MP3Fenster::Mp3NachWav() {
-    if (Beschaeftigt()) {
-        return;
-    }
     const std::string name = GewaehlteDatei();
     if (name.empty()) {
         Meldung(this, QStringLiteral("Sie haben keine Datei zum Konvertieren gewählt."),
@@ -223,21 +200,18 @@ void MP3Fenster::Mp3NachWav() {
         LstDateien->setFocus();
         return;
     }
-    Arbeiten(true);
+    Beschaeftigt beschaeftigt(fenster_, *this);
     auto ergebnis = Mp3Dekodieren(Pfad(name), LameProgramm(fenster_.Zustand().programmordner),
-                                  fenster_.BlockFortschritt());
-    Arbeiten(false);
+                                  beschaeftigt.BlockFortschritt());
+    beschaeftigt.Beenden();
     Mp3ListeFuellen();
-    LstDateien->setFocus();
+    // "Moment bitte..." keeps the focus while the message is read; the list gets it after.
     Meldung(this, ergebnis.status == Mp3Status::Fertig ? QString::fromUtf8(KonvertierungErledigt)
                                                        : Q(ergebnis.meldung));
     LstDateien->setFocus();
 }
 
 void MP3Fenster::CmdAlleNachWaveClick() {
-    if (Beschaeftigt()) {
-        return;
-    }
     std::vector<std::string> namen;
     for (int i = 0; i < LstDateien->count(); ++i) {
         namen.push_back(Mp3DateinameAusEintrag(LstDateien->item(i)->text().toStdString()));
@@ -245,10 +219,10 @@ void MP3Fenster::CmdAlleNachWaveClick() {
     const std::string lame = LameProgramm(fenster_.Zustand().programmordner);
     std::vector<std::string> fehlgeschlagen;
     std::optional<std::string> abbruch;
-    Arbeiten(true);
+    Beschaeftigt beschaeftigt(fenster_, *this);
     // A file that fails does not stop the run; a missing coder does.
     for (const auto& name : namen) {
-        auto ergebnis = Mp3Dekodieren(Pfad(name), lame, fenster_.BlockFortschritt());
+        auto ergebnis = Mp3Dekodieren(Pfad(name), lame, beschaeftigt.BlockFortschritt());
         if (ergebnis.status == Mp3Status::LameFehlt) {
             abbruch = ergebnis.meldung;
             break;
@@ -257,17 +231,13 @@ void MP3Fenster::CmdAlleNachWaveClick() {
             fehlgeschlagen.push_back(name);
         }
     }
-    Arbeiten(false);
+    beschaeftigt.Beenden();
     Mp3ListeFuellen();
-    LstDateien->setFocus();
     Meldung(this, abbruch ? Q(*abbruch) : Abschlussmeldung(fehlgeschlagen));
     LstDateien->setFocus();
 }
 
 void MP3Fenster::Mp3Loeschen() {
-    if (Beschaeftigt()) {
-        return;
-    }
     const std::string name = GewaehlteDatei();
     if (name.empty()) {
         Meldung(this, QStringLiteral("Sie haben keine Datei zum Löschen gewählt!"),
@@ -297,15 +267,11 @@ void MP3Fenster::Mp3Loeschen() {
 
 void MP3Fenster::CmdHilfeClick() {
     setWindowTitle(QString());
-    LetztesSteuerelementFokussieren();
-    HilfeZeigen(fenster_);
+    HilfeZeigen();
     setWindowTitle(QStringLiteral("MP3-Fenster"));
 }
 
 void MP3Fenster::reject() {
-    if (Beschaeftigt()) {
-        return;
-    }
     fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
     wiedergabe_.Schliessen();
     Dialograhmen::reject();
@@ -333,7 +299,7 @@ void MP3Fenster::FokusErhalten(QWidget* steuerelement) {
 }
 
 bool MP3Fenster::eventFilter(QObject* objekt, QEvent* ereignis) {
-    if (objekt == LstDateien && ereignis->type() == QEvent::KeyPress && !Beschaeftigt()) {
+    if (objekt == LstDateien && ereignis->type() == QEvent::KeyPress) {
         auto* taste = static_cast<QKeyEvent*>(ereignis);
         if (taste->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
             return Dialograhmen::eventFilter(objekt, ereignis);
@@ -410,10 +376,9 @@ void NachMp3Konvertieren(Hauptfenster& fenster) {
     std::vector<std::string> fehlgeschlagen;
     std::optional<std::string> meldung;
     fenster.KnoepfeVerbergen();
-    fenster.BusyanzeigeZeigen();
-    fenster.WartesignalStarten();
+    Beschaeftigt beschaeftigt(fenster);
     for (const auto& spur : spuren) {
-        auto ergebnis = Mp3Kodieren(spur, *kbps, lame, fenster.BlockFortschritt());
+        auto ergebnis = Mp3Kodieren(spur, *kbps, lame, beschaeftigt.BlockFortschritt());
         if (ergebnis.status == Mp3Status::LameFehlt) {
             meldung = ergebnis.meldung;
             break;
@@ -426,13 +391,13 @@ void NachMp3Konvertieren(Hauptfenster& fenster) {
             fehlgeschlagen.push_back(fs::path(spur).filename().string());
         }
     }
-    fenster.WartesignalStoppen();
-    fenster.BusyanzeigeVerbergen();
+    beschaeftigt.Beenden();
     fenster.KnoepfeZeigen();
     fenster.ListeAktualisieren();
     fenster.NaechsterTrackname();
-    fenster.ListeFokussieren();
+    // "Moment bitte..." keeps the focus while the message is read; the list gets it after.
     Meldung(fenster.Fenster(), meldung ? Q(*meldung) : Abschlussmeldung(fehlgeschlagen));
+    fenster.ListeFokussieren();
 }
 
 } // namespace sonabel

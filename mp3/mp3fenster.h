@@ -3,8 +3,8 @@
 // selected track or all tracks to MP3, CmdMP3 opens the window, which lists the MP3 files of
 // the track folder, plays them at an adjustable speed, converts them back to WAV and deletes
 // them.
+#include "fenster/dialograhmen.h"
 #include "mp3/mp3wiedergabe.h"
-#include "processing/dialograhmen.h"
 
 #include <string>
 
@@ -52,7 +52,6 @@ class MP3Fenster : public Dialograhmen {
     // The file of the selected entry; empty when none is selected.
     std::string GewaehlteDatei() const;
     std::string Pfad(const std::string& name) const;
-    void Arbeiten(bool beschaeftigt);
 
     Mp3Wiedergabe wiedergabe_;
 };

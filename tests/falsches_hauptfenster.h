@@ -1,8 +1,8 @@
 #pragma once
 // A stand-in for the main window in window tests: a session on a test folder, a list of the
 // folder's tracks, and a note of every call the windows make.
+#include "fenster/hauptfenster.h"
 #include "processing/trackliste.h"
-#include "shell/hauptfenster.h"
 #include "tests/fixtures.h"
 
 #include <QWidget>
@@ -35,12 +35,7 @@ class FalschesHauptfenster : public Hauptfenster {
     void WiedergabeStoppen() override { aufrufe.push_back("WiedergabeStoppen"); }
     void WartesignalStarten() override { aufrufe.push_back("WartesignalStarten"); }
     void WartesignalStoppen() override { aufrufe.push_back("WartesignalStoppen"); }
-    Fortschritt BlockFortschritt() override {
-        return [this](std::int64_t, std::int64_t) {
-            ++bloecke;
-            return true;
-        };
-    }
+    void WartesignalErneuern() override { ++bloecke; }
     void ListeAktualisieren() override {
         aufrufe.push_back("ListeAktualisieren");
         eintraege_.clear();

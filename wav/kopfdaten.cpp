@@ -1,9 +1,10 @@
 #include "wav/kopfdaten.h"
 
 #include "core/text.h"
+#include "fenster/beschaeftigt.h"
+#include "fenster/hauptfenster.h"
+#include "fenster/meldungen.h"
 #include "media/medien.h"
-#include "shell/hauptfenster.h"
-#include "shell/meldungen.h"
 #include "wav/kopfeditor.h"
 
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 
 namespace sonabel {
@@ -62,7 +64,7 @@ kopfdaten::kopfdaten(Hauptfenster& fenster)
         knopf->setAutoDefault(false);
     }
     CmdWiedergabe->setDefault(true);
-    CmdMoment->hide();
+    BusyknopfSetzen(CmdMoment);
 
     auto* raster = new QGridLayout(this);
     raster->addWidget(LblFrequenz, 0, 0);
@@ -120,9 +122,6 @@ bool kopfdaten::eventFilter(QObject* objekt, QEvent* ereignis) {
 }
 
 void kopfdaten::CmdWiedergabeClick() {
-    if (Beschaeftigt()) {
-        return;
-    }
     NeuenKopfSchreiben();
     // Heard at once, also when the new header was refused.
     MedienOeffnen(Spur());
@@ -140,22 +139,20 @@ void kopfdaten::NeuenKopfSchreiben() {
                               LstMonoStereo->currentRow() == 1 ? 2 : 1};
     // The header goes into a copy of the track that replaces it: for a long track that takes
     // a moment.
-    BeschaeftigtSetzen(true);
-    CmdMoment->show();
-    CmdMoment->setFocus();
+    QPointer<QWidget> vorher = focusWidget();
+    Beschaeftigt beschaeftigt(fenster_, *this);
     auto ergebnis = sonabel::NeuenKopfSchreiben(Spur(), angaben);
-    CmdMoment->hide();
-    CmdWiedergabe->setFocus();
-    BeschaeftigtSetzen(false);
+    beschaeftigt.Beenden();
     if (ergebnis.status != Kopfstatus::Fertig) {
         Meldung(this, Q(ergebnis.meldung), QStringLiteral("Information"));
+    }
+    // Back to where the user was before "Moment bitte..." goes away.
+    if (vorher) {
+        vorher->setFocus();
     }
 }
 
 void kopfdaten::CmdVerwerfenClick() {
-    if (Beschaeftigt()) {
-        return;
-    }
     MedienStop();
     MedienSchliessen();
     auto ergebnis = AltkopfZurueckschreiben(Spur(), Altkopf());
@@ -166,9 +163,6 @@ void kopfdaten::CmdVerwerfenClick() {
 }
 
 void kopfdaten::reject() {
-    if (Beschaeftigt()) {
-        return;
-    }
     MedienStop();
     MedienSchliessen();
     Dialograhmen::reject();

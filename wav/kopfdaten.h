@@ -2,7 +2,7 @@
 // The header editor "Kopfdaten bearbeiten": the playback rate, bit depth and channel count that
 // the selected track's header claims are changed and heard at once; "Änderung verwerfen" puts
 // back the header the track had when the window opened.
-#include "processing/dialograhmen.h"
+#include "fenster/dialograhmen.h"
 
 class QLabel;
 class QLineEdit;
