@@ -280,11 +280,11 @@ TEST(NachMp3Konvertieren, EinTrackOderAlleMitDerGewaehltenBitrate) {
                                         "Track002.wav", "Track003.wav"}));
     EXPECT_EQ(Bitrate(ordner.Pfad("Track001.mp3")), 320);
     EXPECT_EQ(Bitrate(ordner.Pfad("Track002.mp3")), 320);
-    EXPECT_EQ(fenster.aufrufe, (std::vector<std::string>{
-                                   "WiedergabeStoppen", "KnoepfeVerbergen", "BusyanzeigeZeigen",
-                                   "WartesignalStarten", "WartesignalStoppen",
-                                   "BusyanzeigeVerbergen", "KnoepfeZeigen", "ListeAktualisieren",
-                                   "NaechsterTrackname", "ListeFokussieren"}));
+    EXPECT_EQ(fenster.aufrufe,
+              (std::vector<std::string>{
+                  "WiedergabeStoppen", "KnoepfeVerbergen", "BusyanzeigeZeigen",
+                  "WartesignalStarten", "WartesignalStoppen", "KnoepfeZeigen", "ListeAktualisieren",
+                  "NaechsterTrackname", "ListeFokussieren", "BusyanzeigeVerbergen"}));
 }
 
 } // namespace
