@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -214,6 +215,33 @@ TEST(MP3Fenster, DateiDerKommandozeileWirdGewaehltUndGespielt) {
     EXPECT_EQ(fenster.aufrufe,
               (std::vector<std::string>{"WiedergabeStoppen", "ListeAktualisieren",
                                         "NaechsterTrackname", "ListeFokussieren"}));
+}
+
+// The help button shows the topic of the control the user was on, with the window's caption
+// empty meanwhile and "MP3-Fenster" after.
+TEST(MP3Fenster, HilfeZumLetztenSteuerelement) {
+    TestOrdner ordner;
+    DateiSchreiben(ordner.Pfad("a.mp3"), "x");
+    FalschesHauptfenster fenster(ordner);
+    MP3Fenster mp3(fenster);
+    Zeigen(mp3);
+    mp3.CmdSchneller->setFocus();
+    EXPECT_EQ(fenster.Zustand().hilfethema, "*$$*Schneller");
+    QString gezeigt;
+    QString titel;
+    Dialogbediener dialoge({[&](QWidget* hilfe) {
+        auto* text = hilfe->findChild<QPlainTextEdit*>("TxtHlp");
+        ASSERT_NE(text, nullptr);
+        gezeigt = text->toPlainText();
+        titel = mp3.windowTitle();
+        static_cast<QDialog*>(hilfe)->reject();
+    }});
+    dialoge.Waehrend([&] { mp3.CmdHilfe->click(); });
+    EXPECT_TRUE(gezeigt.startsWith("Schneller\nAlt+S oder Plus in der Liste"))
+        << gezeigt.toStdString();
+    EXPECT_EQ(titel, "");
+    EXPECT_EQ(mp3.windowTitle(), "MP3-Fenster");
+    EXPECT_EQ(mp3.focusWidget(), mp3.CmdSchneller);
 }
 
 TEST(MP3Fenster, OhneMp3DateienNurDieMeldung) {
