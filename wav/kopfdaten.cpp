@@ -8,6 +8,7 @@
 #include "wav/kopfeditor.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,9 +115,14 @@ std::string kopfdaten::Altkopf() const {
 }
 
 bool kopfdaten::eventFilter(QObject* objekt, QEvent* ereignis) {
+    // Coming back from a message box or another window is no move on: the preview that was
+    // started meanwhile goes on.
     if (ereignis->type() == QEvent::FocusIn) {
-        MedienStop();
-        MedienSchliessen();
+        const auto grund = static_cast<QFocusEvent*>(ereignis)->reason();
+        if (grund != Qt::ActiveWindowFocusReason && grund != Qt::PopupFocusReason) {
+            MedienStop();
+            MedienSchliessen();
+        }
     }
     return Dialograhmen::eventFilter(objekt, ereignis);
 }

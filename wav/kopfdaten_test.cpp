@@ -97,8 +97,8 @@ TEST_F(Kopfdatenfenster, UnzulaessigeFrequenzWirdAbgelehntUndDochGehoert) {
         EXPECT_EQ(dialoge.Texte(), QStringList{"Unzulässige Eingabe. Es sind nur Werte zwischen\r\n"
                                                "1000 und 99999 zulässig!"});
         EXPECT_EQ(DateiLesen(spur()), vorher);
+        Zeigen(editor); // back from the message: the preview goes on
         EXPECT_TRUE(Spielt());
-        Zeigen(editor);
     }
     // Escape keeps an applied change.
     Frequenz(editor, "1000");
