@@ -4,7 +4,7 @@
 #include "core/text.h"
 #include "core/zahl.h"
 #include "media/prozess.h"
-#include "processing/trackliste.h"
+#include "shell/trackliste.h"
 #include "wav/wav.h"
 
 #include <algorithm>
@@ -32,17 +32,7 @@ bool IstMp3Bitrate(int kbps) {
 namespace {
 
 bool EndetAuf(const std::string& name, std::string_view endung) {
-    if (name.size() < endung.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < endung.size(); ++i) {
-        const char c = name[name.size() - endung.size() + i];
-        const char klein = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (klein != endung[i]) {
-            return false;
-        }
-    }
-    return true;
+    return Klein(name).ends_with(endung);
 }
 
 // The file name with its last three characters replaced by `neu` when it ends in `alt`
@@ -270,8 +260,11 @@ std::string Mp3Infozeile(const Mp3Liste& liste) {
 }
 
 std::string Mp3DateinameAusEintrag(std::string_view eintrag) {
-    const auto marke = eintrag.find(" * ");
-    return Getrimmt(marke == std::string_view::npos ? eintrag : eintrag.substr(0, marke));
+    // The mark is looked for at the end: a file name may hold " * " itself.
+    if (eintrag.ends_with(KonvertiertMarke)) {
+        eintrag.remove_suffix(std::string_view(KonvertiertMarke).size());
+    }
+    return Getrimmt(eintrag);
 }
 
 bool Mp3Vorhanden(const fs::path& ordner) {

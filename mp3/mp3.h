@@ -86,7 +86,7 @@ struct Mp3Liste {
 Mp3Liste Mp3ListeLesen(const std::filesystem::path& ordner);
 // "5 Dateien. Davon 2 im WAVE-Format."
 std::string Mp3Infozeile(const Mp3Liste& liste);
-// The file name of an entry: up to the marker " * " when it has one, trimmed.
+// The file name of an entry: without the mark when it has one, trimmed.
 std::string Mp3DateinameAusEintrag(std::string_view eintrag);
 // True when `ordner` holds at least one MP3 file.
 bool Mp3Vorhanden(const std::filesystem::path& ordner);

@@ -82,6 +82,7 @@ TEST(Mp3Liste, MarkeZaehlerUndLeereWavDateien) {
     EXPECT_TRUE(fs::exists(ordner.Pfad("a.wav")));
     EXPECT_EQ(Mp3DateinameAusEintrag(liste.eintraege[0]), "a.MP3");
     EXPECT_EQ(Mp3DateinameAusEintrag(" b.mp3 "), "b.mp3");
+    EXPECT_EQ(Mp3DateinameAusEintrag("a * b.mp3 * schon konvertiert"), "a * b.mp3");
 
     EXPECT_TRUE(Mp3Vorhanden(ordner.Wurzel()));
     for (const char* name : {"a.MP3", "b.mp3", "c.mp3"}) {

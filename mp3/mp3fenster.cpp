@@ -5,7 +5,7 @@
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
 #include "mp3/mp3.h"
-#include "processing/trackliste.h"
+#include "shell/trackliste.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -192,7 +192,7 @@ void MP3Fenster::Mp3NachWav() {
         LstDateien->setFocus();
         return;
     }
-    if (LstDateien->currentItem()->text().contains(QString::fromUtf8(KonvertiertMarke)) &&
+    if (LstDateien->currentItem()->text().endsWith(QString::fromUtf8(KonvertiertMarke)) &&
         !Frage(this,
                QStringLiteral("Die Datei liegt schon im WAVE-Format vor.\r\n"
                               "Soll sie nochmal konvertiert werden?"),

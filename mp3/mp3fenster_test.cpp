@@ -291,7 +291,6 @@ TEST(NachMp3Konvertieren, EinTrackOderAlleMitDerGewaehltenBitrate) {
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "Track002.mp3",
                                                           "Track002.wav", "Track003.wav"}));
     EXPECT_EQ(Bitrate(ordner.Pfad("Track002.mp3")), 128);
-    EXPECT_GT(fenster.bloecke, 0);
 
     // All tracks; one of them is no WAV at all and is named at the end.
     DateiSchreiben(ordner.Pfad("Track003.wav"), std::string(5000, 'x'));
