@@ -125,10 +125,6 @@ MP3Fenster::~MP3Fenster() {
 }
 
 std::string MP3Fenster::Pfad(const std::string& name) const {
-    // A name that is a path of its own (the command line's) is used without the folder.
-    if (!name.empty() && name.front() == '/') {
-        return name;
-    }
     return fenster_.Zustand().aufnahmeordner + name;
 }
 

@@ -13,6 +13,13 @@
 
 #include <chrono>
 
+// The ALSA plugin that PortAudio loads leaves a few allocations behind when it is unloaded at
+// the end; the sanitizer build's leak check cannot tell them from ours, so this program runs
+// without it (test_mp3_fenster runs the same window on the test driver with the check on).
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace sonabel {
 namespace {
 
