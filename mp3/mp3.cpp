@@ -123,8 +123,18 @@ Mp3Ergebnis Umwandeln(const fs::path& quelle, const fs::path& ziel, const Argume
                       const Pruefung& pruefen, const std::string& fehlermeldung,
                       const Fortschritt& fortschritt) {
     SichereErsetzung ersetzung(ziel);
-    auto status = LameLaufen(argumente(ersetzung.TemporaererPfad()), ersetzung.TemporaererPfad(),
-                             Laenge(quelle), fortschritt);
+    if (!ersetzung.Bereit()) {
+        return Fehlschlag(ersetzung.Meldung());
+    }
+    // lame is another process: it writes into the new file through a copy of its descriptor
+    // that it inherits (dup leaves out close-on-exec), which it opens as /dev/fd/N.
+    const int erbe = ::dup(ersetzung.Deskriptor());
+    if (erbe < 0) {
+        return Fehlschlag(fehlermeldung);
+    }
+    auto status = LameLaufen(argumente("/dev/fd/" + std::to_string(erbe)),
+                             ersetzung.TemporaererPfad(), Laenge(quelle), fortschritt);
+    ::close(erbe);
     if (!status) {
         return {Mp3Status::LameFehlt, LameFehltMeldung, {}};
     }

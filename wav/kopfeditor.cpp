@@ -1,11 +1,13 @@
 #include "wav/kopfeditor.h"
 
+#include "core/bereichkopie.h"
 #include "core/dateien.h"
 #include "core/zahl.h"
 #include "wav/wav.h"
 
 #include <cstdint>
 #include <limits>
+#include <unistd.h>
 
 namespace sonabel {
 
@@ -26,19 +28,21 @@ std::string Name(const fs::path& pfad) {
 // Copies the track beside itself, writes `kopf` over the copy's first 44 bytes and renames the
 // copy over the track. The samples are copied as they are; on failure the track is untouched.
 bool KopfErsetzen(const fs::path& spur, const Rohkopf& kopf) {
-    SichereErsetzung ersetzung(spur);
-    std::error_code fehler;
-    if (!fs::copy_file(spur, ersetzung.TemporaererPfad(), fs::copy_options::overwrite_existing,
-                       fehler) ||
-        fehler) {
+    Sperre sperre(spur, Sperrart::Exklusiv);
+    BinaerDatei quelle(spur, BinaerDatei::Modus::Lesen);
+    const std::int64_t laenge = quelle.Laenge();
+    if (!sperre.Gehalten() || !quelle.Offen() || laenge < WavKopf::Groesse) {
         return false;
     }
-    {
-        BinaerDatei kopie(ersetzung.TemporaererPfad(), BinaerDatei::Modus::LesenUndSchreiben);
-        if (!kopie.Offen() || kopie.Laenge() < WavKopf::Groesse ||
-            !kopie.Schreiben(1, kopf.data(), WavKopf::Groesse)) {
-            return false;
-        }
+    SichereErsetzung ersetzung(spur);
+    if (!ersetzung.Bereit() ||
+        ::pwrite(ersetzung.Deskriptor(), kopf.data(), WavKopf::Groesse, 0) != WavKopf::Groesse) {
+        return false;
+    }
+    const std::int64_t rest = laenge - WavKopf::Groesse;
+    if (BereichKopieren(quelle.Deskriptor(), WavKopf::Groesse, ersetzung.Deskriptor(),
+                        WavKopf::Groesse, rest) != rest) {
+        return false;
     }
     return ersetzung.Uebernehmen();
 }
@@ -81,15 +85,7 @@ Kopfergebnis AltkopfSichern(const fs::path& spur, const fs::path& altkopf) {
     }
     Rohkopf kopf{};
     datei.Lesen(1, kopf.data(), WavKopf::Groesse);
-    SichereErsetzung ersetzung(altkopf);
-    {
-        BinaerDatei sicherung(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
-        if (!sicherung.Offen() || !sicherung.Schreiben(1, kopf.data(), WavKopf::Groesse)) {
-            return Fehler(Kopfstatus::Dateifehler,
-                          "Der alte Kopf kann nicht gesichert werden: " + altkopf.string());
-        }
-    }
-    if (!ersetzung.Uebernehmen()) {
+    if (!DateiErsetzen(altkopf, std::string_view(kopf.data(), kopf.size()))) {
         return Fehler(Kopfstatus::Dateifehler,
                       "Der alte Kopf kann nicht gesichert werden: " + altkopf.string());
     }
