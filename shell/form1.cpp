@@ -4,11 +4,13 @@
 #include "fenster/beschaeftigt.h"
 #include "fenster/meldungen.h"
 #include "media/medien.h"
+#include "mp3/mp3fenster.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
 #include "shell/tasten.h"
 #include "shell/trackliste.h"
+#include "wav/kopfdaten.h"
 #include "wav/wav.h"
 
 #include <QAccessible>
@@ -229,6 +231,9 @@ void form1::KnoepfeAnlegen() {
         {CmdBalance, CmdBalanceClick},
         {CmdOptionen, CmdOptionenClick},
         {CmdBearbeiten, CmdBearbeitenClick},
+        {CmdNachMp3, NachMp3Konvertieren},
+        {CmdMP3, CmdMP3Click},
+        {CmdKopfdaten, CmdKopfdatenClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
         connect(knopf, &QPushButton::clicked, this, [this, klick = klick] {
