@@ -19,6 +19,7 @@ enum class Status {
     BereitsMaximal,    // the track is at full level already; nothing written
     ZuKlein,           // the track is too short for the operation; nothing written
     NichtUnterstuetzt, // not a canonical 16-bit PCM WAV; nothing written
+    Abgelehnt,         // refused for the user's input (no block marked, ...); nothing written
     KeinePausen,       // no pause found; nothing written
     KeineTracks,       // nothing to merge
     NurEinTrack,       // only one track to merge
@@ -93,6 +94,12 @@ std::string PausenFrage(std::size_t schnitte);
 Ergebnis PausenschnittSchreiben(const std::filesystem::path& spur,
                                 const std::filesystem::path& ordner, const Pausenbefund& befund,
                                 const Fortschritt& fortschritt = {});
+// The same for a track of any sample format that the caller has checked: the parts begin at
+// byte 45 and at each of `schnitte` (byte positions counted from 1, ascending). The track
+// itself is never deleted, even when it bears a part file's name.
+Ergebnis TeileSchreiben(const std::filesystem::path& spur, const std::filesystem::path& ordner,
+                        const std::vector<std::int64_t>& schnitte,
+                        const Fortschritt& fortschritt = {});
 // ordner & "t" & the number with seven digits & ".wav".
 std::filesystem::path Teildateiname(const std::filesystem::path& ordner, int nummer);
 inline constexpr int HoechsteTeilnummer = 20000;

@@ -1,14 +1,17 @@
 #include "shell/form1.h"
 
+#include "editor/oeffnen.h"
 #include "fenster/beschaeftigt.h"
 #include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
 #include "media/medien.h"
+#include "mp3/mp3fenster.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
 #include "shell/tasten.h"
 #include "shell/trackliste.h"
+#include "wav/kopfdaten.h"
 #include "wav/wav.h"
 
 #include <QApplication>
@@ -227,6 +230,10 @@ void form1::KnoepfeAnlegen() {
         {CmdKanalTausch, CmdKanalTauschClick},
         {CmdBalance, CmdBalanceClick},
         {CmdOptionen, CmdOptionenClick},
+        {CmdBearbeiten, CmdBearbeitenClick},
+        {CmdNachMp3, NachMp3Konvertieren},
+        {CmdMP3, CmdMP3Click},
+        {CmdKopfdaten, CmdKopfdatenClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
         connect(knopf, &QPushButton::clicked, this, [this, klick = klick] {
@@ -427,6 +434,12 @@ void form1::ListeAktualisieren() {
     LstDateien->clear();
     for (const auto& eintrag : liste.eintraege) {
         LstDateien->addItem(Q(eintrag));
+    }
+    // The rebuilt list shows the remembered entry selected again (without choosing it anew),
+    // so that the focus coming back to the list from another window announces that entry.
+    if (!sitzung_.aktuelleDatei.empty() && sitzung_.gemerkterListenindex >= 0 &&
+        LstDateien->count() > 0) {
+        LstDateien->setCurrentRow(std::min(sitzung_.gemerkterListenindex, LstDateien->count() - 1));
     }
     listeWirdGebaut_ = false;
     sitzung_.gesamtSekunden = 0;

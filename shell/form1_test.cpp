@@ -1,3 +1,5 @@
+#include "media/prozess.h"
+#include "mp3/mp3fenster.h"
 #include "processing/verarbeitung.h"
 #include "shell/form1.h"
 #include "shell/tasten.h"
@@ -550,6 +552,34 @@ TEST_F(Fenstertest, NachDenOptionenBleibtDerEintragGewaehlt) {
     EXPECT_EQ(fenster->LstDateien->currentRow(), 1);
     EXPECT_EQ(fenster->LstDateien->selectedItems().size(), 1);
     EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track002.wav");
+}
+
+// Started with an MP3 file: the MP3 window opens with that file selected and playing.
+TEST_F(Fenstertest, KommandozeilenMp3OeffnetDasMp3Fenster) {
+    Track("Track001.wav");
+    WavSchreiben(spuren + "Lied.wav", Sinus(4410, 2, 440, 8000));
+    ASSERT_EQ(StartenUndWarten({"lame", "--quiet", spuren + "Lied.wav", spuren + "Lied.mp3"}), 0);
+    fs::remove(spuren + "Lied.wav");
+    std::string geraet;
+    Dialogbediener dialoge({[&](QWidget* dialog) {
+        auto* mp3 = qobject_cast<MP3Fenster*>(dialog);
+        ASSERT_NE(mp3, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !mp3->Wiedergabe().Geraet().empty(); }));
+        geraet = mp3->Wiedergabe().Geraet();
+        mp3->reject();
+    }});
+    // As Oeffnen, but the window's first focus opens the MP3 window before it is active.
+    fs::create_directories(ordner.Pfad("konfig/sonabel"));
+    DateiSchreiben(ordner.Pfad("konfig/sonabel/sonabel.dat"), spuren + " , 13 , 100 , 0 , 1");
+    fenster = std::make_unique<form1>();
+    ASSERT_TRUE(fenster->Starten(Vorgaben({spuren + "LIED.MP3"})));
+    dialoge.Waehrend([&] {
+        fenster->show();
+        fenster->activateWindow();
+    });
+    EXPECT_EQ(geraet, "\"" + spuren + "Lied.mp3\"");
+    EXPECT_TRUE(fenster->Zustand().kommandozeilendatei.empty());
+    EXPECT_EQ(fenster->windowTitle(), Programmtitel);
 }
 
 namespace {
