@@ -74,6 +74,74 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
     return Durchlauf::Fertig;
 }
 
+Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
+                           const BinaerDatei& zweite, std::int64_t zweiteAnfang,
+                           const Paarplan& plan, const Paarbearbeitung& bearbeiten,
+                           BinaerDatei& ziel, std::int64_t zielanfang,
+                           const Fortschritt& fortschritt) {
+    struct Quelle {
+        const BinaerDatei& datei;
+        std::int64_t position;
+        std::int64_t laenge;
+        std::vector<std::int16_t> werte;
+        bool fertig = false;
+    };
+    const auto anzahl = static_cast<std::size_t>(plan.werte);
+    const std::int64_t blockBytes = 2 * static_cast<std::int64_t>(plan.werte);
+    Quelle quellen[2] = {
+        {erste, ersteAnfang, erste.Laenge(), std::vector<std::int16_t>(anzahl)},
+        {zweite, zweiteAnfang, zweite.Laenge(), std::vector<std::int16_t>(anzahl)}};
+    const std::int64_t gesamt = std::max<std::int64_t>(
+        std::max(quellen[0].laenge - ersteAnfang, quellen[1].laenge - zweiteAnfang) + 1, 0);
+    std::int64_t zielposition = zielanfang;
+    // The source that finished first; -1 while none has.
+    int zuerstFertig = -1;
+    do {
+        for (auto& quelle : quellen) {
+            if (quelle.fertig) {
+                std::fill(quelle.werte.begin(), quelle.werte.end(), 0);
+                continue;
+            }
+            const std::int64_t vorhanden =
+                std::clamp<std::int64_t>(quelle.laenge - quelle.position + 1, 0, blockBytes);
+            if (quelle.datei.Lesen(quelle.position, quelle.werte.data(), blockBytes) < vorhanden) {
+                return Durchlauf::Lesefehler;
+            }
+            quelle.position += blockBytes;
+        }
+        Paarblock block{quellen[0].werte.data(), quellen[1].werte.data(), plan.werte,
+                        quellen[0].fertig, quellen[1].fertig};
+        if (bearbeiten) {
+            bearbeiten(block);
+        }
+        if (!ziel.Schreiben(zielposition, quellen[0].werte.data(), blockBytes)) {
+            return Durchlauf::Schreibfehler;
+        }
+        zielposition += blockBytes;
+        for (int q = 0; q < 2; ++q) {
+            if (!quellen[q].fertig && quellen[q].laenge < quellen[q].position + plan.grenze) {
+                quellen[q].fertig = true;
+                if (zuerstFertig < 0) {
+                    zuerstFertig = q;
+                }
+            }
+        }
+        const std::int64_t erledigt =
+            std::max(quellen[0].position - ersteAnfang, quellen[1].position - zweiteAnfang);
+        if (!FortschrittMelden(fortschritt, std::min(erledigt, gesamt), gesamt)) {
+            return Durchlauf::Abgebrochen;
+        }
+    } while (!quellen[0].fertig || !quellen[1].fertig);
+
+    const Quelle& rest = quellen[zuerstFertig == 0 ? 1 : 0];
+    if (rest.position > rest.laenge) {
+        return Durchlauf::Fertig;
+    }
+    const Blockplan kopie{64001, 128002, 0, 0};
+    return BloeckeDurchlaufen(rest.datei, rest.position, rest.laenge, kopie, {}, &ziel,
+                              zielposition, {});
+}
+
 bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel) {
     std::array<char, WavKopf::Groesse> kopf{};
     if (quelle.Lesen(1, kopf.data(), WavKopf::Groesse) < WavKopf::Groesse) {

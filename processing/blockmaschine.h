@@ -52,6 +52,39 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
                              BinaerDatei* ziel, std::int64_t zielanfang,
                              const Fortschritt& fortschritt);
 
+// Two sources walked side by side, as the echo and the mixer sum them.
+struct Paarplan {
+    // Values per block of each source.
+    int werte = 32001;
+    // A source is finished once its last byte E satisfies E < p + grenze, p being its next
+    // read position; until then every pass reads a block of it.
+    std::int64_t grenze = 32000;
+};
+
+// One pass as the handler sees it: the block of each source (all zeros once that source is
+// finished, bytes past a source's end read as 0) and whether each was finished before this pass.
+struct Paarblock {
+    std::int16_t* erste;
+    std::int16_t* zweite;
+    int anzahl; // values per block
+    bool ersteFertig;
+    bool zweiteFertig;
+};
+
+using Paarbearbeitung = std::function<void(Paarblock&)>;
+
+// Walks `erste` from `ersteAnfang` and `zweite` from `zweiteAnfang` (bytes counted from 1) in
+// passes until both are finished: each pass reads a block of each unfinished source, lets
+// `bearbeiten` merge them into the first block, and writes that whole block at the next
+// position of `ziel`, starting at `zielanfang`. Then the bytes left in the source that finished
+// last (the second one when both finished in the same pass) are appended unchanged; those left
+// in the other one are dropped.
+Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
+                           const BinaerDatei& zweite, std::int64_t zweiteAnfang,
+                           const Paarplan& plan, const Paarbearbeitung& bearbeiten,
+                           BinaerDatei& ziel, std::int64_t zielanfang,
+                           const Fortschritt& fortschritt);
+
 // Writes the 44 header bytes of `quelle` unchanged at position 1 of `ziel`.
 bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel);
 

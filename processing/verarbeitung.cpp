@@ -28,6 +28,8 @@ std::string Kleingeschrieben(std::string text) {
     return text;
 }
 
+} // namespace
+
 Ergebnis Dateifehler(const fs::path& pfad) {
     return {Status::Dateifehler, "Die Datei " + Name(pfad) +
                                      " konnte nicht gelesen oder geschrieben werden." +
@@ -58,6 +60,8 @@ Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& spur, std::string fertig
     }
     return Dateifehler(spur);
 }
+
+namespace {
 
 std::int64_t Dateilaenge(const fs::path& pfad) {
     BinaerDatei datei(pfad, BinaerDatei::Modus::Lesen);

@@ -3,10 +3,12 @@
 // pauses, channel swap and balance. Plain functions without widgets: the windows and the
 // command-line program call them and show the message text they return.
 #include "core/fortschritt.h"
+#include "processing/blockmaschine.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,7 @@ enum class Status {
     NurEinTrack,       // only one track to merge
     Abgebrochen,       // stopped through the progress callback; nothing changed
     Dateifehler,       // a file could not be read or written; nothing changed
+    Abgelehnt,         // refused for the reason the message gives; nothing written
 };
 
 struct Ergebnis {
@@ -33,6 +36,14 @@ struct Ergebnis {
 bool Erfolgreich(const Ergebnis& ergebnis);
 
 inline constexpr const char* FormatMeldung = "Die Datei hat ein nicht unterstütztes Format!";
+
+// What every operation on a track shares. `Pruefen` refuses a missing file or anything but a
+// canonical 16-bit PCM WAV, whose samples an operation would corrupt; `Dateifehler` is the
+// message for a file that could not be read or written; `Auswerten` turns the outcome of a walk
+// into the result, with `fertig` as the message when it went through.
+std::optional<Ergebnis> Pruefen(const std::filesystem::path& spur);
+Ergebnis Dateifehler(const std::filesystem::path& pfad);
+Ergebnis Auswerten(Durchlauf durchlauf, const std::filesystem::path& spur, std::string fertig);
 
 // Raises the track to full level: finds its largest positive sample value, derives one factor
 // (32766 / peak, cut to one decimal place) and rewrites the samples with it, through

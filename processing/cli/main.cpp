@@ -1,6 +1,7 @@
 // sonabel-cli: the whole-track operations on files, for scripts. Writes the same files under the
 // same names as the windows, into the folder of the given file (or the given folder), and
 // prints the windows' messages.
+#include "effects/cli_klang.h"
 #include "processing/trackliste.h"
 #include "processing/verarbeitung.h"
 
@@ -48,7 +49,9 @@ constexpr const char* Hilfetext =
     "  kanaltausch DATEI             vertauscht linken und rechten Kanal in gedreht.wav\n"
     "  balance DATEI links|rechts PROZENT\n"
     "                                ändert die Lautstärke eines Kanals auf PROZENT\n"
-    "                                (10 bis 300, in Schritten von 10)\n"
+    "                                (10 bis 300, in Schritten von 10)\n";
+
+constexpr const char* Hilfeschluss =
     "\n"
     "Rückgabewert: 0 bei Erfolg, 1 wenn die Bearbeitung abgelehnt wurde oder fehlschlug,\n"
     "2 bei einem falschen Aufruf.\n";
@@ -148,7 +151,12 @@ int Ausfuehren(const std::vector<std::string_view>& a) {
     const std::string_view befehl = a[0];
     if (befehl == "--help" || befehl == "-h" || befehl == "hilfe") {
         std::fputs(Hilfetext, stdout);
+        std::fputs(KlangHilfetext, stdout);
+        std::fputs(Hilfeschluss, stdout);
         return Erfolg;
+    }
+    if (auto status = KlangBefehl(a)) {
+        return *status;
     }
     struct Form {
         std::string_view befehl;
