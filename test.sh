@@ -15,6 +15,8 @@ status=$?
 # What the screen reader gets: the main window on a virtual screen with the accessibility bus,
 # and Orca itself.
 ( . build/klangserver/umgebung && scripts/zugang.sh alle build ) || status=1
+# The parsers of files and texts from outside, a short fixed number of fuzzing runs each.
+scripts/fuzz.sh 2000 || status=1
 if [ "${SONABEL_SANITIZER:-1}" = 1 ]; then
     cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONABEL_TESTS=ON -DSONABEL_SANITIZE=ON >/dev/null &&
         cmake --build build-san -j "$jobs" &&

@@ -1,5 +1,7 @@
 #include "media/befehl.h"
 
+#include "media/medienschicht.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -186,23 +188,24 @@ struct Verbregel {
     std::string_view wort;
     Verb verb;
     Leseregel lesen;
+    Verbhandler ausfuehren;
 };
 
 constexpr std::array<Verbregel, 14> kVerben = {{
-    {"open", Verb::Open, OpenLesen},
-    {"set", Verb::Set, SetLesen},
-    {"play", Verb::Play, VonBisWarten},
-    {"pause", Verb::Pause, NurWarten},
-    {"resume", Verb::Resume, NurWarten},
-    {"stop", Verb::Stop, NurWarten},
-    {"close", Verb::Close, NurWarten},
-    {"seek", Verb::Seek, SeekLesen},
-    {"record", Verb::Record, VonBisWarten},
-    {"save", Verb::Save, SaveLesen},
-    {"delete", Verb::Delete, VonBisWarten},
-    {"status", Verb::Status, StatusLesen},
-    {"put", Verb::Put, Anzeige},
-    {"window", Verb::Window, Anzeige},
+    {"open", Verb::Open, OpenLesen, &Medienschicht::Oeffnen},
+    {"set", Verb::Set, SetLesen, &Medienschicht::Setzen},
+    {"play", Verb::Play, VonBisWarten, &Medienschicht::Abspielen},
+    {"pause", Verb::Pause, NurWarten, &Medienschicht::Pause},
+    {"resume", Verb::Resume, NurWarten, &Medienschicht::Fortsetzen},
+    {"stop", Verb::Stop, NurWarten, &Medienschicht::Stop},
+    {"close", Verb::Close, NurWarten, &Medienschicht::Schliessen},
+    {"seek", Verb::Seek, SeekLesen, &Medienschicht::Suchen},
+    {"record", Verb::Record, VonBisWarten, &Medienschicht::Aufnehmen},
+    {"save", Verb::Save, SaveLesen, &Medienschicht::Speichern},
+    {"delete", Verb::Delete, VonBisWarten, &Medienschicht::Loeschen},
+    {"status", Verb::Status, StatusLesen, &Medienschicht::Status},
+    {"put", Verb::Put, Anzeige, &Medienschicht::Anzeigen},
+    {"window", Verb::Window, Anzeige, &Medienschicht::Anzeigen},
 }};
 
 } // namespace
@@ -292,6 +295,7 @@ std::variant<Befehl, Medienfehler> BefehlLesen(std::string_view text) {
     }
     Befehl befehl;
     befehl.verb = regel->verb;
+    befehl.ausfuehren = regel->ausfuehren;
     befehl.geraet = (*woerter)[1];
     Leser leser{*woerter};
     if (!regel->lesen(leser, befehl) || !leser.Ende()) {

@@ -49,16 +49,23 @@ enum class Verb {
 
 enum class StatusFrage { Position, Laenge, Modus };
 
+struct Befehl;
+class Medienschicht;
+// What the media layer does with a command: named in the verb's row of the command table,
+// next to the word and the parameters that the verb takes.
+using Verbhandler = int (Medienschicht::*)(const Befehl& befehl, std::string& antwort);
+
 struct Befehl {
     Verb verb = Verb::Open;
-    std::string geraet;              // alias, "new", or a file path without its quotes
-    std::optional<std::int64_t> von; // play, record, delete: "from"
-    std::optional<std::int64_t> bis; // "to"; for seek the target ("to start" = 0)
-    bool bisEnde = false;            // seek ... to end
-    bool warten = false;             // "wait"
-    std::string typ;                 // open ... type
-    std::string alias;               // open ... alias
-    std::string ziel;                // save ... path
+    Verbhandler ausfuehren = nullptr; // from the verb's row
+    std::string geraet;               // alias, "new", or a file path without its quotes
+    std::optional<std::int64_t> von;  // play, record, delete: "from"
+    std::optional<std::int64_t> bis;  // "to"; for seek the target ("to start" = 0)
+    bool bisEnde = false;             // seek ... to end
+    bool warten = false;              // "wait"
+    std::string typ;                  // open ... type
+    std::string alias;                // open ... alias
+    std::string ziel;                 // save ... path
     std::optional<int> bits, rate, kanaele, tempo;
     StatusFrage frage = StatusFrage::Position;
 };

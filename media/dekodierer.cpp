@@ -2,12 +2,12 @@
 
 #include "media/befehl.h"
 #include "media/klang.h"
+#include "wav/wavleser.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <mpg123.h>
 #include <sndfile.h>
 #include <soxr.h>
@@ -16,14 +16,6 @@
 namespace sonabel {
 
 namespace {
-
-std::uint32_t Le32(const unsigned char* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-int Le16(const unsigned char* p) {
-    return p[0] | p[1] << 8;
-}
 
 class SndfileDekodierer : public Dekodierer {
   public:
@@ -141,51 +133,21 @@ std::unique_ptr<Dekodierer> SndfileOeffnen(const std::string& pfad) {
 } // namespace
 
 WavAufbau WavAufbauLesen(const std::string& pfad) {
+    const auto befund = WavLesen(std::filesystem::path(pfad));
+    if (!befund || befund.gliederung->format.blockAlign == 0) {
+        return {};
+    }
+    const auto& g = *befund.gliederung;
     WavAufbau a;
-    std::ifstream ein(pfad, std::ios::binary);
-    unsigned char kopf[12];
-    if (!ein.read(reinterpret_cast<char*>(kopf), 12) || std::memcmp(kopf, "RIFF", 4) != 0 ||
-        std::memcmp(kopf + 8, "WAVE", 4) != 0) {
-        return a;
-    }
-    std::int64_t dateiLaenge = 0;
-    struct stat st {};
-    if (::stat(pfad.c_str(), &st) == 0) {
-        dateiLaenge = st.st_size;
-    }
-    WavAufbau gefunden;
-    bool fmt = false;
-    std::int64_t pos = 12;
-    while (pos + 8 <= dateiLaenge) {
-        unsigned char ck[8];
-        ein.seekg(pos);
-        if (!ein.read(reinterpret_cast<char*>(ck), 8)) {
-            break;
-        }
-        std::int64_t groesse = Le32(ck + 4);
-        if (std::memcmp(ck, "fmt ", 4) == 0 && groesse >= 16) {
-            unsigned char f[16];
-            if (!ein.read(reinterpret_cast<char*>(f), 16)) {
-                break;
-            }
-            gefunden.formatTag = Le16(f);
-            gefunden.kanaele = Le16(f + 2);
-            gefunden.rate = static_cast<int>(Le32(f + 4));
-            gefunden.blockAlign = Le16(f + 12);
-            gefunden.bits = Le16(f + 14);
-            fmt = true;
-        } else if (std::memcmp(ck, "data", 4) == 0) {
-            if (!fmt || gefunden.blockAlign <= 0) {
-                break;
-            }
-            gefunden.datenStart = pos + 8;
-            // A size field larger than the file (an unfinished recording) counts to the end.
-            std::int64_t bytes = std::min(groesse, dateiLaenge - gefunden.datenStart);
-            gefunden.datenBytes = bytes - bytes % gefunden.blockAlign;
-            return gefunden;
-        }
-        pos += 8 + groesse + (groesse & 1);
-    }
+    a.datenStart = g.datenAnfang;
+    // Only whole frames; a size field larger than the file (an unfinished recording) has
+    // already been cut to the end of the file by the reader.
+    a.datenBytes = g.datenLaenge - g.datenLaenge % g.format.blockAlign;
+    a.formatTag = g.format.formatTag;
+    a.kanaele = g.format.kanaele;
+    a.rate = static_cast<int>(std::min<std::uint32_t>(g.format.samplesProSekunde, 0x7fffffff));
+    a.bits = g.format.bitsProSample;
+    a.blockAlign = g.format.blockAlign;
     return a;
 }
 

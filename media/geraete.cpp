@@ -18,16 +18,16 @@ constexpr std::int64_t kStueck = 2048;
 
 // ---- Player ----
 
-Abspielgeraet::Abspielgeraet(Mischpult& mischpult, Klangtreiber& treiber, std::string pfad,
-                             bool welle)
-    : mischpult_(mischpult), treiber_(treiber), pfad_(std::move(pfad)), welle_(welle) {}
+Abspielgeraet::Abspielgeraet(Ausgabemischer& ausgabemischer, Klangtreiber& treiber,
+                             std::string pfad, bool welle)
+    : ausgabemischer_(ausgabemischer), treiber_(treiber), pfad_(std::move(pfad)), welle_(welle) {}
 
 Abspielgeraet::~Abspielgeraet() {
     Schliessen();
 }
 
 void Abspielgeraet::Schliessen() {
-    mischpult_.Abmelden(&spur_);
+    ausgabemischer_.Abmelden(&klangstrom_);
 }
 
 Abspielgeraet::Kennung Abspielgeraet::KennungLesen(const std::string& pfad) {
@@ -50,20 +50,26 @@ int Abspielgeraet::Oeffnen() {
     kennung_ = KennungLesen(pfad_);
     dekodPos_ = dekodEnde_ = 0;
     dekodFertig_ = true;
-    std::lock_guard<Kurzsperre> s(spur_.sperre);
-    spur_.laeuft = false;
-    spur_.fertig = false;
-    spur_.anfang = 0;
-    spur_.start = -1;
-    spur_.verbraucht = 0;
-    spur_.ring.Leeren();
+    std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+    klangstrom_.laeuft = false;
+    klangstrom_.fertig = false;
+    klangstrom_.anfang = 0;
+    klangstrom_.start = -1;
+    klangstrom_.verbraucht = 0;
+    klangstrom_.ring.Leeren();
     ziel_ = dekoder_->Frames();
     segment_ = false;
     return MedienOk;
 }
 
 std::int64_t Abspielgeraet::MsZuFrames(std::int64_t ms) const {
-    return ms * dekoder_->Rate() / 1000;
+    // A twelve-digit position at the rate of a made-up header does not fit: it stays the
+    // largest frame number, which every command refuses or cuts as a place past the end.
+    const std::int64_t rate = dekoder_->Rate();
+    if (ms > 0 && ms > std::numeric_limits<std::int64_t>::max() / rate) {
+        return std::numeric_limits<std::int64_t>::max();
+    }
+    return ms * rate / 1000;
 }
 
 std::int64_t Abspielgeraet::FramesZuMs(double frames) const {
@@ -77,12 +83,12 @@ std::int64_t Abspielgeraet::LaengeFrames() {
 
 double Abspielgeraet::Hoerposition() {
     std::int64_t gehoert = treiber_.GehoerteFrames();
-    std::lock_guard<Kurzsperre> s(spur_.sperre);
-    if (spur_.start < 0) {
-        return spur_.anfang;
+    std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+    if (klangstrom_.start < 0) {
+        return klangstrom_.anfang;
     }
-    auto k = std::clamp<std::int64_t>(gehoert - spur_.start, 0, spur_.verbraucht);
-    return spur_.anfang + spur_.verhaeltnis * static_cast<double>(k);
+    auto k = std::clamp<std::int64_t>(gehoert - klangstrom_.start, 0, klangstrom_.verbraucht);
+    return klangstrom_.anfang + klangstrom_.verhaeltnis * static_cast<double>(k);
 }
 
 void Abspielgeraet::Dekodieren(std::int64_t hoechstens) {
@@ -90,7 +96,7 @@ void Abspielgeraet::Dekodieren(std::int64_t hoechstens) {
     const std::int64_t kanaele = dekoder_->Kanaele();
     while (!dekodFertig_ && erzeugt < hoechstens) {
         // Room for the output of this piece, with a margin for the resampler's tail.
-        auto frei = static_cast<std::int64_t>(spur_.ring.Frei() / 2) - 1024;
+        auto frei = static_cast<std::int64_t>(klangstrom_.ring.Frei() / 2) - 1024;
         std::int64_t n = std::min<std::int64_t>(
             {kStueck, dekodEnde_ - dekodPos_,
              static_cast<std::int64_t>(static_cast<double>(frei) * aufbereitung_->Verhaeltnis())});
@@ -107,12 +113,12 @@ void Abspielgeraet::Dekodieren(std::int64_t hoechstens) {
         }
         aufbereitet_.clear();
         aufbereitung_->Verarbeiten(roh_.data(), gelesen, ende, aufbereitet_);
-        spur_.ring.Schreiben(aufbereitet_.data(), aufbereitet_.size());
+        klangstrom_.ring.Schreiben(aufbereitet_.data(), aufbereitet_.size());
         erzeugt += static_cast<std::int64_t>(aufbereitet_.size() / 2);
         if (ende) {
             dekodFertig_ = true;
-            std::lock_guard<Kurzsperre> s(spur_.sperre);
-            spur_.dekodiertBisEnde = true;
+            std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+            klangstrom_.dekodiertBisEnde = true;
         }
     }
 }
@@ -125,13 +131,13 @@ void Abspielgeraet::Bedienen() {
 }
 
 int Abspielgeraet::SegmentStarten(std::int64_t von, std::int64_t bis, bool abspielen) {
-    if (abspielen && !treiber_.AusgabeBereit(mischpult_)) {
+    if (abspielen && !treiber_.AusgabeBereit(ausgabemischer_)) {
         return treiber_.Hinweis() ? FehlerKeinKlanggeraet : FehlerKlanggeraet;
     }
     std::lock_guard<std::mutex> lock(dekodSperre_);
     {
-        std::lock_guard<Kurzsperre> s(spur_.sperre);
-        spur_.laeuft = false;
+        std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+        klangstrom_.laeuft = false;
     }
     std::int64_t laenge = dekoder_->Frames();
     von = std::clamp<std::int64_t>(von, 0, laenge);
@@ -142,24 +148,24 @@ int Abspielgeraet::SegmentStarten(std::int64_t von, std::int64_t bis, bool abspi
     dekodEnde_ = bis;
     dekodFertig_ = false;
     aufbereitung_ = std::make_unique<Aufbereitung>(dekoder_->Rate(), dekoder_->Kanaele(), tempo_);
-    spur_.ring.Leeren();
+    klangstrom_.ring.Leeren();
     {
-        std::lock_guard<Kurzsperre> s(spur_.sperre);
-        spur_.dekodiertBisEnde = false;
+        std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+        klangstrom_.dekodiertBisEnde = false;
     }
     Dekodieren(kVorrat);
-    std::lock_guard<Kurzsperre> s(spur_.sperre);
-    spur_.anfang = static_cast<double>(von);
-    spur_.verhaeltnis = aufbereitung_->Verhaeltnis();
-    spur_.start = -1;
-    spur_.verbraucht = 0;
-    spur_.grenze = std::numeric_limits<std::int64_t>::max();
-    spur_.fertig = false;
-    spur_.laeuft = abspielen;
+    std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+    klangstrom_.anfang = static_cast<double>(von);
+    klangstrom_.verhaeltnis = aufbereitung_->Verhaeltnis();
+    klangstrom_.start = -1;
+    klangstrom_.verbraucht = 0;
+    klangstrom_.grenze = std::numeric_limits<std::int64_t>::max();
+    klangstrom_.fertig = false;
+    klangstrom_.laeuft = abspielen;
     pausiert_ = false;
     segment_ = true;
     if (abspielen) {
-        mischpult_.Anmelden(&spur_);
+        ausgabemischer_.Anmelden(&klangstrom_);
     }
     return MedienOk;
 }
@@ -168,48 +174,49 @@ void Abspielgeraet::Weiter(std::int64_t bis) {
     std::lock_guard<std::mutex> lock(dekodSperre_);
     bis = std::clamp<std::int64_t>(bis, 0, dekoder_->Frames());
     ziel_ = bis;
-    std::lock_guard<Kurzsperre> s(spur_.sperre);
-    double jetzt = spur_.anfang + spur_.verhaeltnis * static_cast<double>(spur_.verbraucht);
-    if (!spur_.laeuft) {
+    std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+    double jetzt =
+        klangstrom_.anfang + klangstrom_.verhaeltnis * static_cast<double>(klangstrom_.verbraucht);
+    if (!klangstrom_.laeuft) {
         // A new segment begins where the last one stopped; the ring still holds its frames.
-        spur_.anfang = jetzt;
-        spur_.start = -1;
-        spur_.verbraucht = 0;
+        klangstrom_.anfang = jetzt;
+        klangstrom_.start = -1;
+        klangstrom_.verbraucht = 0;
     }
     if (static_cast<double>(bis) <= jetzt + 0.5) {
-        spur_.fertig = true;
-        spur_.laeuft = false;
+        klangstrom_.fertig = true;
+        klangstrom_.laeuft = false;
         return;
     }
-    spur_.grenze =
-        spur_.verbraucht + std::llround((static_cast<double>(bis) - jetzt) / spur_.verhaeltnis);
+    klangstrom_.grenze = klangstrom_.verbraucht +
+                         std::llround((static_cast<double>(bis) - jetzt) / klangstrom_.verhaeltnis);
     if (bis > dekodEnde_ && dekodFertig_) {
         // The decoder had stopped at the old end: it goes on from there.
         dekoder_->Suchen(dekodPos_);
         aufbereitung_ =
             std::make_unique<Aufbereitung>(dekoder_->Rate(), dekoder_->Kanaele(), tempo_);
         dekodFertig_ = false;
-        spur_.dekodiertBisEnde = false;
+        klangstrom_.dekodiertBisEnde = false;
     }
     dekodEnde_ = std::max(bis, dekodPos_);
-    spur_.fertig = false;
-    spur_.laeuft = true;
+    klangstrom_.fertig = false;
+    klangstrom_.laeuft = true;
     pausiert_ = false;
 }
 
 int Abspielgeraet::Abspielen(const Befehl& b) {
-    if (!treiber_.AusgabeBereit(mischpult_)) {
+    if (!treiber_.AusgabeBereit(ausgabemischer_)) {
         return treiber_.Hinweis() ? FehlerKeinKlanggeraet : FehlerKlanggeraet;
     }
     if (!welle_ && !(KennungLesen(pfad_) == kennung_)) {
         // A file played by its path may have been written anew since it was opened.
         bool spielt = false;
         {
-            std::lock_guard<Kurzsperre> s(spur_.sperre);
-            spielt = spur_.laeuft;
+            std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+            spielt = klangstrom_.laeuft;
         }
         if (!spielt) {
-            mischpult_.Abmelden(&spur_);
+            ausgabemischer_.Abmelden(&klangstrom_);
             if (int f = Oeffnen(); f != MedienOk) {
                 return f;
             }
@@ -227,13 +234,14 @@ int Abspielgeraet::Abspielen(const Befehl& b) {
     bool fortsetzbar = false;
     double position = 0;
     {
-        std::lock_guard<Kurzsperre> s(spur_.sperre);
-        fortsetzbar = segment_ && !spur_.fertig;
-        position = spur_.anfang + spur_.verhaeltnis * static_cast<double>(spur_.verbraucht);
+        std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+        fortsetzbar = segment_ && !klangstrom_.fertig;
+        position = klangstrom_.anfang +
+                   klangstrom_.verhaeltnis * static_cast<double>(klangstrom_.verbraucht);
     }
     if (fortsetzbar && position < static_cast<double>(laenge)) {
         Weiter(bis);
-        mischpult_.Anmelden(&spur_);
+        ausgabemischer_.Anmelden(&klangstrom_);
         return MedienOk;
     }
     // At the end of the medium a play without a start begins again at the beginning.
@@ -242,9 +250,9 @@ int Abspielgeraet::Abspielen(const Befehl& b) {
 }
 
 int Abspielgeraet::Pause() {
-    std::lock_guard<Kurzsperre> s(spur_.sperre);
-    if (spur_.laeuft && !spur_.fertig) {
-        spur_.laeuft = false;
+    std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+    if (klangstrom_.laeuft && !klangstrom_.fertig) {
+        klangstrom_.laeuft = false;
         pausiert_ = true;
     }
     return MedienOk;
@@ -259,8 +267,8 @@ int Abspielgeraet::Fortsetzen() {
 }
 
 int Abspielgeraet::Stop() {
-    std::lock_guard<Kurzsperre> s(spur_.sperre);
-    spur_.laeuft = false;
+    std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+    klangstrom_.laeuft = false;
     pausiert_ = false;
     return MedienOk;
 }
@@ -288,9 +296,10 @@ int Abspielgeraet::Setzen(const Befehl& b) {
     bool spielt = false;
     double jetzt = 0;
     {
-        std::lock_guard<Kurzsperre> s(spur_.sperre);
-        spielt = spur_.laeuft && !spur_.fertig;
-        jetzt = spur_.anfang + spur_.verhaeltnis * static_cast<double>(spur_.verbraucht);
+        std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+        spielt = klangstrom_.laeuft && !klangstrom_.fertig;
+        jetzt = klangstrom_.anfang +
+                klangstrom_.verhaeltnis * static_cast<double>(klangstrom_.verbraucht);
     }
     // The frames already prepared carry the old speed: prepare anew from where it is.
     bool warPausiert = pausiert_;
@@ -308,8 +317,10 @@ int Abspielgeraet::Status(StatusFrage frage, std::string& antwort) {
         antwort = std::to_string(FramesZuMs(Hoerposition()));
         break;
     case StatusFrage::Modus: {
-        std::lock_guard<Kurzsperre> s(spur_.sperre);
-        antwort = spur_.laeuft && !spur_.fertig ? "playing" : pausiert_ ? "paused" : "stopped";
+        std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+        antwort = klangstrom_.laeuft && !klangstrom_.fertig ? "playing"
+                  : pausiert_                               ? "paused"
+                                                            : "stopped";
         break;
     }
     }
@@ -322,13 +333,14 @@ void Abspielgeraet::WartenBisFertig() {
     for (;;) {
         std::int64_t gehoert = treiber_.GehoerteFrames();
         {
-            std::lock_guard<Kurzsperre> s(spur_.sperre);
-            if (!spur_.laeuft && !spur_.fertig) {
+            std::lock_guard<Kurzsperre> s(klangstrom_.sperre);
+            if (!klangstrom_.laeuft && !klangstrom_.fertig) {
                 return; // paused or stopped meanwhile
             }
             // Done when the last frame has reached the listener, not when it was handed over.
-            if (spur_.fertig && (spur_.start < 0 || gehoert >= spur_.start + spur_.verbraucht)) {
-                spur_.laeuft = false;
+            if (klangstrom_.fertig &&
+                (klangstrom_.start < 0 || gehoert >= klangstrom_.start + klangstrom_.verbraucht)) {
+                klangstrom_.laeuft = false;
                 return;
             }
         }
@@ -369,7 +381,13 @@ int Abspielgeraet::Speichern(const Befehl& b) {
     Stop();
     std::string ziel = b.ziel.empty() ? pfad_ : b.ziel;
     WavAufbau aufbau = WavAufbauLesen(pfad_);
-    if (aufbau.formatTag != 1 || aufbau.blockAlign <= 0) {
+    // The header's byte rate (rate times alignment) and alignment must fit their fields.
+    const std::int64_t byteRate = std::int64_t{aufbau.rate} * aufbau.blockAlign;
+    const std::int64_t ausrichtung = std::int64_t{aufbau.kanaele} * aufbau.bits / 8;
+    constexpr std::int64_t kFeld = std::numeric_limits<std::int32_t>::max();
+    if (aufbau.formatTag != 1 || aufbau.blockAlign <= 0 || aufbau.rate <= 0 || byteRate > kFeld ||
+        ausrichtung <= 0 || ausrichtung > std::numeric_limits<std::int16_t>::max() ||
+        ausrichtung * aufbau.rate > kFeld) {
         return FehlerFormat;
     }
     std::vector<std::pair<std::int64_t, std::int64_t>> stuecke;
@@ -381,9 +399,10 @@ int Abspielgeraet::Speichern(const Befehl& b) {
     std::int64_t bytes = 0;
     for (auto& [anfang, laenge] : stuecke) {
         anfang *= aufbau.blockAlign;
-        laenge =
-            std::clamp<std::int64_t>(laenge * aufbau.blockAlign, 0, aufbau.datenBytes - anfang);
-        bytes += std::max<std::int64_t>(laenge, 0);
+        // Never past the data, even where the decoder counted more frames than it holds.
+        laenge = std::max<std::int64_t>(
+            0, std::min<std::int64_t>(laenge * aufbau.blockAlign, aufbau.datenBytes - anfang));
+        bytes += laenge;
     }
     if (bytes > 0xFFFFFFFFLL - 44) {
         return FehlerSchreiben;
@@ -395,6 +414,7 @@ int Abspielgeraet::Speichern(const Befehl& b) {
         auto kopf = WavKopf::Neu(aufbau.bits, aufbau.rate, aufbau.kanaele,
                                  static_cast<std::uint32_t>(bytes));
         kopf.blockAlign = static_cast<std::int16_t>(aufbau.blockAlign);
+        kopf.bytesProSekunde = static_cast<std::int32_t>(byteRate);
         auto kopfBytes = kopf.Bytes();
         aus.write(kopfBytes.data(), kopfBytes.size());
         std::vector<char> puffer(1 << 20);
@@ -420,7 +440,7 @@ int Abspielgeraet::Speichern(const Befehl& b) {
         return FehlerSchreiben;
     }
     if (ziel == pfad_) {
-        mischpult_.Abmelden(&spur_);
+        ausgabemischer_.Abmelden(&klangstrom_);
         return Oeffnen();
     }
     return MedienOk;

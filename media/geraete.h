@@ -34,7 +34,8 @@ class Geraet {
 
 class Abspielgeraet : public Geraet {
   public:
-    Abspielgeraet(Mischpult& mischpult, Klangtreiber& treiber, std::string pfad, bool welle);
+    Abspielgeraet(Ausgabemischer& ausgabemischer, Klangtreiber& treiber, std::string pfad,
+                  bool welle);
     ~Abspielgeraet() override;
     int Oeffnen(); // 0 or an error number
     int Setzen(const Befehl& b) override;
@@ -67,7 +68,7 @@ class Abspielgeraet : public Geraet {
     void Weiter(std::int64_t bis);
     void Dekodieren(std::int64_t hoechstensAusgabeFrames); // under dekodSperre_
 
-    Mischpult& mischpult_;
+    Ausgabemischer& ausgabemischer_;
     Klangtreiber& treiber_;
     std::string pfad_;
     bool welle_;
@@ -84,7 +85,7 @@ class Abspielgeraet : public Geraet {
     bool dekodFertig_ = true;
     std::vector<std::int16_t> roh_, aufbereitet_;
 
-    Spur spur_;
+    Klangstrom klangstrom_;
 };
 
 class Aufnahmegeraet : public Geraet, public Eingabeziel {

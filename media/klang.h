@@ -74,7 +74,7 @@ class Kurzsperre {
 
 // One playing device as the mixer sees it. A segment maps output frames onto the medium:
 // output frame `start + k` (k < verbraucht) sounds medium frame `anfang + k * verhaeltnis`.
-struct Spur {
+struct Klangstrom {
     Kurzsperre sperre;
     Ring<std::int16_t> ring{1 << 16}; // stereo frames, about 0.7 s
     // Guarded by `sperre`:
@@ -88,18 +88,18 @@ struct Spur {
     std::int64_t grenze = std::numeric_limits<std::int64_t>::max(); // at most this many
 };
 
-// Mixes every registered Spur into the output. Fuellen runs in the audio callback.
-class Mischpult {
+// Mixes every registered Klangstrom into the output. Fuellen runs in the audio callback.
+class Ausgabemischer {
   public:
     static constexpr int kPlaetze = 16;
-    bool Anmelden(Spur* spur);
-    // After the call the callback no longer touches `spur`.
-    void Abmelden(Spur* spur);
+    bool Anmelden(Klangstrom* strom);
+    // After the call the callback no longer touches `strom`.
+    void Abmelden(Klangstrom* strom);
     void Fuellen(std::int16_t* aus, unsigned long frames);
     std::int64_t Geschrieben() const { return geschrieben_.load(std::memory_order_acquire); }
 
   private:
-    std::array<std::atomic<Spur*>, kPlaetze> plaetze_{};
+    std::array<std::atomic<Klangstrom*>, kPlaetze> plaetze_{};
     std::atomic<bool> imFuellen_{false};
     std::atomic<std::int64_t> geschrieben_{0};
     std::mutex anmeldung_;
@@ -139,8 +139,8 @@ class Klangtreiber {
     virtual ~Klangtreiber() = default;
     // A German message when there is no sound device; nullopt when there is one.
     virtual std::optional<std::string> Hinweis() = 0;
-    // Starts the output stream that runs `mischpult` (once; later calls only report).
-    virtual bool AusgabeBereit(Mischpult& mischpult) = 0;
+    // Starts the output stream that runs `ausgabemischer` (once; later calls only report).
+    virtual bool AusgabeBereit(Ausgabemischer& ausgabemischer) = 0;
     // Output frames that have reached the listener by now.
     virtual std::int64_t GehoerteFrames() = 0;
     // Lets time pass while a command waits.
@@ -166,7 +166,7 @@ class TestKlangtreiber : public Klangtreiber {
     explicit TestKlangtreiber(int latenzFrames = 2048, int periodeFrames = 512)
         : latenz_(latenzFrames), periode_(periodeFrames) {}
     std::optional<std::string> Hinweis() override { return std::nullopt; }
-    bool AusgabeBereit(Mischpult& mischpult) override;
+    bool AusgabeBereit(Ausgabemischer& ausgabemischer) override;
     std::int64_t GehoerteFrames() override {
         return std::max<std::int64_t>(0, jetzt_ - versatz_ - latenz_);
     }
@@ -193,7 +193,7 @@ class TestKlangtreiber : public Klangtreiber {
 
   private:
     void Periode();
-    Mischpult* mischpult_ = nullptr;
+    Ausgabemischer* ausgabemischer_ = nullptr;
     int latenz_, periode_;
     int eingangsKanaele_ = 2;
     std::int64_t jetzt_ = 0;

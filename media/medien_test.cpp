@@ -171,6 +171,41 @@ TEST_F(Zeitregeln, LoeschenUndSpeichernStreamtInDieDatei) {
     EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"muster.wav"}); // no leftovers
 }
 
+// Headers no recorder writes, as fuzzing made them: rates of a billion frames per second and
+// more. A twelve-digit position and the saved header's byte rate are computed in 64 bits;
+// what does not fit is refused with an error number and the file stays as it was.
+TEST_F(Zeitregeln, RiesigeRatenLaufenNichtUeber) {
+    struct Fall {
+        int rate;
+        int speichern; // error number of "save"
+    };
+    for (Fall f : {Fall{2'000'000'000, FehlerFormat}, Fall{1'000'000'000, MedienOk}}) {
+        SCOPED_TRACE(f.rate);
+        std::string pfad = ordner.Pfad("riesig.wav").string();
+        WavRohSchreiben(pfad, std::string(4000, '\x11'), {16, f.rate, 1});
+        const std::string vorher = DateiLesen(pfad);
+        ASSERT_EQ(
+            MedienBefehl("open " + PfadImBefehl(pfad) + " type waveaudio alias riesig").fehler, 0);
+        EXPECT_EQ(MedienBefehl("seek riesig to 999999999999").fehler, FehlerBereich);
+        EXPECT_EQ(MedienBefehl("play riesig from 999999999999").fehler, FehlerBereich);
+        EXPECT_EQ(MedienBefehl("delete riesig from 999999999999").fehler, FehlerBereich);
+        EXPECT_EQ(MedienBefehl("seek riesig to 0").fehler, MedienOk);
+        EXPECT_EQ(MedienBefehl("save riesig").fehler, f.speichern);
+        EXPECT_EQ(MedienBefehl("close riesig").fehler, MedienOk);
+        if (f.speichern != MedienOk) {
+            EXPECT_EQ(DateiLesen(pfad), vorher);
+        } else {
+            auto kopf = KopfLesen(pfad);
+            ASSERT_TRUE(kopf);
+            EXPECT_EQ(kopf->samplesProSekunde, f.rate);
+            EXPECT_EQ(kopf->bytesProSekunde, 2 * f.rate);
+            EXPECT_EQ(DateiLesen(pfad).substr(44), vorher.substr(44));
+        }
+        std::filesystem::remove(pfad);
+    }
+    EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"muster.wav"}); // no leftovers
+}
+
 TEST_F(Zeitregeln, OhneMediumLiefernDieStatusoperationenNull) {
     MedienSchliessen();
     EXPECT_EQ(MedienLaenge(), 0);
@@ -268,7 +303,7 @@ TEST_F(Zeitregeln, WartesignalBeginntNachZwanzigSekundenVonVorn) {
 class OhneGeraet : public TestKlangtreiber {
   public:
     std::optional<std::string> Hinweis() override { return "kein Gerät"; }
-    bool AusgabeBereit(Mischpult&) override { return false; }
+    bool AusgabeBereit(Ausgabemischer&) override { return false; }
     std::unique_ptr<Eingabestrom> EingabeOeffnen(int, int, bool, Eingabeziel&) override {
         return nullptr;
     }

@@ -68,7 +68,7 @@ std::shared_ptr<Geraet> Medienschicht::Finden(const std::string& name) {
 int Medienschicht::PfadOeffnen(const std::string& pfad, const std::string& typ,
                                const std::string& schluessel) {
     bool welle = Klein(typ) == "waveaudio" || (typ.empty() && Geraetetyp(pfad) == "waveaudio");
-    auto geraet = std::make_shared<Abspielgeraet>(mischpult_, *treiber_, pfad, welle);
+    auto geraet = std::make_shared<Abspielgeraet>(ausgabemischer_, *treiber_, pfad, welle);
     if (int f = geraet->Oeffnen(); f != MedienOk) {
         return f;
     }
@@ -132,10 +132,10 @@ int Medienschicht::Schliessen(const Befehl& b, std::string&) {
     return weg.empty() && Klein(b.geraet) != "all" ? FehlerUnbekanntesGeraet : MedienOk;
 }
 
-int Medienschicht::Weiterreichen(const Befehl& b, std::string& antwort) {
+template <typename Aktion>
+int Medienschicht::AmGeraet(const Befehl& b, bool oeffnet, Aktion aktion) {
     auto geraet = Finden(b.geraet);
     // A file path names its own device, opened by the first command that needs the medium.
-    bool oeffnet = b.verb == Verb::Play || b.verb == Verb::Set || b.verb == Verb::Seek;
     if (!geraet && oeffnet && b.geraet.find('/') != std::string::npos) {
         if (int f = PfadOeffnen(b.geraet, {}, b.geraet); f != MedienOk) {
             return f;
@@ -145,47 +145,61 @@ int Medienschicht::Weiterreichen(const Befehl& b, std::string& antwort) {
     if (!geraet) {
         return FehlerUnbekanntesGeraet;
     }
-    switch (b.verb) {
-    case Verb::Set:
-        return geraet->Setzen(b);
-    case Verb::Play: {
-        int f = geraet->Abspielen(b);
+    return aktion(*geraet);
+}
+
+int Medienschicht::Setzen(const Befehl& b, std::string&) {
+    return AmGeraet(b, true, [&](Geraet& g) { return g.Setzen(b); });
+}
+
+int Medienschicht::Abspielen(const Befehl& b, std::string&) {
+    return AmGeraet(b, true, [&](Geraet& g) {
+        int f = g.Abspielen(b);
         if (f == MedienOk && b.warten) {
-            geraet->WartenBisFertig();
+            g.WartenBisFertig();
         }
         return f;
-    }
-    case Verb::Pause:
-        return geraet->Pause();
-    case Verb::Resume:
-        return geraet->Fortsetzen();
-    case Verb::Stop:
-        return geraet->Stop();
-    case Verb::Seek:
-        return geraet->Suchen(b);
-    case Verb::Record:
-        return geraet->Aufnehmen(b);
-    case Verb::Save:
-        return geraet->Speichern(b);
-    case Verb::Delete:
-        return geraet->Loeschen(b);
-    case Verb::Status:
-        return geraet->Status(b.frage, antwort);
-    default:
-        return MedienOk; // put, window: the layer has no picture to place
-    }
+    });
+}
+
+int Medienschicht::Pause(const Befehl& b, std::string&) {
+    return AmGeraet(b, false, [](Geraet& g) { return g.Pause(); });
+}
+
+int Medienschicht::Fortsetzen(const Befehl& b, std::string&) {
+    return AmGeraet(b, false, [](Geraet& g) { return g.Fortsetzen(); });
+}
+
+int Medienschicht::Stop(const Befehl& b, std::string&) {
+    return AmGeraet(b, false, [](Geraet& g) { return g.Stop(); });
+}
+
+int Medienschicht::Suchen(const Befehl& b, std::string&) {
+    return AmGeraet(b, true, [&](Geraet& g) { return g.Suchen(b); });
+}
+
+int Medienschicht::Aufnehmen(const Befehl& b, std::string&) {
+    return AmGeraet(b, false, [&](Geraet& g) { return g.Aufnehmen(b); });
+}
+
+int Medienschicht::Speichern(const Befehl& b, std::string&) {
+    return AmGeraet(b, false, [&](Geraet& g) { return g.Speichern(b); });
+}
+
+int Medienschicht::Loeschen(const Befehl& b, std::string&) {
+    return AmGeraet(b, false, [&](Geraet& g) { return g.Loeschen(b); });
+}
+
+int Medienschicht::Status(const Befehl& b, std::string& antwort) {
+    return AmGeraet(b, false, [&](Geraet& g) { return g.Status(b.frage, antwort); });
+}
+
+// put, window: the layer has no picture to place, but the device must exist.
+int Medienschicht::Anzeigen(const Befehl& b, std::string&) {
+    return AmGeraet(b, false, [](Geraet&) { return int{MedienOk}; });
 }
 
 MedienErgebnis Medienschicht::Ausfuehren(std::string_view text) {
-    static constexpr std::array<Handler, 14> kTabelle = {
-        &Medienschicht::Oeffnen,       &Medienschicht::Weiterreichen, // open, set
-        &Medienschicht::Weiterreichen, &Medienschicht::Weiterreichen, // play, pause
-        &Medienschicht::Weiterreichen, &Medienschicht::Weiterreichen, // resume, stop
-        &Medienschicht::Schliessen,    &Medienschicht::Weiterreichen, // close, seek
-        &Medienschicht::Weiterreichen, &Medienschicht::Weiterreichen, // record, save
-        &Medienschicht::Weiterreichen, &Medienschicht::Weiterreichen, // delete, status
-        &Medienschicht::Weiterreichen, &Medienschicht::Weiterreichen, // put, window
-    };
     std::lock_guard<std::mutex> lock(befehle_);
     auto gelesen = BefehlLesen(text);
     if (auto* fehler = std::get_if<Medienfehler>(&gelesen)) {
@@ -193,8 +207,7 @@ MedienErgebnis Medienschicht::Ausfuehren(std::string_view text) {
     }
     const Befehl& befehl = std::get<Befehl>(gelesen);
     MedienErgebnis ergebnis;
-    ergebnis.fehler =
-        (this->*kTabelle[static_cast<std::size_t>(befehl.verb)])(befehl, ergebnis.antwort);
+    ergebnis.fehler = (this->*befehl.ausfuehren)(befehl, ergebnis.antwort);
     if (ergebnis.fehler != MedienOk) {
         ergebnis.antwort.clear();
     }

@@ -85,14 +85,14 @@ class PaTreiber : public Klangtreiber {
                            "nicht möglich; alle Dateifunktionen arbeiten weiter.");
     }
 
-    bool AusgabeBereit(Mischpult& mischpult) override {
+    bool AusgabeBereit(Ausgabemischer& ausgabemischer) override {
         if (strom_ != nullptr) {
             return true;
         }
         if (!bereit_ || ausgabe_ == paNoDevice) {
             return false;
         }
-        mischpult_ = &mischpult;
+        ausgabemischer_ = &ausgabemischer;
         PaStreamParameters p{};
         p.device = ausgabe_;
         p.channelCount = 2;
@@ -179,8 +179,8 @@ class PaTreiber : public Klangtreiber {
     static int Rueckruf(const void*, void* aus, unsigned long frames,
                         const PaStreamCallbackTimeInfo* zeit, PaStreamCallbackFlags, void* selbst) {
         auto* t = static_cast<PaTreiber*>(selbst);
-        std::int64_t erstes = t->mischpult_->Geschrieben();
-        t->mischpult_->Fuellen(static_cast<std::int16_t*>(aus), frames);
+        std::int64_t erstes = t->ausgabemischer_->Geschrieben();
+        t->ausgabemischer_->Fuellen(static_cast<std::int16_t*>(aus), frames);
         // When the first frame of this buffer will be heard: the reference of every position.
         double dac =
             zeit->outputBufferDacTime > 0 ? zeit->outputBufferDacTime : zeit->currentTime + kLatenz;
@@ -204,7 +204,7 @@ class PaTreiber : public Klangtreiber {
     bool bereit_ = false;
     PaDeviceIndex ausgabe_ = paNoDevice, eingabe_ = paNoDevice;
     PaStream* strom_ = nullptr;
-    Mischpult* mischpult_ = nullptr;
+    Ausgabemischer* ausgabemischer_ = nullptr;
     std::atomic<unsigned> folge_{0};
     std::atomic<std::int64_t> erstesFrame_{0};
     std::atomic<double> dacZeit_{0};

@@ -1,5 +1,7 @@
 #include "wav/wav.h"
 
+#include "wav/wavleser.h"
+
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
@@ -120,7 +122,10 @@ WavKopf WavKopf::Neu(int bits, int samplesProSekunde, int kanaele, std::uint32_t
     k.kanaele = static_cast<std::int16_t>(kanaele);
     k.samplesProSekunde = samplesProSekunde;
     k.blockAlign = static_cast<std::int16_t>(kanaele * bits / 8);
-    k.bytesProSekunde = samplesProSekunde * k.blockAlign;
+    // In 64 bits: a rate of a made-up header times the alignment need not fit; the field
+    // keeps its low 32 bits, and callers that copy foreign formats refuse those first.
+    k.bytesProSekunde =
+        static_cast<std::int32_t>(static_cast<std::int64_t>(samplesProSekunde) * k.blockAlign);
     k.bitsProSample = static_cast<std::int16_t>(bits);
     k.datenGroesse = static_cast<std::int32_t>(datenBytes);
     return k;
@@ -313,6 +318,27 @@ bool KopfGroessenSetzen(const fs::path& pfad) {
     return datei.Schreiben(41, feld, 4) && gut;
 }
 
+namespace {
+
+// "Abschnitte: fmt  18 Bytes bei Byte 12, LIST 26 Bytes bei Byte 38, data ..." with 0-based
+// offsets; characters of an id that cannot be spoken become '?'.
+std::string AbschnittsZeile(const WavGliederung& gliederung) {
+    std::string zeile = "Abschnitte:";
+    for (const auto& chunk : gliederung.chunks) {
+        std::string kennung = chunk.Kennung();
+        for (char& c : kennung) {
+            if (c < 0x20 || c > 0x7e) {
+                c = '?';
+            }
+        }
+        zeile += (&chunk == &gliederung.chunks.front() ? " " : ", ") + kennung + " " +
+                 std::to_string(chunk.groesse) + " Bytes bei Byte " + std::to_string(chunk.anfang);
+    }
+    return zeile + " (ab 0 gezählt)";
+}
+
+} // namespace
+
 std::optional<std::string> KopfListe(const fs::path& pfad) {
     BinaerDatei datei(pfad, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
@@ -343,6 +369,14 @@ std::optional<std::string> KopfListe(const fs::path& pfad) {
         }
         text += zeile;
     }
+    // The lines above show the fixed positions the sample operations work with. A file laid out
+    // otherwise also gets its real layout, so that the user hears why it is refused.
+    auto befund = WavLesen(pfad);
+    if (!befund) {
+        text += "\r\n" + WavFehlerText(befund.fehler);
+    } else if (!befund.gliederung->kanonisch) {
+        text += "\r\n" + AbschnittsZeile(*befund.gliederung);
+    }
     return text;
 }
 
@@ -365,20 +399,20 @@ std::optional<int> ModusZuName(std::string_view formatText) {
 }
 
 bool IstKanonischesPcmWav(const fs::path& pfad) {
-    auto roh = RohkopfLesen(pfad);
-    BinaerDatei datei(pfad, BinaerDatei::Modus::Lesen);
-    if (!roh || datei.Laenge() < 44) {
+    auto befund = WavLesen(pfad);
+    if (!befund || !befund.gliederung->kanonisch) {
         return false;
     }
-    WavKopf k = WavKopf::AusBytes(*roh);
-    return Tag(k.riff) == "RIFF" && Tag(k.wave) == "WAVE" && Tag(k.fmt) == "fmt " &&
-           k.fmtGroesse == 16 && k.formatTag == 1 && Tag(k.data) == "data" && k.kanaele >= 1 &&
-           k.bitsProSample >= 8 && k.bitsProSample % 8 == 0;
+    const auto& format = befund.gliederung->format;
+    // The sample operations read channels and bits as signed 16-bit numbers.
+    return format.formatTag == FormatTagPcm && format.kanaele >= 1 && format.kanaele <= 0x7fff &&
+           format.bitsProSample >= 8 && format.bitsProSample <= 0x7fff &&
+           format.bitsProSample % 8 == 0;
 }
 
 bool IstKanonischesPcm16Wav(const fs::path& pfad) {
-    auto kopf = KopfLesen(pfad);
-    return IstKanonischesPcmWav(pfad) && kopf && kopf->bitsProSample == 16;
+    auto befund = WavLesen(pfad);
+    return befund && befund.gliederung->format.bitsProSample == 16 && IstKanonischesPcmWav(pfad);
 }
 
 } // namespace sonabel

@@ -4,26 +4,26 @@
 
 namespace sonabel {
 
-bool Mischpult::Anmelden(Spur* spur) {
+bool Ausgabemischer::Anmelden(Klangstrom* strom) {
     std::lock_guard<std::mutex> lock(anmeldung_);
     for (auto& platz : plaetze_) {
-        if (platz.load() == spur) {
+        if (platz.load() == strom) {
             return true;
         }
     }
     for (auto& platz : plaetze_) {
         if (platz.load() == nullptr) {
-            platz.store(spur);
+            platz.store(strom);
             return true;
         }
     }
     return false;
 }
 
-void Mischpult::Abmelden(Spur* spur) {
+void Ausgabemischer::Abmelden(Klangstrom* strom) {
     std::lock_guard<std::mutex> lock(anmeldung_);
     for (auto& platz : plaetze_) {
-        if (platz.load() == spur) {
+        if (platz.load() == strom) {
             platz.store(nullptr);
         }
     }
@@ -33,7 +33,7 @@ void Mischpult::Abmelden(Spur* spur) {
     }
 }
 
-void Mischpult::Fuellen(std::int16_t* aus, unsigned long frames) {
+void Ausgabemischer::Fuellen(std::int16_t* aus, unsigned long frames) {
     imFuellen_.store(true);
     constexpr unsigned long kStueck = 1024;
     std::array<std::int32_t, kStueck * 2> summe;
@@ -43,30 +43,30 @@ void Mischpult::Fuellen(std::int16_t* aus, unsigned long frames) {
         unsigned long n = std::min(kStueck, frames - fertigFrames);
         summe.fill(0);
         for (auto& platz : plaetze_) {
-            Spur* spur = platz.load();
-            if (spur == nullptr || !spur->sperre.try_lock()) {
+            Klangstrom* strom = platz.load();
+            if (strom == nullptr || !strom->sperre.try_lock()) {
                 continue;
             }
-            if (spur->laeuft && !spur->fertig) {
-                if (spur->start < 0) {
-                    spur->start = erstes + static_cast<std::int64_t>(fertigFrames);
+            if (strom->laeuft && !strom->fertig) {
+                if (strom->start < 0) {
+                    strom->start = erstes + static_cast<std::int64_t>(fertigFrames);
                 }
                 auto gewollt = static_cast<std::size_t>(
-                    std::min<std::int64_t>(n, spur->grenze - spur->verbraucht));
-                std::size_t bekommen = spur->ring.Lesen(teil.data(), gewollt * 2) / 2;
+                    std::min<std::int64_t>(n, strom->grenze - strom->verbraucht));
+                std::size_t bekommen = strom->ring.Lesen(teil.data(), gewollt * 2) / 2;
                 for (std::size_t i = 0; i < bekommen * 2; ++i) {
                     summe[i] += teil[i];
                 }
-                spur->verbraucht += static_cast<std::int64_t>(bekommen);
-                if (spur->verbraucht >= spur->grenze ||
-                    (bekommen < gewollt && spur->dekodiertBisEnde && spur->ring.Belegt() == 0)) {
-                    spur->fertig = true;
+                strom->verbraucht += static_cast<std::int64_t>(bekommen);
+                if (strom->verbraucht >= strom->grenze ||
+                    (bekommen < gewollt && strom->dekodiertBisEnde && strom->ring.Belegt() == 0)) {
+                    strom->fertig = true;
                 } else if (bekommen < n) {
                     // Underrun: the gap is silence; later frames sound that much later.
-                    spur->start += static_cast<std::int64_t>(n - bekommen);
+                    strom->start += static_cast<std::int64_t>(n - bekommen);
                 }
             }
-            spur->sperre.unlock();
+            strom->sperre.unlock();
         }
         for (unsigned long i = 0; i < n * 2; ++i) {
             aus[fertigFrames * 2 + i] =
@@ -102,11 +102,11 @@ class TestEingabe : public Eingabestrom {
     TestKlangtreiber::Eingang eingang_;
 };
 
-bool TestKlangtreiber::AusgabeBereit(Mischpult& mischpult) {
-    if (mischpult_ == nullptr) {
+bool TestKlangtreiber::AusgabeBereit(Ausgabemischer& ausgabemischer) {
+    if (ausgabemischer_ == nullptr) {
         versatz_ = static_cast<std::int64_t>(ausgabe_.size() / 2);
     }
-    mischpult_ = &mischpult;
+    ausgabemischer_ = &ausgabemischer;
     return true;
 }
 
@@ -122,8 +122,8 @@ void TestKlangtreiber::Periode() {
         bedienen_();
     }
     std::vector<std::int16_t> puffer(static_cast<std::size_t>(periode_) * 2, 0);
-    if (mischpult_ != nullptr) {
-        mischpult_->Fuellen(puffer.data(), static_cast<unsigned long>(periode_));
+    if (ausgabemischer_ != nullptr) {
+        ausgabemischer_->Fuellen(puffer.data(), static_cast<unsigned long>(periode_));
     }
     ausgabe_.insert(ausgabe_.end(), puffer.begin(), puffer.end());
     // Loopback: each input hears the output, taken at its own rate by nearest frame.

@@ -1,0 +1,83 @@
+// Writes the seed corpus of the fuzz targets: the generated WAV layouts of the reader's tests,
+// the command texts the program sends, and settings lines. Usage: fuzz_saatgut FOLDER
+#include "tests/wavmuster.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Schreiben(const fs::path& ordner, const std::vector<std::string>& inhalte) {
+    fs::create_directories(ordner);
+    int nummer = 0;
+    for (const auto& inhalt : inhalte) {
+        std::ofstream aus(ordner / ("saat" + std::to_string(++nummer)), std::ios::binary);
+        aus.write(inhalt.data(), static_cast<std::streamsize>(inhalt.size()));
+        if (!aus) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "Aufruf: fuzz_saatgut ORDNER\n");
+        return 2;
+    }
+    const fs::path ordner = argv[1];
+    std::vector<std::string> wav;
+    for (const auto& fall : sonabel::muster::WavMusterTabelle()) {
+        wav.push_back(fall.bytes);
+    }
+    // More chunks before the samples than the reader takes.
+    std::string viele = sonabel::muster::Chunk("fmt ", sonabel::muster::Fmt(2, 44100, 16));
+    for (int i = 0; i < 4100; ++i) {
+        viele += sonabel::muster::Chunk("junk", "");
+    }
+    wav.push_back(sonabel::muster::Riff(viele + sonabel::muster::Chunk("data", "abcd")));
+    const std::vector<std::string> befehle = {
+        "open \"/a b/c d.wav\" type waveaudio alias TempMCI",
+        "open /tmp/x.mp3 type mpegvideo alias TempMCI",
+        "open new type waveaudio alias capture",
+        "set capture bitspersample 16 samplespersec 44100 channels 2",
+        "set TempMCI time format milliseconds",
+        "set TempMCI speed 2000",
+        "play TempMCI from 1200 to 3400 wait",
+        "play TempMCI to 100 wait",
+        "pause capture",
+        "resume capture",
+        "stop TempMCI",
+        "seek recwave to start",
+        "seek TempMCI to end",
+        "seek TempMCI to 1500",
+        "record capture",
+        "record recwave from 0 to 1190",
+        "save capture \"/tmp/x y/Temp.wav\"",
+        "delete TempMCI from 1000 to 1500",
+        "status TempMCI length",
+        "status TempMCI position",
+        "status capture mode",
+        "close all",
+        "put TempMCI window at 0 0 10 10",
+        "window TempMCI state hide",
+    };
+    const std::vector<std::string> einstellungen = {
+        "/home/nutzer/Aufnahmen/ , 13 , 100 , 1 , 1",
+        "/home/nutzer/Aufnahmen/, 13 , 100 , 1 , 1 \r\n",
+        "/media/stick/Mein Ordner/,0,1,0,0",
+        "  /tmp/ , 55 , 2147483647 , -32768 , 32767  ",
+        "/tmp/, 56 , 100 , 1 , 1",
+        "/tmp/, 13 , 100 , 1",
+    };
+    const bool gut = Schreiben(ordner / "wavleser", wav) && Schreiben(ordner / "befehl", befehle) &&
+                     Schreiben(ordner / "einstellungen", einstellungen);
+    return gut ? 0 : 1;
+}

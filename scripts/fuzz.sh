@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
+# build-fuzz, writes their seed corpus and runs the three at once, each from its corpus.
+# Usage: scripts/fuzz.sh [RUNS | SECONDSs]   e.g. scripts/fuzz.sh 2000 (runs each, the default)
+#        or scripts/fuzz.sh 600s (ten minutes each). Inputs that fail are kept in
+#        build-fuzz/funde/TARGET/; rerun one with build-fuzz/fuzz_TARGET FILE.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if ! command -v clang++ >/dev/null; then
+    echo "fuzz: clang++ fehlt, übersprungen"
+    exit 0
+fi
+dauer=${1:-2000}
+case "$dauer" in
+*s) grenze=(-max_total_time="${dauer%s}") ;;
+*) grenze=(-runs="$dauer") ;;
+esac
+build=build-fuzz
+ziele=(wavleser befehl einstellungen)
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DSONABEL_TESTS=OFF -DSONABEL_FUZZ=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz_saatgut "${ziele[@]/#/fuzz_}" >/dev/null
+"$build/fuzz_saatgut" "$build/korpus"
+declare -A laeufe
+for ziel in "${ziele[@]}"; do
+    mkdir -p "$build/funde/$ziel"
+    # One seed of the reader has more chunks than it takes; let inputs grow that far.
+    laenge=()
+    [ "$ziel" = wavleser ] && laenge=(-max_len=40000)
+    "$build/fuzz_$ziel" "${grenze[@]}" "${laenge[@]}" -print_final_stats=1 \
+        -artifact_prefix="$build/funde/$ziel/" "$build/korpus/$ziel" >"$build/$ziel.log" 2>&1 &
+    laeufe[$ziel]=$!
+done
+status=0
+for ziel in "${ziele[@]}"; do
+    if wait "${laeufe[$ziel]}"; then
+        echo "fuzz_$ziel: $(grep -o 'Done [0-9]* runs in [0-9]* second(s)' "$build/$ziel.log"), ohne Befund"
+    else
+        status=1
+        echo "fuzz_$ziel: BEFUND (siehe $build/$ziel.log und $build/funde/$ziel/)"
+        grep -E 'ERROR|runtime error|Zusage verletzt|SUMMARY' "$build/$ziel.log" | head -5 || true
+    fi
+done
+exit $status

@@ -1,0 +1,129 @@
+#include "wav/wavleser.h"
+
+#include "tests/fixtures.h"
+#include "tests/wavmuster.h"
+#include "wav/wav.h"
+
+#include <gtest/gtest.h>
+
+using namespace sonabel;
+
+namespace {
+
+WavBefund AusText(const std::string& bytes) {
+    return WavLesen(std::as_bytes(std::span(bytes.data(), bytes.size())));
+}
+
+// Every generated layout, read from memory and from a file: both must give the same answer.
+TEST(WavLeser, TabelleGenerierterKoepfe) {
+    TestOrdner ordner;
+    for (const auto& fall : muster::WavMusterTabelle()) {
+        SCOPED_TRACE(fall.name);
+        auto pfad = ordner.Pfad("muster.wav");
+        DateiSchreiben(pfad, fall.bytes);
+        for (const auto& befund : {AusText(fall.bytes), WavLesen(pfad)}) {
+            if (fall.fehler) {
+                ASSERT_FALSE(befund);
+                EXPECT_EQ(befund.fehler.art, *fall.fehler);
+                EXPECT_EQ(befund.fehler.stelle, fall.fehlerstelle);
+                continue;
+            }
+            ASSERT_TRUE(befund) << WavFehlerText(befund.fehler);
+            const auto& g = *befund.gliederung;
+            EXPECT_EQ(g.datenAnfang, fall.datenAnfang);
+            EXPECT_EQ(g.datenLaenge, fall.datenLaenge);
+            EXPECT_EQ(g.kanonisch, fall.kanonisch);
+            EXPECT_EQ(g.datenBisDateiende, fall.bisDateiende);
+            EXPECT_EQ(g.chunks.size(), fall.chunks);
+            EXPECT_EQ(g.format.kodierung, fall.kodierung);
+            EXPECT_EQ(g.format.bitsProSample, fall.bits);
+            EXPECT_EQ(g.dateiLaenge, static_cast<std::int64_t>(fall.bytes.size()));
+            EXPECT_LE(g.datenAnfang + g.datenLaenge, g.dateiLaenge);
+            EXPECT_TRUE(FormatfelderStimmig(g.format));
+        }
+    }
+}
+
+TEST(WavLeser, ChunklisteMitStellenUndGroessen) {
+    auto fall = muster::WavMusterTabelle()[1]; // LIST before data
+    ASSERT_EQ(fall.name, "LIST vor data");
+    auto befund = AusText(fall.bytes);
+    ASSERT_TRUE(befund);
+    const auto& c = befund.gliederung->chunks;
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(c[0].Kennung(), "fmt ");
+    EXPECT_EQ(c[0].anfang, 12);
+    EXPECT_EQ(c[0].groesse, 16u);
+    EXPECT_EQ(c[1].Kennung(), "LIST");
+    EXPECT_EQ(c[1].anfang, 36);
+    EXPECT_EQ(c[1].groesse, 26u);
+    EXPECT_EQ(c[2].Kennung(), "data");
+    EXPECT_EQ(c[2].anfang, 70);
+    const auto& f = befund.gliederung->format;
+    EXPECT_EQ(f.formatTag, 1);
+    EXPECT_EQ(f.kanaele, 2);
+    EXPECT_EQ(f.samplesProSekunde, 44100u);
+    EXPECT_EQ(f.bytesProSekunde, 176400u);
+    EXPECT_EQ(f.blockAlign, 4);
+    EXPECT_EQ(befund.gliederung->riffGroesse, fall.bytes.size() - 8);
+}
+
+TEST(WavLeser, FehlerFuerNichtLesbareDateienUndDeutscherText) {
+    TestOrdner ordner;
+    EXPECT_EQ(WavLesen(ordner.Pfad("fehlt.wav")).fehler.art, WavFehlerart::NichtLesbar);
+    EXPECT_EQ(WavLesen(ordner.Wurzel()).fehler.art, WavFehlerart::NichtLesbar);
+    EXPECT_EQ(WavFehlerText({WavFehlerart::FormatZuKurz, 12}),
+              "Die Formatangaben (fmt) sind zu kurz (bei Byte 12, ab 0 gezählt).");
+}
+
+TEST(WavLeser, VieleKleineChunksVorDenDatenWerdenAbgelehnt) {
+    std::string chunks = muster::Chunk("fmt ", muster::Fmt(2, 44100, 16));
+    for (int i = 0; i < 5000; ++i) {
+        chunks += muster::Chunk("junk", "");
+    }
+    auto befund = AusText(muster::Riff(chunks + muster::Chunk("data", "abcd")));
+    ASSERT_FALSE(befund);
+    EXPECT_EQ(befund.fehler.art, WavFehlerart::ZuVieleChunks);
+    EXPECT_EQ(befund.fehler.stelle, 36 + 8 * 4095);
+}
+
+TEST(FormatfelderStimmig, NurWasJederSpielerLiest) {
+    auto felder = [](int kanaele, int rate, int bits) {
+        auto befund = AusText(muster::Riff(muster::Chunk("fmt ", muster::Fmt(kanaele, rate, bits)) +
+                                           muster::Chunk("data", "")));
+        return befund.gliederung->format;
+    };
+    EXPECT_TRUE(FormatfelderStimmig(felder(1, 8000, 8)));
+    EXPECT_TRUE(FormatfelderStimmig(felder(2, 192000, 32)));
+    EXPECT_FALSE(FormatfelderStimmig(felder(3, 44100, 16)));
+    EXPECT_FALSE(FormatfelderStimmig(felder(0, 44100, 16)));
+    EXPECT_FALSE(FormatfelderStimmig(felder(2, 44100, 12)));
+    EXPECT_FALSE(FormatfelderStimmig(felder(2, 0, 16)));
+    auto format = felder(2, 44100, 16);
+    format.blockAlign = 2;
+    EXPECT_FALSE(FormatfelderStimmig(format));
+    format = felder(2, 44100, 16);
+    format.bytesProSekunde = 88200;
+    EXPECT_FALSE(FormatfelderStimmig(format));
+}
+
+TEST(KopfListe, NenntDenWahrenAufbauEinerAnderenDatei) {
+    TestOrdner ordner;
+    auto pfad = ordner.Pfad("t.wav");
+    DateiSchreiben(pfad, muster::WavMusterTabelle()[1].bytes); // LIST before data
+    auto liste = KopfListe(pfad);
+    ASSERT_TRUE(liste);
+    EXPECT_NE(liste->find("\r\nSriff: RIFF\r\nAbschnitte: fmt  16 Bytes bei Byte 12, LIST 26 "
+                          "Bytes bei Byte 36, data 8 Bytes bei Byte 70 (ab 0 gezählt)"),
+              std::string::npos)
+        << *liste;
+    DateiSchreiben(pfad, "RIFX" + std::string(40, '\0'));
+    liste = KopfListe(pfad);
+    ASSERT_TRUE(liste);
+    EXPECT_NE(liste->find("\r\nDie Datei beginnt nicht mit RIFF (bei Byte 0, ab 0 gezählt)."),
+              std::string::npos)
+        << *liste;
+    EXPECT_FALSE(IstKanonischesPcmWav(pfad));
+}
+
+} // namespace
