@@ -185,6 +185,29 @@ Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const fs::path& ordner,
     return {Status::Fertig, {}};
 }
 
+bool MischdateiAnlegen(const fs::path& ordner, const fs::path& vorlage) {
+    const fs::path ziel = ordner / Mischdateiname;
+    if (DateiVorhanden(ziel)) {
+        return true;
+    }
+    BinaerDatei quelle(vorlage, BinaerDatei::Modus::Lesen);
+    if (!quelle.Offen()) {
+        return false;
+    }
+    SichereErsetzung ersetzung(ziel);
+    BinaerDatei kopie(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
+    if (!kopie.Offen()) {
+        return false;
+    }
+    const Blockplan kopieren{64001, 128002, 0, 0};
+    if (BloeckeDurchlaufen(quelle, 1, quelle.Laenge(), kopieren, {}, &kopie, 1, {}) !=
+        Durchlauf::Fertig) {
+        return false;
+    }
+    kopie.Schliessen();
+    return ersetzung.Uebernehmen();
+}
+
 bool Mischanzeige::Mischen(const Mischauftrag& auftrag, const fs::path& ordner) const {
     auto rufen = [](const auto& haken, auto&&... argumente) {
         if (haken) {

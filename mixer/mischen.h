@@ -72,6 +72,11 @@ std::optional<Ergebnis> MischenPruefen(const Mischauftrag& auftrag);
 Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const std::filesystem::path& ordner,
                            const Fortschritt& fortschritt = {});
 
+// When `ordner` holds no "gemischt.wav", puts a copy of `vorlage` (the confirmation sound)
+// there, so that the name is listed and cannot be chosen for mixing. False when it was missing
+// and could not be written.
+bool MischdateiAnlegen(const std::filesystem::path& ordner, const std::filesystem::path& vorlage);
+
 // The run behind "Mischen/Vorhören" with the hooks the mixer window implements: a refusal is
 // reported and the focus goes back to the track list; otherwise the choice is hidden behind the
 // busy display while the wait sound plays, the tracks are mixed, the choice comes back and the

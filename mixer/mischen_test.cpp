@@ -265,6 +265,19 @@ TEST(Mischen, PruefungenVorDemMischen) {
               "Bitte umbenennen und den vorgang wiederholen!");
 }
 
+TEST(Mischen, MischdateiWirdNurAngelegtWennSieFehlt) {
+    TestOrdner ordner;
+    WavSchreiben(ordner.Pfad("doppel.wav"), {1, 2, 3, 4});
+    EXPECT_TRUE(MischdateiAnlegen(ordner.Wurzel(), ordner.Pfad("doppel.wav")));
+    EXPECT_EQ(DateiLesen(ordner.Pfad("gemischt.wav")), DateiLesen(ordner.Pfad("doppel.wav")));
+    DateiSchreiben(ordner.Pfad("gemischt.wav"), "eigene Mischung");
+    EXPECT_TRUE(MischdateiAnlegen(ordner.Wurzel(), ordner.Pfad("doppel.wav")));
+    EXPECT_EQ(DateiLesen(ordner.Pfad("gemischt.wav")), "eigene Mischung");
+    fs::remove(ordner.Pfad("gemischt.wav"));
+    EXPECT_FALSE(MischdateiAnlegen(ordner.Wurzel(), ordner.Pfad("fehlt.wav")));
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"doppel.wav"}));
+}
+
 // ---- The run with its busy display ------------------------------------------------------------
 
 TEST(Mischen, AblaufMitBusyanzeige) {
