@@ -2,7 +2,7 @@
 
 #include "core/pfade.h"
 #include "media/medien.h"
-#include "shell/meldungen.h"
+#include "fenster/meldungen.h"
 #include "shell/trackliste.h"
 #include "wav/wav.h"
 
