@@ -1,8 +1,10 @@
 #include "shell/form1.h"
 
+#include "effects/frmklang.h"
 #include "fenster/beschaeftigt.h"
 #include "fenster/meldungen.h"
 #include "media/medien.h"
+#include "mixer/mixer.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
@@ -226,6 +228,8 @@ void form1::KnoepfeAnlegen() {
         {CmdKanalTausch, CmdKanalTauschClick},
         {CmdBalance, CmdBalanceClick},
         {CmdOptionen, CmdOptionenClick},
+        {CmdKlang, CmdKlangClick},
+        {CmdMixer, CmdMixerClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
         connect(knopf, &QPushButton::clicked, this, [this, klick = klick] {
