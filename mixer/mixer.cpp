@@ -40,6 +40,14 @@ QListWidget* Auswahlliste(QWidget* eltern, const char* name, const QStringList& 
     return liste;
 }
 
+// A label and the list it names: Qt's lists take no name from their label, so the screen
+// reader is given it as well.
+void Beschriften(QLabel* beschriftung, QListWidget* liste, const QString& text) {
+    beschriftung->setText(text);
+    beschriftung->setBuddy(liste);
+    liste->setAccessibleName(text);
+}
+
 QStringList Texte(const std::vector<int>& millisekunden) {
     QStringList texte;
     for (int ms : millisekunden) {
@@ -94,10 +102,12 @@ mixer::mixer(Hauptfenster& fenster) : Dialograhmen(fenster) {
     CmdMoment = knopf("CmdMoment", "Moment bitte ...");
     BusyknopfSetzen(CmdMoment);
     // The screen reader names each list by the label before it.
-    LblInfo->setBuddy(LstDateien);
-    LblDateiEins->setBuddy(LstDateiEins);
-    LblDateiZwei->setBuddy(LstDateiZwei);
-    LblAbsenken->setBuddy(LstAbsenken);
+    for (auto [beschriftung, liste] : {std::pair{LblInfo, LstDateien},
+                                       {LblDateiEins, LstDateiEins},
+                                       {LblDateiZwei, LstDateiZwei},
+                                       {LblAbsenken, LstAbsenken}}) {
+        Beschriften(beschriftung, liste, beschriftung->text());
+    }
 
     auto* raster = new QGridLayout(this);
     raster->addWidget(LblInfo, 0, 0, 1, 3);
@@ -172,14 +182,16 @@ void mixer::TrackwahlLesen() {
     if (zweiteName_.empty()) {
         CmdLautEins->setText(QStringLiteral("Lautstärke erste Datei ändern"));
         CmdLautZwei->setText(QStringLiteral("Lautstärke zweite Datei ändern"));
-        LblDateiEins->setText(QStringLiteral("Startverzögerung erste Datei"));
-        LblDateiZwei->setText(QStringLiteral("Startverzögerung zweite Datei"));
+        Beschriften(LblDateiEins, LstDateiEins, QStringLiteral("Startverzögerung erste Datei"));
+        Beschriften(LblDateiZwei, LstDateiZwei, QStringLiteral("Startverzögerung zweite Datei"));
         return;
     }
     CmdLautEins->setText(QStringLiteral("Lautstärke von %1 ändern!").arg(Q(ersteName_)));
     CmdLautZwei->setText(QStringLiteral("Lautstärke von %1 ändern!").arg(Q(zweiteName_)));
-    LblDateiEins->setText(QStringLiteral("Startverzögerung %1 in MS").arg(Q(ersteName_)));
-    LblDateiZwei->setText(QStringLiteral("Startverzögerung %1 in MS").arg(Q(zweiteName_)));
+    Beschriften(LblDateiEins, LstDateiEins,
+                QStringLiteral("Startverzögerung %1 in MS").arg(Q(ersteName_)));
+    Beschriften(LblDateiZwei, LstDateiZwei,
+                QStringLiteral("Startverzögerung %1 in MS").arg(Q(zweiteName_)));
     for (QWidget* w : std::initializer_list<QWidget*>{CmdLautEins, CmdLautZwei, LblDateiEins,
                                                       LblDateiZwei, LstDateiEins, LstDateiZwei}) {
         w->show();

@@ -63,9 +63,10 @@ TEST_F(Mixerfenster, OeffnetMitListenUndOhneWahl) {
     EXPECT_EQ(m.LstAbsenken->count(), 11);
     EXPECT_EQ(m.LstAbsenken->currentItem()->text(), "Keine Absenkung");
     // Each list is named by the label before it.
-    EXPECT_EQ(m.LblInfo->buddy(), m.LstDateien);
-    EXPECT_EQ(m.LblDateiEins->buddy(), m.LstDateiEins);
-    EXPECT_EQ(m.LblAbsenken->buddy(), m.LstAbsenken);
+    EXPECT_EQ(m.LstDateien->accessibleName(), "Welche Tracks sollen gemischt werden");
+    EXPECT_EQ(m.LstDateiEins->accessibleName(), "Startverzögerung erste Datei");
+    EXPECT_EQ(m.LstAbsenken->accessibleName(), "Absenkung der Hauptdatei auf");
+    EXPECT_EQ(m.LblDateiZwei->buddy(), m.LstDateiZwei);
     EXPECT_TRUE(m.CmdMoment->isHidden());
     Zeigen(m);
     QTest::keyClick(&m, Qt::Key_Escape);
@@ -101,6 +102,7 @@ TEST_F(Mixerfenster, LeertasteWaehltDieErstenZweiInListenreihenfolge) {
     EXPECT_EQ(m.CmdLautZwei->text(), "Lautstärke von Track001.wav ändern!");
     EXPECT_EQ(m.LblDateiEins->text(), "Startverzögerung block.wav in MS");
     EXPECT_EQ(m.LblDateiZwei->text(), "Startverzögerung Track001.wav in MS");
+    EXPECT_EQ(m.LstDateiZwei->accessibleName(), "Startverzögerung Track001.wav in MS");
     // Space again takes two choices back: one track alone resets the captions.
     Waehlen(m, {0, 1});
     EXPECT_EQ(m.ErsteDatei(), "Track002.wav");

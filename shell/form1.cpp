@@ -404,6 +404,11 @@ void form1::ListeFokussieren() {
         // No focus event follows; select the remembered entry all the same.
         LstDateienGotFocus();
         ListeneintragAnsagen();
+    } else if (!isActiveWindow()) {
+        // Right after a dialog: the focus comes back with the window, and that is no GotFocus;
+        // the remembered entry is selected now, so that the list says it then.
+        LstDateienGotFocus();
+        LstDateien->setFocus();
     } else {
         LstDateien->setFocus();
     }

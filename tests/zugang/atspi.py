@@ -131,10 +131,18 @@ def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf, eintrag=None):
     """Opens a dialog by its access key; every control in it must have a name, Tab must reach
     only named controls, and Escape must bring the focus back to the main window, where the
     track list says eintrag when one is given."""
+    def im_dialog(marke):
+        return bus.warte(lambda: next(
+            (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
+             and fenster_von(e.quelle) != hauptfenster_), None), 10)
+
     marke = bus.druecke(tasten)
-    ereignis = bus.warte(lambda: next(
-        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
-         and fenster_von(e.quelle) != hauptfenster_), None), 10)
+    ereignis = im_dialog(marke)
+    if not ereignis and "diaeresis" in tasten and not bus.fokus_seit(marke):
+        # The virtual keyboard has no umlaut keys: xdotool maps a spare key code to the umlaut
+        # for the moment of the press, and the program may read the new map only after it.
+        marke = bus.druecke(tasten)
+        ereignis = im_dialog(marke)
     if not bilanz.pruefe("%s: der Dialog bekommt den Fokus" % knopf, ereignis,
                          "Fokus: %s" % fokus_text(bus, marke)):
         return
