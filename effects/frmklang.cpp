@@ -162,11 +162,12 @@ void FrmKlang::reject() {
         return;
     }
     fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
-    // A preview still playing ends with the window.
+    // A preview or a replay still playing ends with the window.
     for (const std::string& pfad : {Vorhoerpfad(), fenster_.Zustand().aktuelleDatei}) {
         Senden("stop", pfad);
         Senden("close", pfad);
     }
+    MedienSchliessen();
     Dialograhmen::reject();
 }
 

@@ -1,10 +1,10 @@
 #include "mixer/mischen.h"
 
 #include "core/dateien.h"
+#include "core/text.h"
 #include "processing/blockmaschine.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 
 namespace sonabel {
@@ -22,10 +22,7 @@ std::vector<int> Liste(std::initializer_list<int> anfang) {
 }
 
 bool IstMischdatei(const fs::path& spur) {
-    std::string name = spur.filename().string();
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name == Mischdateiname;
+    return Klein(spur.filename().string()) == Mischdateiname;
 }
 
 // The delay difference in bytes: whole seconds from 2000 ms on, below that whole bytes per

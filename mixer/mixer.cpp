@@ -8,7 +8,7 @@
 #include "media/medien.h"
 #include "mixer/mischen.h"
 #include "processing/frmniveau.h"
-#include "processing/trackliste.h"
+#include "shell/trackliste.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -6,8 +6,8 @@
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
-#include "processing/trackliste.h"
 #include "processing/verarbeitung.h"
+#include "shell/trackliste.h"
 
 #include <QCoreApplication>
 #include <chrono>

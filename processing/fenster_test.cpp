@@ -4,7 +4,7 @@
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
-#include "processing/trackliste.h"
+#include "shell/trackliste.h"
 #include "fenster/hauptfenster.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"

@@ -4,6 +4,7 @@
 // command-line program call them and show the message text they return.
 #include "core/fortschritt.h"
 #include "processing/blockmaschine.h"
+#include "shell/trackliste.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -110,12 +111,7 @@ enum class Kanal { Links, Rechts };
 Ergebnis BalanceAendern(const std::filesystem::path& spur, Kanal kanal, double faktor,
                         const Fortschritt& fortschritt = {});
 
-// Texts of the volume batch over all tracks.
-struct Datenmenge {
-    std::string text;    // scaled total, decimal comma
-    std::string einheit; // "Byt ", "KB  ", "MB  ", "GB  " or "KGB "
-};
-Datenmenge DatenmengeText(std::int64_t bytes);
+// The report of the volume batch over all tracks, with the data amount of the track list.
 std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden, const Datenmenge& menge);
 
 } // namespace sonabel

@@ -461,7 +461,8 @@ void form1::LstDateienClick() {
         return;
     }
     sitzung_.gemerkterListenindex = LstDateien->row(auswahl.first());
-    sitzung_.gewaehlterDateiname = DateinameAusEintrag(auswahl.first()->text().toStdString());
+    sitzung_.gewaehlterDateiname =
+        DateinameAusEintrag(auswahl.first()->text().toStdString()).value_or(std::string());
     sitzung_.aktuelleDatei = sitzung_.aufnahmeordner + sitzung_.gewaehlterDateiname;
 }
 

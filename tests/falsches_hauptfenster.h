@@ -2,7 +2,7 @@
 // A stand-in for the main window in the windows' tests: a folder of tracks, a plain widget as
 // the parent of dialogs, and a record of what the windows asked of the main window.
 #include "fenster/hauptfenster.h"
-#include "processing/trackliste.h"
+#include "shell/trackliste.h"
 #include "tests/fixtures.h"
 
 #include <QWidget>
