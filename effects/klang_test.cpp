@@ -1,5 +1,6 @@
 // Real sound on the private sound server (scripts/klangserver.sh): the preview of the effects
 // window and the mix of the mixer window are heard at once, bit for bit, on the sink.
+#include "core/pfade.h"
 #include "effects/frmklang.h"
 #include "media/medien.h"
 #include "mixer/mixer.h"
@@ -89,6 +90,10 @@ TEST_F(Klangwiedergabe, MischenImMixerSpieltDieMischung) {
         m.LstDateien->setCurrentRow(zeile, QItemSelectionModel::NoUpdate);
         QTest::keyClick(m.LstDateien, Qt::Key_Space);
     }
+    // The confirmation sound of each choice has ended before the mix is heard.
+    const std::string doppel = PfadImBefehl(Datendatei("doppel.wav"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return MedienBefehl("status " + doppel + " mode").antwort != "playing"; }, 10000));
     Mitschnitt mitschnitt(ordner.Pfad("mitschnitt.wav"));
     QTest::keyClick(m.LstDateien, Qt::Key_M, Qt::AltModifier);
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == m.CmdMischen; }));

@@ -164,8 +164,11 @@ Ergebnis EffektVorhoeren(const fs::path& spur, const fs::path& ordner, int eintr
     const std::int64_t laenge = quelle.Laenge();
     const fs::path ziel = ordner / Vorhoerdateiname;
     SichereErsetzung ersetzung(ziel);
-    BinaerDatei vorschau(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
-    if (!vorschau.Offen() || !KopfKopieren(quelle, vorschau)) {
+    if (!ersetzung.Bereit()) {
+        return ErsetzungGescheitert(ersetzung);
+    }
+    BinaerDatei vorschau(ersetzung);
+    if (!KopfKopieren(quelle, vorschau)) {
         return Dateifehler(ziel);
     }
     std::int16_t letzterWert = 0;
@@ -192,10 +195,11 @@ Ergebnis EffektVorhoeren(const fs::path& spur, const fs::path& ordner, int eintr
             return Dateifehler(ziel);
         }
     }
+    const bool groessen = KopfGroessenSetzen(vorschau);
     vorschau.Schliessen();
     quelle.Schliessen();
-    if (!KopfGroessenSetzen(ersetzung.TemporaererPfad()) || !ersetzung.Uebernehmen()) {
-        return Dateifehler(ziel);
+    if (!groessen || !ersetzung.Uebernehmen()) {
+        return ErsetzungGescheitert(ersetzung);
     }
     return {Status::Fertig, {}};
 }
@@ -230,8 +234,11 @@ Ergebnis EchoErzeugen(const fs::path& spur, const fs::path& ordner, std::int64_t
     }
     const fs::path ziel = ordner / Vorhoerdateiname;
     SichereErsetzung ersetzung(ziel);
-    BinaerDatei vorschau(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
-    if (!vorschau.Offen() || !KopfKopieren(kopie, vorschau)) {
+    if (!ersetzung.Bereit()) {
+        return ErsetzungGescheitert(ersetzung);
+    }
+    BinaerDatei vorschau(ersetzung);
+    if (!KopfKopieren(kopie, vorschau)) {
         return Dateifehler(ziel);
     }
     Durchlauf durchlauf = Durchlauf::Fertig;
@@ -256,9 +263,10 @@ Ergebnis EchoErzeugen(const fs::path& spur, const fs::path& ordner, std::int64_t
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, ziel, {});
     }
+    const bool groessen = KopfGroessenSetzen(vorschau);
     vorschau.Schliessen();
-    if (!KopfGroessenSetzen(ersetzung.TemporaererPfad()) || !ersetzung.Uebernehmen()) {
-        return Dateifehler(ziel);
+    if (!groessen || !ersetzung.Uebernehmen()) {
+        return ErsetzungGescheitert(ersetzung);
     }
     return {Status::Fertig, {}};
 }

@@ -409,31 +409,24 @@ int Abspielgeraet::Speichern(const Befehl& b) {
     }
     SichereErsetzung ersetzung(ziel);
     {
-        std::ifstream ein(pfad_, std::ios::binary);
-        std::ofstream aus(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
+        BinaerDatei ein(pfad_, BinaerDatei::Modus::Lesen);
+        BinaerDatei aus(ersetzung);
         auto kopf = WavKopf::Neu(aufbau.bits, aufbau.rate, aufbau.kanaele,
                                  static_cast<std::uint32_t>(bytes));
         kopf.blockAlign = static_cast<std::int16_t>(aufbau.blockAlign);
         kopf.bytesProSekunde = static_cast<std::int32_t>(byteRate);
         auto kopfBytes = kopf.Bytes();
-        aus.write(kopfBytes.data(), kopfBytes.size());
-        std::vector<char> puffer(1 << 20);
-        for (const auto& [anfang, laenge] : stuecke) {
-            ein.seekg(aufbau.datenStart + anfang);
-            for (std::int64_t rest = laenge; rest > 0 && ein && aus;) {
-                auto n = static_cast<std::streamsize>(
-                    std::min<std::int64_t>(rest, static_cast<std::int64_t>(puffer.size())));
-                ein.read(puffer.data(), n);
-                aus.write(puffer.data(), ein.gcount());
-                rest -= ein.gcount();
-                if (ein.gcount() < n) {
-                    break;
-                }
-            }
-        }
-        aus.flush();
-        if (!aus || !ein) {
+        std::int64_t position = 1;
+        if (!ein.Offen() || !aus.Schreiben(position, kopfBytes.data(), kopfBytes.size())) {
             return FehlerSchreiben;
+        }
+        position += static_cast<std::int64_t>(kopfBytes.size());
+        // The kept pieces are copied inside the kernel, never through a buffer of ours.
+        for (const auto& [anfang, laenge] : stuecke) {
+            if (laenge > 0 && !aus.Kopieren(ein, aufbau.datenStart + anfang + 1, position, laenge)) {
+                return FehlerSchreiben;
+            }
+            position += std::max<std::int64_t>(laenge, 0);
         }
     }
     if (!ersetzung.Uebernehmen()) {
@@ -639,21 +632,23 @@ int Aufnahmegeraet::Speichern(const Befehl& b) {
     }
     SichereErsetzung ersetzung(b.ziel);
     {
-        std::ofstream aus(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
+        BinaerDatei aus(ersetzung);
         auto kopf =
             WavKopf::Neu(bits_, rate_, kanaele_, static_cast<std::uint32_t>(datenBytes_)).Bytes();
-        aus.write(kopf.data(), kopf.size());
+        std::int64_t position = 1;
+        bool gut = aus.Schreiben(position, kopf.data(), static_cast<std::int64_t>(kopf.size()));
+        position += static_cast<std::int64_t>(kopf.size());
         if (daten_ != nullptr) {
             std::fflush(daten_);
             std::rewind(daten_);
             std::vector<char> puffer(1 << 20);
-            for (std::size_t n; (n = std::fread(puffer.data(), 1, puffer.size(), daten_)) > 0;) {
-                aus.write(puffer.data(), static_cast<std::streamsize>(n));
+            for (std::size_t n; gut && (n = std::fread(puffer.data(), 1, puffer.size(), daten_)) > 0;) {
+                gut = aus.Schreiben(position, puffer.data(), static_cast<std::int64_t>(n));
+                position += static_cast<std::int64_t>(n);
             }
             std::fseek(daten_, 0, SEEK_END);
         }
-        aus.flush();
-        if (!aus) {
+        if (!gut) {
             return FehlerSchreiben;
         }
     }

@@ -110,8 +110,11 @@ Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const fs::path& ordner,
         return Dateifehler(auftrag.zweite);
     }
     SichereErsetzung ersetzung(ziel);
-    BinaerDatei ergebnis(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
-    if (!ergebnis.Offen() || !KopfKopieren(zweite, ergebnis)) {
+    if (!ersetzung.Bereit()) {
+        return ErsetzungGescheitert(ersetzung);
+    }
+    BinaerDatei ergebnis(ersetzung);
+    if (!KopfKopieren(zweite, ergebnis)) {
         return Dateifehler(ziel);
     }
 
@@ -175,9 +178,10 @@ Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const fs::path& ordner,
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, ziel, {});
     }
+    const bool groessen = KopfGroessenSetzen(ergebnis);
     ergebnis.Schliessen();
-    if (!KopfGroessenSetzen(ersetzung.TemporaererPfad()) || !ersetzung.Uebernehmen()) {
-        return Dateifehler(ziel);
+    if (!groessen || !ersetzung.Uebernehmen()) {
+        return ErsetzungGescheitert(ersetzung);
     }
     return {Status::Fertig, {}};
 }
@@ -192,10 +196,10 @@ bool MischdateiAnlegen(const fs::path& ordner, const fs::path& vorlage) {
         return false;
     }
     SichereErsetzung ersetzung(ziel);
-    BinaerDatei kopie(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
-    if (!kopie.Offen()) {
+    if (!ersetzung.Bereit()) {
         return false;
     }
+    BinaerDatei kopie(ersetzung);
     const Blockplan kopieren{64001, 128002, 0, 0};
     if (BloeckeDurchlaufen(quelle, 1, quelle.Laenge(), kopieren, {}, &kopie, 1, {}) !=
         Durchlauf::Fertig) {

@@ -68,18 +68,22 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
                    .arg(anzahl),
                QStringLiteral("Abfrage"), Standardknopf::Nein)) {
         fenster.KnoepfeZeigen();
+        fenster.ListeFokussieren();
         return;
     }
     const auto beginn = std::chrono::steady_clock::now();
     Beschaeftigt beschaeftigt(fenster);
     // A track that cannot be raised is named at the end; an already loud one is skipped.
     std::string probleme;
+    std::size_t erledigt = 0;
     auto& sitzung = fenster.Zustand();
     for (const auto& name : Listennamen(fenster)) {
         fenster.LaufbandZeigen(Text(name));
         sitzung.aktuelleDatei = sitzung.aufnahmeordner + name;
         auto ergebnis = VolumenMaximieren(sitzung.aktuelleDatei, beschaeftigt.BlockFortschritt());
-        if (!Erfolgreich(ergebnis)) {
+        if (Erfolgreich(ergebnis)) {
+            ++erledigt;
+        } else {
             probleme += "\n" + name + ": " + ergebnis.meldung;
         }
     }
@@ -89,7 +93,8 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
             .count();
     Melden(fenster,
-           OptimierungsBericht(anzahl, sekunden, {sitzung.gesamtMengeText, sitzung.gesamtEinheit}) +
+           OptimierungsBericht(erledigt, sekunden,
+                               {sitzung.gesamtMengeText, sitzung.gesamtEinheit}) +
                probleme);
     fenster.KnoepfeZeigen();
     fenster.ListeFokussieren();
@@ -104,6 +109,12 @@ void Blenden(Hauptfenster& fenster, Blende richtung) {
         return;
     }
     fenster.WiedergabeStoppen();
+    // A track that will be refused is refused before the busy button and the wait sound start.
+    if (auto abgelehnt = BlendenPruefen(spur)) {
+        Melden(fenster, abgelehnt->meldung);
+        fenster.ListeFokussieren();
+        return;
+    }
     Beschaeftigt beschaeftigt(fenster);
     auto ergebnis = sonabel::Blenden(spur, richtung, beschaeftigt.BlockFortschritt());
     beschaeftigt.Beenden();
@@ -163,6 +174,7 @@ void CmdZusammenfassenClick(Hauptfenster& fenster) {
     if (!ja) {
         fenster.ListeZeigen();
         fenster.KnoepfeZeigen();
+        fenster.ListeFokussieren();
         return;
     }
     Beschaeftigt beschaeftigt(fenster);
@@ -257,8 +269,11 @@ void CmdBalanceClick(Hauptfenster& fenster) {
         return;
     }
     fenster.WiedergabeStoppen();
-    Balance balance(fenster);
-    balance.exec();
+    {
+        Balance balance(fenster);
+        balance.exec();
+    }
+    fenster.ListeFokussieren();
 }
 
 } // namespace sonabel

@@ -1,16 +1,51 @@
 #include "processing/blockmaschine.h"
 
 #include "core/dateien.h"
+#include "wav/wavleser.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace sonabel {
 
 namespace fs = std::filesystem;
+
+bool VerarbeitbareSpur(const fs::path& spur) {
+    const auto befund = WavLesen(spur);
+    if (!befund || !befund.gliederung->kanonisch) {
+        return false;
+    }
+    const auto& format = befund.gliederung->format;
+    return format.formatTag == FormatTagPcm && format.bitsProSample == 16 &&
+           FormatfelderStimmig(format);
+}
+
+std::int64_t Datenende(const fs::path& spur) {
+    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    const std::int64_t laenge = datei.Laenge();
+    const auto befund = WavLesen(spur);
+    if (!befund || !befund.gliederung->kanonisch || befund.gliederung->datenBisDateiende) {
+        return laenge;
+    }
+    // Only whole chunks after the samples, ending with the file, are taken for chunks: a few
+    // stray bytes after a stale data size are samples, as they always were.
+    const auto& g = *befund.gliederung;
+    const std::int64_t datenende = g.datenAnfang + g.datenLaenge;
+    std::int64_t ende = -1;
+    for (const auto& chunk : g.chunks) {
+        if (chunk.anfang >= datenende) {
+            ende = chunk.anfang + 8 + chunk.groesse;
+        }
+    }
+    if (ende == laenge || (ende + 1 == laenge && ende % 2 == 1)) {
+        return datenende;
+    }
+    return laenge;
+}
 
 Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
                              const Blockplan& plan, const Blockbearbeitung& bearbeiten,
@@ -37,11 +72,36 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
         return imBereich;
     };
 
+    // A reading pass whose blocks overlap keeps the overlap and reads only what is new.
+    const bool ueberlappendLesen =
+        ziel == nullptr && plan.schritt > 0 && plan.schritt < leseBytes && plan.schritt % 2 == 0;
+    std::int64_t behalten = 0; // bytes at the buffer's start that are already read
+
     std::int64_t p = anfang;
     do {
-        const std::int64_t gueltig = lesen(p, leseBytes);
+        std::int64_t gueltig = 0;
+        if (behalten > 0) {
+            // The kept bytes were read for the same absolute positions, so bytes past `ende`
+            // among them are zeros already.
+            std::memmove(bytes, bytes + plan.schritt, static_cast<std::size_t>(behalten));
+            const std::int64_t neu = leseBytes - behalten;
+            const std::int64_t imBereich =
+                std::clamp<std::int64_t>(ende - (p + behalten) + 1, 0, neu);
+            const std::int64_t erwartet =
+                std::min(imBereich, std::max<std::int64_t>(physischesEnde - (p + behalten) + 1, 0));
+            if (quelle.Lesen(p + behalten, bytes + behalten, neu) < erwartet) {
+                return Durchlauf::Lesefehler;
+            }
+            std::memset(bytes + behalten + imBereich, 0, static_cast<std::size_t>(neu - imBereich));
+            gueltig = std::clamp<std::int64_t>(ende - p + 1, 0, leseBytes);
+        } else {
+            gueltig = lesen(p, leseBytes);
+        }
         if (gueltig < 0) {
             return Durchlauf::Lesefehler;
+        }
+        if (ueberlappendLesen) {
+            behalten = leseBytes - plan.schritt;
         }
         Block block{puffer.data(), plan.werte, static_cast<int>(gueltig / 2), p,
                     (p - Datenanfang) / 2};
@@ -142,6 +202,28 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
                               zielposition, {});
 }
 
+Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
+                        BinaerDatei& ziel, std::int64_t zielanfang,
+                        const Fortschritt& fortschritt) {
+    const std::int64_t gesamt = std::max<std::int64_t>(ende - anfang + 1, 0);
+    if (quelle.Laenge() < ende) {
+        return Durchlauf::Lesefehler;
+    }
+    // One block of the other passes at a time, so that progress comes as often as there.
+    constexpr std::int64_t Stueck = 128002;
+    for (std::int64_t kopiert = 0; kopiert < gesamt;) {
+        const std::int64_t n = std::min(Stueck, gesamt - kopiert);
+        if (!ziel.Kopieren(quelle, anfang + kopiert, zielanfang + kopiert, n)) {
+            return Durchlauf::Schreibfehler;
+        }
+        kopiert += n;
+        if (!FortschrittMelden(fortschritt, kopiert, gesamt)) {
+            return Durchlauf::Abgebrochen;
+        }
+    }
+    return Durchlauf::Fertig;
+}
+
 bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel) {
     std::array<char, WavKopf::Groesse> kopf{};
     if (quelle.Lesen(1, kopf.data(), WavKopf::Groesse) < WavKopf::Groesse) {
@@ -150,26 +232,55 @@ bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel) {
     return ziel.Schreiben(1, kopf.data(), WavKopf::Groesse);
 }
 
-Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad,
-                          const fs::path& temporaer, const Blockplan& plan,
+Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, const fs::path&,
+                          const Blockplan& plan, const Blockbearbeitung& bearbeiten,
+                          const Fortschritt& fortschritt) {
+    return SpurUmschreiben(quelle, zielpfad, plan, bearbeiten, fortschritt);
+}
+
+namespace {
+Durchlauf Ersetzungsfehlschlag(const SichereErsetzung& ersetzung) {
+    return ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt ? Durchlauf::Schreibgeschuetzt
+                                                                     : Durchlauf::Schreibfehler;
+}
+} // namespace
+
+Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, const Blockplan& plan,
                           const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
+    Spursperre sperre(quelle);
+    std::optional<Spursperre> zielsperre;
+    std::error_code fehler;
+    if (!fs::equivalent(quelle, zielpfad, fehler)) {
+        zielsperre.emplace(zielpfad);
+    }
+    if (!sperre.Gehalten() || (zielsperre && !zielsperre->Gehalten())) {
+        return Durchlauf::Gesperrt;
+    }
     BinaerDatei spur(quelle, BinaerDatei::Modus::Lesen);
     if (!spur.Offen()) {
         return Durchlauf::Lesefehler;
     }
-    SichereErsetzung ersetzung(zielpfad, temporaer);
-    BinaerDatei ziel(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
+    SichereErsetzung ersetzung(zielpfad);
+    if (!ersetzung.Bereit()) {
+        return Ersetzungsfehlschlag(ersetzung);
+    }
+    BinaerDatei ziel(ersetzung);
     if (!ziel.Offen() || !KopfKopieren(spur, ziel)) {
         return Durchlauf::Schreibfehler;
     }
-    Durchlauf ergebnis = BloeckeDurchlaufen(spur, Datenanfang, spur.Laenge(), plan, bearbeiten,
-                                            &ziel, Datenanfang, fortschritt);
+    const std::int64_t ende = Datenende(quelle);
+    Durchlauf ergebnis = BloeckeDurchlaufen(spur, Datenanfang, ende, plan, bearbeiten, &ziel,
+                                            Datenanfang, fortschritt);
+    if (ergebnis == Durchlauf::Fertig && spur.Laenge() > ende) {
+        // Chunks after the samples (a LIST or id3 chunk) stay as they were.
+        ergebnis = BytesKopieren(spur, ende + 1, spur.Laenge(), ziel, ende + 1, {});
+    }
     spur.Schliessen();
     ziel.Schliessen();
     if (ergebnis != Durchlauf::Fertig) {
         return ergebnis;
     }
-    return ersetzung.Uebernehmen() ? Durchlauf::Fertig : Durchlauf::Schreibfehler;
+    return ersetzung.Uebernehmen() ? Durchlauf::Fertig : Ersetzungsfehlschlag(ersetzung);
 }
 
 } // namespace sonabel

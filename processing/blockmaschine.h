@@ -14,6 +14,15 @@ namespace sonabel {
 // First data byte of a track, counted from 1: right after the 44-byte header.
 inline constexpr std::int64_t Datenanfang = 45;
 
+// True for a track the operations may rewrite: the canonical 44-byte layout, 16-bit PCM and
+// format fields that agree with each other. Chunks after the samples are allowed; they are
+// kept byte for byte.
+bool VerarbeitbareSpur(const std::filesystem::path& spur);
+// The position (counted from 1) of the last sample byte of a track with the canonical layout:
+// the end of its data chunk, or the end of the file when the data size is 0 or larger than
+// the file (an unfinished recording). Other files: their length.
+std::int64_t Datenende(const std::filesystem::path& spur);
+
 // How an operation walks the data section.
 struct Blockplan {
     // Values per block (N + 1 of a Sampleblock).
@@ -40,13 +49,22 @@ struct Block {
 
 using Blockbearbeitung = std::function<void(Block&)>;
 
-enum class Durchlauf { Fertig, Abgebrochen, Lesefehler, Schreibfehler };
+enum class Durchlauf {
+    Fertig,
+    Abgebrochen,
+    Lesefehler,
+    Schreibfehler,
+    Gesperrt,          // another operation holds the track
+    Schreibgeschuetzt, // the target is read-only
+    ZuGross,           // the result would be larger than a WAV can describe
+};
 
 // Walks the bytes `anfang` to `ende` (inclusive, counted from 1) of `quelle`. For each block:
 // read it (bytes past `ende` read as 0), let `bearbeiten` change it, and, with a `ziel`, write
 // the bytes of it that lie inside the range at `zielanfang` + (position - anfang), so that the
 // result is never longer than the range. Reports progress once per block; a `false` from the
-// callback stops the walk.
+// callback stops the walk. Without a `ziel`, overlapping blocks are read only once: the
+// handler of such a reading pass must leave the values as it found them.
 Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
                              const Blockplan& plan, const Blockbearbeitung& bearbeiten,
                              BinaerDatei* ziel, std::int64_t zielanfang,
@@ -85,13 +103,24 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
                            BinaerDatei& ziel, std::int64_t zielanfang,
                            const Fortschritt& fortschritt);
 
+// Copies the bytes `anfang` to `ende` (inclusive, counted from 1) of `quelle` unchanged to
+// `zielanfang` of `ziel`, inside the kernel where it can, reporting progress once per block of
+// 128002 bytes. A source shorter than the range is a read failure.
+Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
+                        BinaerDatei& ziel, std::int64_t zielanfang, const Fortschritt& fortschritt);
+
 // Writes the 44 header bytes of `quelle` unchanged at position 1 of `ziel`.
 bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel);
 
 // Rewrites a track into `zielpfad`: its header unchanged, then its whole data section walked
-// by `plan` and `bearbeiten`. The result is written to `temporaer` (empty: a unique hidden
-// name) beside the target and renamed over it in one step; on any failure or a stop the target
-// is left as it was.
+// by `plan` and `bearbeiten`, then whatever follows the data unchanged. The result is written
+// through a SichereErsetzung beside the target and renamed over it in one step; on any failure or a
+// stop the target is left as it was. The track (and the target) are locked for the whole rewrite; a
+// track another operation holds gives `Gesperrt` and nothing is written.
+Durchlauf SpurUmschreiben(const std::filesystem::path& quelle,
+                          const std::filesystem::path& zielpfad, const Blockplan& plan,
+                          const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt);
+// The older form; `temporaer` is not used any more (every new file gets a name of its own).
 Durchlauf SpurUmschreiben(const std::filesystem::path& quelle,
                           const std::filesystem::path& zielpfad,
                           const std::filesystem::path& temporaer, const Blockplan& plan,
@@ -101,9 +130,12 @@ Durchlauf SpurUmschreiben(const std::filesystem::path& quelle,
 // Adding and taking away 1.5 * 2^52 leaves no bits below the units, so the addition rounds in
 // the default mode exactly as std::nearbyint does, without a library call per sample. Exact
 // for every |wert| below 2^51; the compiler keeps both steps as long as fast-math is off.
-inline std::int16_t Runden(double wert) {
+inline double Gerundet(double wert) {
     constexpr double verschiebung = 6755399441055744.0;
-    return static_cast<std::int16_t>((wert + verschiebung) - verschiebung);
+    return (wert + verschiebung) - verschiebung;
+}
+inline std::int16_t Runden(double wert) {
+    return static_cast<std::int16_t>(Gerundet(wert));
 }
 
 } // namespace sonabel

@@ -37,11 +37,19 @@ std::optional<Ergebnis> Pruefen(const fs::path& spur) {
     if (!DateiVorhanden(spur)) {
         return Dateifehler(spur);
     }
-    if (!IstKanonischesPcm16Wav(spur)) {
+    if (!VerarbeitbareSpur(spur)) {
         return Ergebnis{Status::NichtUnterstuetzt, FormatMeldung};
     }
     return std::nullopt;
 }
+
+namespace {
+
+Ergebnis Gesperrt() {
+    return {Status::Gesperrt, GesperrtMeldung};
+}
+
+} // namespace
 
 Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& spur, std::string fertig) {
     switch (durchlauf) {
@@ -49,6 +57,12 @@ Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& spur, std::string fertig
         return {Status::Fertig, std::move(fertig)};
     case Durchlauf::Abgebrochen:
         return {Status::Abgebrochen, "Der Vorgang wurde abgebrochen. Es wurde nichts verändert."};
+    case Durchlauf::Gesperrt:
+        return Gesperrt();
+    case Durchlauf::Schreibgeschuetzt:
+        return {Status::Schreibgeschuetzt, SchreibgeschuetztMeldung(Name(spur))};
+    case Durchlauf::ZuGross:
+        return {Status::ZuGross, ZuGrossMeldung};
     case Durchlauf::Lesefehler:
     case Durchlauf::Schreibfehler:
         break;
@@ -56,15 +70,27 @@ Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& spur, std::string fertig
     return Dateifehler(spur);
 }
 
-namespace {
-
-std::int64_t Dateilaenge(const fs::path& pfad) {
-    BinaerDatei datei(pfad, BinaerDatei::Modus::Lesen);
-    return datei.Laenge();
+Ergebnis ErsetzungGescheitert(const SichereErsetzung& ersetzung) {
+    if (ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt) {
+        return {Status::Schreibgeschuetzt, ersetzung.Meldung()};
+    }
+    return Dateifehler(ersetzung.Ziel());
 }
 
-fs::path MitEndung(const fs::path& spur, const char* endung) {
-    return fs::path(spur.string() + endung);
+namespace {
+
+// Why a new file could not be started.
+Ergebnis Ersetzungsfehlschlag(const SichereErsetzung& ersetzung) {
+    if (ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt) {
+        return {Status::Schreibgeschuetzt, ersetzung.Meldung()};
+    }
+    return Dateifehler(ersetzung.Ziel());
+}
+
+// The track's length as far as its samples go: chunks after the data (a LIST or id3 chunk)
+// are not samples and do not count.
+std::int64_t Spurlaenge(const fs::path& pfad) {
+    return Datenende(pfad);
 }
 
 // The scaling of the level change and the balance: a value whose scaled magnitude would reach
@@ -73,6 +99,29 @@ void Skalieren(std::int16_t& wert, double faktor) {
     const double v = wert * faktor;
     if (std::fabs(v) < 32767.0) {
         wert = Runden(v);
+    }
+}
+
+// Deletes the part files t0000001.wav ... of numbers above `behalten` that exist, by listing
+// the folder instead of trying every possible name.
+void AlteTeileEntfernen(const fs::path& ordner, int behalten) {
+    std::error_code fehler;
+    std::vector<fs::path> alte;
+    for (fs::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
+         it.increment(fehler)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != 12 || name[0] != 't' || !name.ends_with(".wav")) {
+            continue;
+        }
+        int nummer = 0;
+        auto [rest, lesefehler] = std::from_chars(name.data() + 1, name.data() + 8, nummer);
+        if (lesefehler == std::errc() && rest == name.data() + 8 && nummer > behalten &&
+            nummer <= HoechsteTeilnummer && name == Teildateiname({}, nummer).string()) {
+            alte.push_back(it->path());
+        }
+    }
+    for (const auto& pfad : alte) {
+        fs::remove(pfad, fehler);
     }
 }
 
@@ -94,6 +143,10 @@ bool Erfolgreich(const Ergebnis& ergebnis) {
 }
 
 Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return Gesperrt();
+    }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
@@ -106,12 +159,16 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
     int spitze = 0;
     const Blockplan suche{64001, 128002, 0, 0};
     auto durchlauf = BloeckeDurchlaufen(
-        datei, Datenanfang, datei.Laenge(), suche,
+        datei, Datenanfang, Spurlaenge(spur), suche,
         [&spitze](Block& block) {
+            // A local maximum of 16-bit values: the loop becomes vector code.
             const int ende = std::min(block.anzahl, block.ganze);
+            const std::int16_t* werte = block.werte;
+            std::int16_t groesster = 0;
             for (int i = 0; i < ende; ++i) {
-                spitze = std::max<int>(spitze, block.werte[i]);
+                groesster = std::max(groesster, werte[i]);
             }
+            spitze = std::max<int>(spitze, groesster);
         },
         nullptr, 0, fortschritt);
     datei.Schliessen();
@@ -128,34 +185,50 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
     }
     const Blockplan plan{64001, 128002, 64000, 0};
     durchlauf = SpurUmschreiben(
-        spur, spur, MitEndung(spur, "tmp"), plan,
+        spur, spur, plan,
         [faktor](Block& block) {
+            // Rounding before bounding gives the same values as bounding first (a product
+            // within half a unit of 32766 rounds to it either way) and lets the loop become
+            // vector code.
             const int ende = std::min(block.anzahl, block.ganze);
+            std::int16_t* werte = block.werte;
             for (int i = 0; i < ende; ++i) {
-                const double v = std::clamp(block.werte[i] * faktor, -32766.0, 32766.0);
-                block.werte[i] = Runden(v);
+                const double gerundet = Gerundet(werte[i] * faktor);
+                werte[i] =
+                    static_cast<std::int16_t>(std::min(std::max(gerundet, -32766.0), 32766.0));
             }
         },
         fortschritt);
     return Auswerten(durchlauf, spur, "Die Optimierung ist fertig! ");
 }
 
-Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
+std::optional<Ergebnis> BlendenPruefen(const fs::path& spur) {
     if (auto abgelehnt = Pruefen(spur)) {
+        return abgelehnt;
+    }
+    if (Spurlaenge(spur) <= 699999) {
+        return Ergebnis{Status::ZuKlein,
+                        "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
+    }
+    return std::nullopt;
+}
+
+Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return Gesperrt();
+    }
+    if (auto abgelehnt = BlendenPruefen(spur)) {
         return *abgelehnt;
     }
-    const std::int64_t laenge = Dateilaenge(spur);
-    if (laenge <= 699999) {
-        return {Status::ZuKlein,
-                "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
-    }
+    const std::int64_t laenge = Spurlaenge(spur);
     const std::int64_t zone = laenge - 640000;
     // The factor moves by repeated addition of 0.1 in double precision; its exact values
     // (0.30000000000000004, 0.7999999999999999, ...) are part of the result.
     double faktor = richtung == Blende::Ein ? 0.0 : 0.9;
     const Blockplan plan{32001, 64002, 0, 0};
     auto durchlauf = SpurUmschreiben(
-        spur, spur, MitEndung(spur, "tmp"), plan,
+        spur, spur, plan,
         [&faktor, richtung, zone](Block& block) {
             const int ende = std::min(block.anzahl, block.ganze);
             for (int i = 0; i < ende; ++i) {
@@ -186,12 +259,16 @@ double ProzentFaktor(int prozent) {
 }
 
 Ergebnis NiveauAendern(const fs::path& spur, double faktor, const Fortschritt& fortschritt) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return Gesperrt();
+    }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
     const Blockplan plan{32001, 64002, 0, 0};
     auto durchlauf = SpurUmschreiben(
-        spur, spur, MitEndung(spur, "tmp"), plan,
+        spur, spur, plan,
         [faktor](Block& block) {
             const int ende = std::min(block.anzahl, block.ganze);
             for (int i = 0; i < ende; ++i) {
@@ -204,6 +281,10 @@ Ergebnis NiveauAendern(const fs::path& spur, double faktor, const Fortschritt& f
 
 Ergebnis BalanceAendern(const fs::path& spur, Kanal kanal, double faktor,
                         const Fortschritt& fortschritt) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return Gesperrt();
+    }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
@@ -212,7 +293,7 @@ Ergebnis BalanceAendern(const fs::path& spur, Kanal kanal, double faktor,
     const std::int64_t paritaet = kanal == Kanal::Links ? 0 : 1;
     const Blockplan plan{64001, 128002, 64000, 0};
     auto durchlauf = SpurUmschreiben(
-        spur, spur, MitEndung(spur, ".tmp"), plan,
+        spur, spur, plan,
         [faktor, paritaet](Block& block) {
             const int ende = std::min(block.anzahl, block.ganze);
             for (int i = static_cast<int>((block.index + paritaet) % 2); i < ende; i += 2) {
@@ -220,14 +301,18 @@ Ergebnis BalanceAendern(const fs::path& spur, Kanal kanal, double faktor,
             }
         },
         fortschritt);
-    return Auswerten(durchlauf, spur, {});
+    return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
 }
 
 Ergebnis Kanaltausch(const fs::path& spur, const fs::path& ordner, const Fortschritt& fortschritt) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return Gesperrt();
+    }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
-    if (Dateilaenge(spur) <= 175999) {
+    if (Spurlaenge(spur) <= 175999) {
         return {Status::ZuKlein, "Die Datei ist zu klein für die Bearbeitung!"};
     }
     // A frame may begin with the last value of one block and end with the first of the next:
@@ -236,7 +321,7 @@ Ergebnis Kanaltausch(const fs::path& spur, const fs::path& ordner, const Fortsch
     const Blockplan plan{64001, 128002, 0, 1};
     const fs::path ziel = ordner / Drehdateiname;
     auto durchlauf = SpurUmschreiben(
-        spur, ziel, {}, plan,
+        spur, ziel, plan,
         [&vorigerLetzter](Block& block) {
             const std::int16_t letzter = block.werte[block.anzahl - 1];
             const int ende = std::min(block.anzahl, block.ganze);
@@ -272,23 +357,29 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
     if (tracks.size() == 1) {
         return {Status::NurEinTrack, "Es gibt nur eine einzige WAVE-Datei!"};
     }
+    Ordnersperre sperre(ordner);
+    if (!sperre.Gehalten()) {
+        return Gesperrt();
+    }
     std::int64_t gesamt = 0;
     for (const auto& name : tracks) {
         if (auto abgelehnt = Pruefen(ordner / name)) {
             abgelehnt->meldung += "\n" + name;
             return *abgelehnt;
         }
-        gesamt += std::max<std::int64_t>(Dateilaenge(ordner / name) - WavKopf::Groesse, 0);
+        gesamt += std::max<std::int64_t>(Spurlaenge(ordner / name) - WavKopf::Groesse, 0);
+    }
+    if (gesamt + WavKopf::Groesse > GroessteWavLaenge) {
+        return {Status::ZuGross, ZuGrossMeldung};
     }
     const fs::path ergebnis = ordner / Sammeldateiname;
     SichereErsetzung ersetzung(ergebnis);
-    BinaerDatei ziel(ersetzung.TemporaererPfad(), BinaerDatei::Modus::Neu);
-    if (!ziel.Offen()) {
-        return Dateifehler(ergebnis);
+    if (!ersetzung.Bereit()) {
+        return Ersetzungsfehlschlag(ersetzung);
     }
+    BinaerDatei ziel(ersetzung);
     // Each track's data bytes exactly, one after the other, behind the first track's header.
     std::int64_t geschrieben = 0;
-    const Blockplan plan{64001, 128002, 0, 0};
     for (std::size_t nummer = 0; nummer < tracks.size(); ++nummer) {
         if (trackBeginnt) {
             trackBeginnt(tracks[nummer]);
@@ -298,21 +389,21 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
         if (!spur.Offen() || (nummer == 0 && !KopfKopieren(spur, ziel))) {
             return Dateifehler(pfad);
         }
-        const std::int64_t laenge = spur.Laenge();
+        const std::int64_t laenge = Spurlaenge(pfad);
         if (laenge < Datenanfang) {
             continue;
         }
-        auto durchlauf = BloeckeDurchlaufen(spur, Datenanfang, laenge, plan, {}, &ziel,
-                                            Datenanfang + geschrieben,
-                                            Teilfortschritt(fortschritt, geschrieben, gesamt));
+        auto durchlauf = BytesKopieren(spur, Datenanfang, laenge, ziel, Datenanfang + geschrieben,
+                                       Teilfortschritt(fortschritt, geschrieben, gesamt));
         if (durchlauf != Durchlauf::Fertig) {
             return Auswerten(durchlauf, ergebnis, {});
         }
         geschrieben += laenge - WavKopf::Groesse;
     }
+    const bool groessen = KopfGroessenSetzen(ziel);
     ziel.Schliessen();
-    if (!KopfGroessenSetzen(ersetzung.TemporaererPfad()) || !ersetzung.Uebernehmen()) {
-        return Dateifehler(ergebnis);
+    if (!groessen || !ersetzung.Uebernehmen()) {
+        return Ersetzungsfehlschlag(ersetzung);
     }
     return {Status::Fertig, "Alle Tracks wurden zusammengefasst."};
 }
@@ -326,12 +417,17 @@ fs::path Teildateiname(const fs::path& ordner, int nummer) {
 Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
                           const Fortschritt& fortschritt) {
     Pausenbefund befund;
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        befund.ergebnis = Gesperrt();
+        return befund;
+    }
     if (auto abgelehnt = Pruefen(spur)) {
         befund.ergebnis = *abgelehnt;
         return befund;
     }
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    const std::int64_t laenge = datei.Laenge();
+    const std::int64_t laenge = Spurlaenge(spur);
     const std::int64_t letzte = laenge - 45;
     // Blocks of 128002 bytes read every 64000 bytes. Near the end only the values 0 to n of a
     // block count, n shrinking with the bytes left.
@@ -391,47 +487,64 @@ std::string PausenFrage(std::size_t schnitte) {
 
 Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
                                 const Pausenbefund& befund, const Fortschritt& fortschritt) {
+    // The folder first: its exclusive lock covers the track's shared one.
+    Ordnersperre ordnersperre(ordner);
+    Spursperre sperre(spur);
+    if (!ordnersperre.Gehalten() || !sperre.Gehalten()) {
+        return Gesperrt();
+    }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    const std::int64_t laenge = datei.Laenge();
+    const std::int64_t laenge = Spurlaenge(spur);
     std::vector<std::int64_t> anfaenge{Datenanfang};
     anfaenge.insert(anfaenge.end(), befund.schnitte.begin(), befund.schnitte.end());
-    // Every part is written beside its final name first, so that a failure leaves the earlier
-    // parts, and the track itself if it is one of them, as they were.
+    auto teilende = [&](std::size_t k) {
+        return k + 1 < anfaenge.size() ? anfaenge[k + 1] - 1 : laenge;
+    };
+    for (std::size_t k = 0; k < anfaenge.size(); ++k) {
+        if (teilende(k) - anfaenge[k] + 1 + WavKopf::Groesse > GroessteWavLaenge) {
+            return {Status::ZuGross, ZuGrossMeldung};
+        }
+    }
+    // Every part is written and flushed beside its final name first, so that a failure leaves
+    // the earlier parts, and the track itself if it is one of them, as they were.
     std::vector<std::unique_ptr<SichereErsetzung>> teile;
     std::int64_t bisher = 0;
-    const Blockplan plan{64001, 128002, 0, 0};
     for (std::size_t k = 0; k < anfaenge.size(); ++k) {
-        const std::int64_t ende = k + 1 < anfaenge.size() ? anfaenge[k + 1] - 1 : laenge;
+        const std::int64_t ende = teilende(k);
         const fs::path name = Teildateiname(ordner, static_cast<int>(k + 1));
         teile.push_back(std::make_unique<SichereErsetzung>(name));
-        BinaerDatei teil(teile.back()->TemporaererPfad(), BinaerDatei::Modus::Neu);
+        if (!teile.back()->Bereit()) {
+            return Ersetzungsfehlschlag(*teile.back());
+        }
+        BinaerDatei teil(*teile.back());
         if (!teil.Offen() || !KopfKopieren(datei, teil)) {
             return Dateifehler(name);
         }
-        auto durchlauf = BloeckeDurchlaufen(datei, anfaenge[k], ende, plan, {}, &teil, Datenanfang,
-                                            Teilfortschritt(fortschritt, bisher, laenge - 44));
-        teil.Schliessen();
+        auto durchlauf = BytesKopieren(datei, anfaenge[k], ende, teil, Datenanfang,
+                                       Teilfortschritt(fortschritt, bisher, laenge - 44));
         if (durchlauf != Durchlauf::Fertig) {
             return Auswerten(durchlauf, name, {});
         }
-        if (!KopfGroessenSetzen(teile.back()->TemporaererPfad())) {
+        const bool groessen = KopfGroessenSetzen(teil);
+        teil.Schliessen();
+        if (!groessen || !teile.back()->Bereitstellen()) {
             return Dateifehler(name);
         }
         bisher += ende - anfaenge[k] + 1;
     }
     datei.Schliessen();
+    // Then all of them into place in one quick pass, the old higher parts away, and the
+    // folder to disk once.
     for (std::size_t k = 0; k < teile.size(); ++k) {
-        if (!teile[k]->Uebernehmen()) {
+        if (!teile[k]->Einsetzen(Ordnerabgleich::Spaeter)) {
             return Dateifehler(Teildateiname(ordner, static_cast<int>(k + 1)));
         }
     }
-    for (int nummer = static_cast<int>(teile.size()) + 1; nummer <= HoechsteTeilnummer; ++nummer) {
-        std::error_code fehler;
-        fs::remove(Teildateiname(ordner, nummer), fehler);
-    }
+    AlteTeileEntfernen(ordner, static_cast<int>(teile.size()));
+    OrdnerAbgleichen(ordner);
     return {Status::Fertig, "Die Wave-Datei wurde in " + std::to_string(teile.size()) +
                                 " einzelne Dateien zerlegt!"};
 }

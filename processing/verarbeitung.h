@@ -15,6 +15,8 @@
 
 namespace sonabel {
 
+class SichereErsetzung;
+
 enum class Status {
     Fertig,            // done; the message says so
     BereitsMaximal,    // the track is at full level already; nothing written
@@ -26,6 +28,9 @@ enum class Status {
     Abgebrochen,       // stopped through the progress callback; nothing changed
     Dateifehler,       // a file could not be read or written; nothing changed
     Abgelehnt,         // refused for the reason the message gives; nothing written
+    Gesperrt,          // another operation is working on the track or folder; nothing changed
+    Schreibgeschuetzt, // the track (or the result's file) is read-only; nothing changed
+    ZuGross,           // the result would be larger than a WAV can describe; nothing written
 };
 
 struct Ergebnis {
@@ -44,17 +49,22 @@ inline constexpr const char* FormatMeldung = "Die Datei hat ein nicht unterstüt
 // into the result, with `fertig` as the message when it went through.
 std::optional<Ergebnis> Pruefen(const std::filesystem::path& spur);
 Ergebnis Dateifehler(const std::filesystem::path& pfad);
+// Why a new file could not be started or put in place (read-only target, or a file error).
+Ergebnis ErsetzungGescheitert(const SichereErsetzung& ersetzung);
 Ergebnis Auswerten(Durchlauf durchlauf, const std::filesystem::path& spur, std::string fertig);
 
 // Raises the track to full level: finds its largest positive sample value, derives one factor
-// (32766 / peak, cut to one decimal place) and rewrites the samples with it, through
-// track & "tmp". The last bytes (under 64001) after the final whole block keep their values.
+// (32766 / peak, cut to one decimal place) and rewrites the samples with it. The last bytes (under
+// 64001) after the final whole block keep their values.
 Ergebnis VolumenMaximieren(const std::filesystem::path& spur, const Fortschritt& fortschritt = {});
 
 enum class Blende { Ein, Aus };
 // Fades the track in (first block silent, each further block a tenth louder) or out (90 % up
-// to the last 640000 bytes, then falling in tenths to silence), through track & "tmp".
+// to the last 640000 bytes, then falling in tenths to silence).
 // Tracks under 700000 bytes are refused.
+// The refusal Blenden would give before writing anything (format, size); nullopt when the
+// track can be faded. The window asks first, so a refusal comes without a false start.
+std::optional<Ergebnis> BlendenPruefen(const std::filesystem::path& spur);
 Ergebnis Blenden(const std::filesystem::path& spur, Blende richtung,
                  const Fortschritt& fortschritt = {});
 
@@ -63,7 +73,7 @@ Ergebnis Blenden(const std::filesystem::path& spur, Blende richtung,
 double ProzentFaktor(int prozent);
 
 // Scales every sample by `faktor`; a value whose scaled magnitude would reach 32767 keeps its
-// old value. Through track & "tmp".
+// old value.
 Ergebnis NiveauAendern(const std::filesystem::path& spur, double faktor,
                        const Fortschritt& fortschritt = {});
 
@@ -90,8 +100,10 @@ Pausenbefund PausenSuchen(const std::filesystem::path& spur, const Pausenoptione
 // The question asked before the split, for `schnitte` pauses found.
 std::string PausenFrage(std::size_t schnitte);
 // Writes the parts t0000001.wav ... into `ordner`: each the track's header and its own bytes,
-// the last up to the track's end. Earlier part files of higher numbers are deleted once the new
-// parts are in place; a failure leaves the earlier parts as they were.
+// the last up to the track's end. Every part is written and flushed first, then all are
+// renamed into place in one quick pass, then the earlier part files of higher numbers are
+// deleted and the folder synced once; a failure before the pass leaves the earlier parts as
+// they were.
 Ergebnis PausenschnittSchreiben(const std::filesystem::path& spur,
                                 const std::filesystem::path& ordner, const Pausenbefund& befund,
                                 const Fortschritt& fortschritt = {});
@@ -106,12 +118,13 @@ Ergebnis Kanaltausch(const std::filesystem::path& spur, const std::filesystem::p
 inline constexpr const char* Drehdateiname = "gedreht.wav";
 
 // Scales one channel (every second value, frames counted across blocks) with the rule of the
-// level change, through track & ".tmp". The last bytes (under 64001) keep their values.
+// level change. The last bytes (under 64001) keep their values.
 enum class Kanal { Links, Rechts };
 Ergebnis BalanceAendern(const std::filesystem::path& spur, Kanal kanal, double faktor,
                         const Fortschritt& fortschritt = {});
 
 // The report of the volume batch over all tracks, with the data amount of the track list.
+// `anzahl` counts only the tracks that were done (raised, or at full level already).
 std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden, const Datenmenge& menge);
 
 } // namespace sonabel

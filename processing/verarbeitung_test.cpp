@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/dateien.h"
+
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace sonabel {
 namespace {
@@ -386,8 +392,8 @@ TEST(Zusammenfassen, HaeltDieDatenJedesTracksGenauInListenfolge) {
     EXPECT_EQ(ergebnisDatei.substr(44), daten);
     auto kopf = KopfLesen(ordner.Pfad("sample.wav"));
     EXPECT_EQ(kopf->samplesProSekunde, 22050); // the first track's header
-    EXPECT_EQ(kopf->riffGroesse, static_cast<std::int32_t>(ergebnisDatei.size() - 8));
-    EXPECT_EQ(kopf->datenGroesse, static_cast<std::int32_t>(daten.size()));
+    EXPECT_EQ(kopf->riffGroesse, ergebnisDatei.size() - 8);
+    EXPECT_EQ(kopf->datenGroesse, daten.size());
 }
 
 TEST(Zusammenfassen, BrauchtZweiTracksUndLehntFremdeFormateAb) {
@@ -495,8 +501,8 @@ TEST(PausenschnittSchreiben, TeileHaltenDieDatenGenauEinmalUndAlteTeileVerschwin
                   44u + static_cast<std::size_t>(grenzen[nummer] - grenzen[nummer - 1]))
             << nummer;
         auto kopf = KopfLesen(Teildateiname(ordner.Wurzel(), nummer));
-        EXPECT_EQ(kopf->datenGroesse, static_cast<std::int32_t>(teil.size() - 44));
-        EXPECT_EQ(kopf->riffGroesse, static_cast<std::int32_t>(teil.size() - 8));
+        EXPECT_EQ(kopf->datenGroesse, teil.size() - 44);
+        EXPECT_EQ(kopf->riffGroesse, teil.size() - 8);
         EXPECT_EQ(teil.substr(8, 28), spur.substr(8, 28));
         zusammen += teil.substr(44);
     }
@@ -628,7 +634,277 @@ TEST(Verarbeitung, SchreibfehlerInDerMitteLaesstDieSpurByteFuerByteStehen) {
     }
 }
 
-// ---- Batch texts ------------------------------------------------------
+
+// ---- Safe files: links, modes, locks, sizes -------------------------------------------------
+
+// The operations that change the track in place.
+std::vector<std::pair<std::string, Operation>> OperationenAmOrt() {
+    auto alle = AlleOperationen();
+    std::vector<std::pair<std::string, Operation>> amOrt;
+    for (auto& [name, operation] : alle) {
+        if (name != "Kanaltausch" && name != "Pausen") {
+            amOrt.emplace_back(name, operation);
+        }
+    }
+    return amOrt;
+}
+
+mode_t Modus(const fs::path& pfad) {
+    struct stat st {};
+    ::stat(pfad.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+TEST(SichereDateien, GelegteLinksWerdenNieVerfolgt) {
+    for (bool benannt : {false, true}) {
+        NurBenannteTemporaerdateien(benannt);
+        for (const auto& [name, operation] : AlleOperationen()) {
+            TestOrdner vergleich;
+            auto erwartet = Regionen(vergleich, Pruefmuster);
+            ASSERT_TRUE(Erfolgreich(operation(erwartet, {}))) << name;
+
+            TestOrdner ordner;
+            auto pfad = Regionen(ordner, Pruefmuster);
+            DateiSchreiben(ordner.Pfad("opfer.txt"), "geheim");
+            // Every name an older version wrote to, and the outputs of the operations.
+            for (const char* link : {"Track001.wavtmp", "Track001.wav.tmp", ".Track001.wav.1.0.tmp"}) {
+                fs::create_symlink("opfer.txt", ordner.Pfad(link));
+            }
+            ASSERT_TRUE(Erfolgreich(operation(pfad, {}))) << name;
+            EXPECT_EQ(DateiLesen(ordner.Pfad("opfer.txt")), "geheim") << name;
+            EXPECT_FALSE(fs::is_symlink(pfad)) << name;
+            for (const auto& datei : vergleich.Dateien()) {
+                EXPECT_EQ(DateiLesen(ordner.Pfad(datei)), DateiLesen(vergleich.Pfad(datei)))
+                    << name << " " << datei;
+            }
+        }
+    }
+    NurBenannteTemporaerdateien(false);
+}
+
+TEST(SichereDateien, PrivateSpurBleibtPrivatSchreibgeschuetzteWirdAbgelehnt) {
+    for (const auto& [name, operation] : OperationenAmOrt()) {
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        ::chmod(pfad.c_str(), 0600);
+        const auto vorher = DateiLesen(pfad);
+        ASSERT_EQ(operation(pfad, {}).status, Status::Fertig) << name;
+        EXPECT_NE(DateiLesen(pfad), vorher) << name;
+        EXPECT_EQ(Modus(pfad), 0600u) << name;
+
+        pfad = Regionen(ordner, Pruefmuster);
+        ::chmod(pfad.c_str(), 0444);
+        const auto geschuetzt = DateiLesen(pfad);
+        auto ergebnis = operation(pfad, {});
+        EXPECT_EQ(ergebnis.status, Status::Schreibgeschuetzt) << name;
+        EXPECT_EQ(ergebnis.meldung,
+                  "Die Datei Track001.wav ist schreibgeschützt und wird nicht verändert.");
+        EXPECT_EQ(DateiLesen(pfad), geschuetzt) << name;
+        EXPECT_EQ(Modus(pfad), 0444u) << name;
+        EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"}) << name;
+    }
+    // Results in files of their own: a read-only result file is refused the same way, and
+    // a split whose first part is read-only changes none of the parts.
+    TestOrdner ordner;
+    auto pfad = Regionen(ordner, Pruefmuster);
+    for (const char* ergebnisname : {"gedreht.wav", "sample.wav", "t0000001.wav"}) {
+        DateiSchreiben(ordner.Pfad(ergebnisname), "alt");
+        ::chmod(ordner.Pfad(ergebnisname).c_str(), 0444);
+    }
+    EXPECT_EQ(Kanaltausch(pfad, ordner.Wurzel()).status, Status::Schreibgeschuetzt);
+    Spur(ordner, "Track002.wav", {1, 2});
+    EXPECT_EQ(Zusammenfassen(ordner.Wurzel(), {"Track001.wav", "Track002.wav"}).status,
+              Status::Schreibgeschuetzt);
+    auto befund = PausenSuchen(pfad, {500, 2});
+    ASSERT_EQ(befund.schnitte.size(), 1u);
+    DateiSchreiben(ordner.Pfad("t0000002.wav"), "alt");
+    auto ergebnis = PausenschnittSchreiben(pfad, ordner.Wurzel(), befund);
+    EXPECT_EQ(ergebnis.status, Status::Schreibgeschuetzt);
+    EXPECT_EQ(ergebnis.meldung,
+              "Die Datei t0000001.wav ist schreibgeschützt und wird nicht verändert.");
+    for (const char* ergebnisname : {"gedreht.wav", "sample.wav", "t0000001.wav", "t0000002.wav"}) {
+        EXPECT_EQ(DateiLesen(ordner.Pfad(ergebnisname)), "alt") << ergebnisname;
+    }
+}
+
+TEST(SichereDateien, ZweiterVorgangAufDerSelbenSpurWirdAbgewiesen) {
+    auto alle = AlleOperationen();
+    alle.emplace_back("Zusammenfassen", [](const fs::path& p, const Fortschritt& f) {
+        return Zusammenfassen(p.parent_path(), {"Track001.wav", "Track002.wav"}, f);
+    });
+    for (const auto& [name, operation] : alle) {
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        Spur(ordner, "Track002.wav", {1, 2});
+        const auto vorher = DateiLesen(pfad);
+        // The first operation runs in another thread and waits inside its first block until
+        // the second one has been refused.
+        std::atomic<int> schritt{0};
+        Ergebnis erstes;
+        std::thread erster([&] {
+            erstes = NiveauAendern(pfad, 0.5, [&](std::int64_t, std::int64_t) {
+                if (schritt == 0) {
+                    schritt = 1;
+                    while (schritt != 2) {
+                        std::this_thread::yield();
+                    }
+                }
+                return true;
+            });
+        });
+        while (schritt != 1) {
+            std::this_thread::yield();
+        }
+        auto zweites = operation(pfad, {});
+        schritt = 2;
+        erster.join();
+        EXPECT_EQ(zweites.status, Status::Gesperrt) << name;
+        EXPECT_EQ(zweites.meldung, "Die Datei wird gerade von einem anderen Vorgang bearbeitet.");
+        EXPECT_EQ(erstes.status, Status::Fertig) << name;
+        // Exactly the first operation's result.
+        TestOrdner vergleich;
+        auto erwartet = Regionen(vergleich, Pruefmuster);
+        NiveauAendern(erwartet, 0.5);
+        EXPECT_EQ(DateiLesen(pfad), DateiLesen(erwartet)) << name;
+        EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "Track002.wav"}))
+            << name;
+        EXPECT_NE(DateiLesen(pfad), vorher);
+    }
+}
+
+TEST(SichereDateien, ZusammenfassungUeberVierGigabyteWirdVorDemSchreibenAbgelehnt) {
+    TestOrdner ordner;
+    // Two sparse tracks of 2.2 GB each: no real data on the disk.
+    for (const char* name : {"Track001.wav", "Track002.wav"}) {
+        DateiSchreiben(ordner.Pfad(name), WavKopfBytes({}, 0));
+        ASSERT_EQ(::truncate(ordner.Pfad(name).c_str(), 2200000000LL), 0);
+    }
+    auto ergebnis = Zusammenfassen(ordner.Wurzel(), {"Track001.wav", "Track002.wav"});
+    EXPECT_EQ(ergebnis.status, Status::ZuGross);
+    EXPECT_EQ(ergebnis.meldung, ZuGrossMeldung);
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "Track002.wav"}));
+}
+
+TEST(VolumenMaximieren, JederSampleWertWieZuvor) {
+    // Every 16-bit value up to the peak, so that the factor is that of the peak; the rewrite
+    // must give exactly what bounding before rounding gave.
+    for (std::int16_t spitze : {std::int16_t{100}, std::int16_t{16383}, std::int16_t{20000},
+                                std::int16_t{25000}}) {
+        TestOrdner ordner;
+        Werte werte;
+        for (int wert = -32768; wert <= spitze; ++wert) {
+            werte.push_back(static_cast<std::int16_t>(wert));
+        }
+        // Whole blocks only: the bytes after the last whole block keep their values.
+        werte.resize((werte.size() / 64001 + 1) * 64001 + 64000, 0);
+        auto pfad = Spur(ordner, "Track001.wav", werte);
+        ASSERT_EQ(VolumenMaximieren(pfad).status, Status::Fertig) << spitze;
+        const double faktor = (327660 / spitze) / 10.0;
+        const auto neu = WavSamplesLesen(pfad);
+        ASSERT_EQ(neu.size(), werte.size());
+        for (std::size_t i = 0; i + 64000 < werte.size(); ++i) {
+            const auto erwartet = Runden(std::clamp(werte[i] * faktor, -32766.0, 32766.0));
+            ASSERT_EQ(neu[i], erwartet) << spitze << " " << werte[i];
+        }
+    }
+}
+
+TEST(PausenschnittSchreiben, LoeschtNurVorhandeneTeileMitHoeherenNummern) {
+    TestOrdner ordner;
+    auto pfad = Regionen(ordner, "L" + std::string(8, 'S') + "LLL");
+    for (const char* name : {"t0000005.wav", "t0020000.wav", "t0020001.wav", "t000003.wav",
+                             "T0000004.wav", "t0000004.WAV"}) {
+        DateiSchreiben(ordner.Pfad(name), "x");
+    }
+    auto befund = PausenSuchen(pfad, {500, 2});
+    ASSERT_EQ(PausenschnittSchreiben(pfad, ordner.Wurzel(), befund).status, Status::Fertig);
+    EXPECT_EQ(ordner.Dateien(),
+              (std::vector<std::string>{"T0000004.wav", "Track001.wav", "t0000001.wav",
+                                        "t0000002.wav", "t0000004.WAV", "t000003.wav",
+                                        "t0020001.wav"}));
+}
+
+TEST(FremdeWavs, AngehaengterListChunkBleibtByteFuerByte) {
+    // A LIST chunk of odd size (with its pad byte) after the samples, as recorders append it.
+    const std::string liste = std::string("LIST") + std::string("\x0b\0\0\0", 4) + "INFOISFTab" +
+                              std::string("c\0", 2);
+    for (const auto& [name, operation] : AlleOperationen()) {
+        TestOrdner vergleich;
+        auto ohne = Regionen(vergleich, Pruefmuster);
+        ASSERT_TRUE(Erfolgreich(operation(ohne, {}))) << name;
+
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        DateiSchreiben(pfad, DateiLesen(pfad) + liste);
+        ASSERT_TRUE(Erfolgreich(operation(pfad, {}))) << name;
+        for (const auto& datei : vergleich.Dateien()) {
+            // The track and gedreht.wav keep the chunk; the parts hold samples only.
+            const bool mitChunk = datei == "Track001.wav" || datei == "gedreht.wav";
+            EXPECT_EQ(DateiLesen(ordner.Pfad(datei)),
+                      DateiLesen(vergleich.Pfad(datei)) + (mitChunk ? liste : ""))
+                << name << " " << datei;
+        }
+    }
+    // Merged, only the samples of each track follow one another.
+    TestOrdner ordner;
+    Spur(ordner, "Track001.wav", {1, 2}, liste);
+    Spur(ordner, "Track002.wav", {3, 4}, liste);
+    ASSERT_EQ(Zusammenfassen(ordner.Wurzel(), {"Track001.wav", "Track002.wav"}).status,
+              Status::Fertig);
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("sample.wav")), (Werte{1, 2, 3, 4}));
+    KanonischerKopfErwartet(ordner.Pfad("sample.wav"), 16, 44100, 2);
+}
+
+TEST(FremdeWavs, WiderspruechlicheFormatfelderWerdenAbgelehnt) {
+    struct Fall {
+        std::string name;
+        int stelle; // 0-based offset of the field
+        int bytes;
+        std::uint32_t wert;
+    };
+    const Fall faelle[] = {
+        {"3 Kanäle", 22, 2, 3},        {"300 Kanäle", 22, 2, 300},
+        {"Rate 0", 24, 4, 0},          {"Blockausrichtung 0", 32, 2, 0},
+        {"Blockausrichtung 2", 32, 2, 2}, {"Byterate falsch", 28, 4, 1000},
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        auto bytes = DateiLesen(pfad);
+        for (int i = 0; i < fall.bytes; ++i) {
+            bytes[static_cast<std::size_t>(fall.stelle + i)] =
+                static_cast<char>((fall.wert >> (8 * i)) & 0xff);
+        }
+        DateiSchreiben(pfad, bytes);
+        for (const auto& [name, operation] : AlleOperationen()) {
+            auto ergebnis = operation(pfad, {});
+            EXPECT_EQ(ergebnis.status, Status::NichtUnterstuetzt) << fall.name << " " << name;
+            EXPECT_EQ(ergebnis.meldung, FormatMeldung);
+        }
+        EXPECT_EQ(DateiLesen(pfad), bytes) << fall.name;
+        EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
+    }
+}
+
+TEST(FremdeWavs, UnfertigeAufnahmeGiltBisZumDateiende) {
+    // Data size 0, or larger than the file: the samples run to the end, as before.
+    for (std::uint32_t feld : {0u, 0x7fffffffu}) {
+        TestOrdner vergleich;
+        auto erwartet = Regionen(vergleich, Pruefmuster);
+        ASSERT_EQ(NiveauAendern(erwartet, 0.5).status, Status::Fertig);
+        TestOrdner ordner;
+        auto pfad = Regionen(ordner, Pruefmuster);
+        auto bytes = DateiLesen(pfad);
+        for (int i = 0; i < 4; ++i) {
+            bytes[static_cast<std::size_t>(40 + i)] = static_cast<char>((feld >> (8 * i)) & 0xff);
+        }
+        DateiSchreiben(pfad, bytes);
+        ASSERT_EQ(NiveauAendern(pfad, 0.5).status, Status::Fertig) << feld;
+        EXPECT_EQ(DateiLesen(pfad).substr(44), DateiLesen(erwartet).substr(44)) << feld;
+    }
+}
+
+// ---- Batch texts and the track order ------------------------------------------------------
 
 TEST(Optimierung, BerichtMitZeitUndDatenmenge) {
     EXPECT_EQ(OptimierungsBericht(3, 42, GesamtMenge(5300000)),

@@ -40,18 +40,6 @@ void AufnahmeStarten(int modus) {
 
 namespace {
 
-// A name no other take of this or another process uses at the same time.
-fs::path EindeutigerName(const fs::path& ordner, const std::string& vorne) {
-    static std::atomic<int> zaehler{0};
-    for (;;) {
-        fs::path pfad = ordner / (vorne + std::to_string(::getpid()) + "-" +
-                                  std::to_string(zaehler.fetch_add(1)) + ".wav");
-        if (!fs::exists(pfad)) {
-            return pfad;
-        }
-    }
-}
-
 bool Sichern(const fs::path& pfad) {
     return MedienBefehl("save capture " + PfadImBefehl(pfad.string())).fehler == 0 &&
            DateiVorhanden(pfad);
@@ -59,31 +47,28 @@ bool Sichern(const fs::path& pfad) {
 
 } // namespace
 
-Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& notordner) {
+Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& aufnahmeordner) {
     Speicherergebnis ergebnis;
     MedienBefehl("stop capture");
     fs::path zielPfad(ziel);
-    std::error_code fehler;
-    if (!ziel.empty()) {
-        fs::path temporaer = EindeutigerName(zielPfad.parent_path(), ".Temp-");
-        if (Sichern(temporaer)) {
-            if (AtomarUmbenennen(temporaer, zielPfad)) {
-                ergebnis.gespeichert = true;
-                MedienBefehl("close capture");
-                return ergebnis;
-            }
-            fs::remove(temporaer, fehler);
-        }
+    // The media layer's save writes beside the track under a name of its own and renames it
+    // onto the track in one step.
+    if (!ziel.empty() && Sichern(zielPfad)) {
+        ergebnis.gespeichert = true;
+        MedienBefehl("close capture");
+        return ergebnis;
     }
     // The track could not be written: the take is kept where the user can find it.
     std::string zeit = QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss").toStdString();
-    for (const std::string& ordner : {Heimordner(), notordner}) {
+    for (const std::string& ordner : {Heimordner(), aufnahmeordner}) {
         if (ordner.empty()) {
             continue;
         }
-        fs::path rettung = EindeutigerName(ordner, "Sonabel-Aufnahme-gerettet-" + zeit + "-");
+        fs::path rettung =
+            fs::path(ordner) / EindeutigerName("Sonabel-Aufnahme-gerettet-" + zeit + "-", ".wav");
         if (Sichern(rettung)) {
             ergebnis.gerettet = rettung.string();
+            ergebnis.imAufnahmeordner = ordner == aufnahmeordner;
             break;
         }
     }
@@ -94,7 +79,9 @@ Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& n
 std::string SpeicherfehlerText(const std::string& ziel, const Speicherergebnis& ergebnis) {
     std::string text = "Die Aufnahme konnte nicht als " + ziel + " gespeichert werden.";
     if (!ergebnis.gerettet.empty()) {
-        return text + "\nSie wurde stattdessen in der Datei " + ergebnis.gerettet + " aufbewahrt.";
+        const char* ort = ergebnis.imAufnahmeordner ? "im Aufnahmeordner" : "in Ihrem Heimordner";
+        return text + "\nSie wurde stattdessen " + ort + " in der Datei " + ergebnis.gerettet +
+               " aufbewahrt.";
     }
     return text + "\nAuch eine Ersatzdatei konnte nicht geschrieben werden; die Aufnahme ist "
                   "verloren.";
@@ -128,15 +115,7 @@ std::string Laufflag(const std::string& laufzeitordner) {
 
 bool PeekdateiSchreiben(const std::string& pfad, int pegel) {
     // Written beside and renamed, so that the reader never sees half a number.
-    SichereErsetzung ersetzung(pfad);
-    {
-        std::ofstream aus(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
-        aus << ' ' << pegel << " \r\n";
-        if (!aus) {
-            return false;
-        }
-    }
-    return ersetzung.Uebernehmen();
+    return DateiErsetzen(pfad, " " + std::to_string(pegel) + " \r\n");
 }
 
 std::optional<Pegelanzeige> PeekdateiLesen(const std::string& pfad) {
@@ -229,6 +208,11 @@ std::optional<Zeitfenster> TimerAntwortPruefen(const std::string& antwort) {
         return std::nullopt;
     }
     return Zeitfenster{s.substr(0, 5), s.substr(6, 5)};
+}
+
+std::string TimerBestaetigung(const Zeitfenster& fenster) {
+    return "Der Aufnahmetimer ist gestellt: die Aufnahme beginnt um " + fenster.start +
+           " Uhr und endet um " + fenster.stop + " Uhr.";
 }
 
 std::string TimerHinweis() {

@@ -78,15 +78,7 @@ std::optional<Einstellungen> EinstellungenLesen(const std::string& pfad) {
 }
 
 bool EinstellungenSchreiben(const std::string& pfad, const Einstellungen& einstellungen) {
-    SichereErsetzung ersetzung(pfad);
-    {
-        std::ofstream datei(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
-        datei << EinstellungsZeile(einstellungen);
-        if (!datei.flush()) {
-            return false;
-        }
-    }
-    return ersetzung.Uebernehmen();
+    return DateiErsetzen(pfad, EinstellungsZeile(einstellungen));
 }
 
 } // namespace sonabel

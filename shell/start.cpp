@@ -14,15 +14,7 @@ namespace fs = std::filesystem;
 namespace {
 
 bool DefaultZeileSchreiben(const std::string& datei) {
-    SichereErsetzung ersetzung(datei);
-    {
-        std::ofstream aus(ersetzung.TemporaererPfad(), std::ios::binary | std::ios::trunc);
-        aus << StandardEinstellungsZeile() << "\r\n";
-        if (!aus.flush()) {
-            return false;
-        }
-    }
-    return ersetzung.Uebernehmen();
+    return DateiErsetzen(datei, StandardEinstellungsZeile() + "\r\n");
 }
 
 } // namespace

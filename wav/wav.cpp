@@ -1,11 +1,13 @@
 #include "wav/wav.h"
 
+#include "core/bereichkopie.h"
 #include "wav/wavleser.h"
 
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace sonabel {
 
@@ -13,21 +15,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::int32_t Le32(const char* p) {
+std::uint32_t Le32u(const char* p) {
     std::uint32_t wert = 0;
     for (int i = 3; i >= 0; --i) {
         wert = (wert << 8) | static_cast<unsigned char>(p[i]);
     }
-    return static_cast<std::int32_t>(wert);
+    return wert;
 }
+
+std::int32_t Le32(const char* p) { return static_cast<std::int32_t>(Le32u(p)); }
 
 std::int16_t Le16(const char* p) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(p[0]) |
                                      (static_cast<unsigned char>(p[1]) << 8));
 }
 
-void Le32Setzen(char* p, std::int32_t wert) {
-    auto w = static_cast<std::uint32_t>(wert);
+void Le32Setzen(char* p, std::uint32_t w) {
     for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<char>((w >> (8 * i)) & 0xff);
     }
@@ -77,10 +80,10 @@ std::string Tag(const std::array<char, 4>& tag) { return std::string(tag.data(),
 WavKopf WavKopf::AusBytes(const std::array<char, 44>& b) {
     WavKopf k;
     std::memcpy(k.riff.data(), &b[0], 4);
-    k.riffGroesse = Le32(&b[4]);
+    k.riffGroesse = Le32u(&b[4]);
     std::memcpy(k.wave.data(), &b[8], 4);
     std::memcpy(k.fmt.data(), &b[12], 4);
-    k.fmtGroesse = Le32(&b[16]);
+    k.fmtGroesse = Le32u(&b[16]);
     k.formatTag = Le16(&b[20]);
     k.kanaele = Le16(&b[22]);
     k.samplesProSekunde = Le32(&b[24]);
@@ -88,7 +91,7 @@ WavKopf WavKopf::AusBytes(const std::array<char, 44>& b) {
     k.blockAlign = Le16(&b[32]);
     k.bitsProSample = Le16(&b[34]);
     std::memcpy(k.data.data(), &b[36], 4);
-    k.datenGroesse = Le32(&b[40]);
+    k.datenGroesse = Le32u(&b[40]);
     return k;
 }
 
@@ -101,8 +104,8 @@ std::array<char, 44> WavKopf::Bytes() const {
     Le32Setzen(&b[16], fmtGroesse);
     Le16Setzen(&b[20], formatTag);
     Le16Setzen(&b[22], kanaele);
-    Le32Setzen(&b[24], samplesProSekunde);
-    Le32Setzen(&b[28], bytesProSekunde);
+    Le32Setzen(&b[24], static_cast<std::uint32_t>(samplesProSekunde));
+    Le32Setzen(&b[28], static_cast<std::uint32_t>(bytesProSekunde));
     Le16Setzen(&b[32], blockAlign);
     Le16Setzen(&b[34], bitsProSample);
     std::memcpy(&b[36], data.data(), 4);
@@ -116,7 +119,7 @@ WavKopf WavKopf::Neu(int bits, int samplesProSekunde, int kanaele, std::uint32_t
     std::memcpy(k.wave.data(), "WAVE", 4);
     std::memcpy(k.fmt.data(), "fmt ", 4);
     std::memcpy(k.data.data(), "data", 4);
-    k.riffGroesse = static_cast<std::int32_t>(datenBytes + 36);
+    k.riffGroesse = datenBytes + 36;
     k.fmtGroesse = 16;
     k.formatTag = 1;
     k.kanaele = static_cast<std::int16_t>(kanaele);
@@ -127,7 +130,7 @@ WavKopf WavKopf::Neu(int bits, int samplesProSekunde, int kanaele, std::uint32_t
     k.bytesProSekunde =
         static_cast<std::int32_t>(static_cast<std::int64_t>(samplesProSekunde) * k.blockAlign);
     k.bitsProSample = static_cast<std::int16_t>(bits);
-    k.datenGroesse = static_cast<std::int32_t>(datenBytes);
+    k.datenGroesse = datenBytes;
     return k;
 }
 
@@ -141,21 +144,67 @@ BinaerDatei::BinaerDatei(const fs::path& pfad, Modus modus) {
         flags |= O_RDWR;
         break;
     case Modus::Neu:
-        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
         break;
     }
     fd_ = ::open(pfad.c_str(), flags, 0644);
 }
 
+BinaerDatei::BinaerDatei(const SichereErsetzung& ersetzung) {
+    if (ersetzung.Deskriptor() >= 0) {
+        fd_ = ::fcntl(ersetzung.Deskriptor(), F_DUPFD_CLOEXEC, 0);
+        rueckschreiben_ = true;
+    }
+}
+
+void BinaerDatei::Geschrieben(std::int64_t anfang, std::int64_t anzahl) {
+    if (!rueckschreiben_ || anzahl <= 0) {
+        return;
+    }
+    // Every 8 MB the kernel starts writing what has piled up, while the operation goes on
+    // computing; the final fsync then finds little left.
+    constexpr std::int64_t Schwelle = 8 << 20;
+    offenAnfang_ = offenAnfang_ < 0 ? anfang : std::min(offenAnfang_, anfang);
+    offenEnde_ = std::max(offenEnde_, anfang + anzahl);
+    if (offenEnde_ - offenAnfang_ >= Schwelle) {
+        ::sync_file_range(fd_, offenAnfang_, offenEnde_ - offenAnfang_, SYNC_FILE_RANGE_WRITE);
+        offenAnfang_ = -1;
+        offenEnde_ = 0;
+    }
+}
+
+bool BinaerDatei::Kopieren(const BinaerDatei& quelle, std::int64_t quellPosition,
+                           std::int64_t position, std::int64_t anzahl) {
+    if (fd_ < 0 || quelle.fd_ < 0 || quellPosition < 1 || position < 1) {
+        return false;
+    }
+    // In pieces, so that write-back starts while the copy goes on.
+    constexpr std::int64_t Stueck = 8 << 20;
+    for (std::int64_t kopiert = 0; kopiert < anzahl;) {
+        const std::int64_t n = std::min(Stueck, anzahl - kopiert);
+        if (BereichKopieren(quelle.fd_, quellPosition - 1 + kopiert, fd_,
+                            position - 1 + kopiert, n) != n) {
+            return false;
+        }
+        Geschrieben(position - 1 + kopiert, n);
+        kopiert += n;
+    }
+    return true;
+}
+
 BinaerDatei::~BinaerDatei() { Schliessen(); }
 
-BinaerDatei::BinaerDatei(BinaerDatei&& andere) noexcept : fd_(andere.fd_) { andere.fd_ = -1; }
+BinaerDatei::BinaerDatei(BinaerDatei&& andere) noexcept
+    : fd_(std::exchange(andere.fd_, -1)), rueckschreiben_(andere.rueckschreiben_),
+      offenAnfang_(andere.offenAnfang_), offenEnde_(andere.offenEnde_) {}
 
 BinaerDatei& BinaerDatei::operator=(BinaerDatei&& andere) noexcept {
     if (this != &andere) {
         Schliessen();
-        fd_ = andere.fd_;
-        andere.fd_ = -1;
+        fd_ = std::exchange(andere.fd_, -1);
+        rueckschreiben_ = andere.rueckschreiben_;
+        offenAnfang_ = andere.offenAnfang_;
+        offenEnde_ = andere.offenEnde_;
     }
     return *this;
 }
@@ -204,6 +253,7 @@ bool BinaerDatei::Schreiben(std::int64_t position, const void* quelle, std::int6
         }
         geschrieben += n;
     }
+    Geschrieben(position - 1, geschrieben);
     return geschrieben == anzahl;
 }
 
@@ -307,14 +357,21 @@ std::int64_t EchteBytesProSekunde(const WavKopf& kopf) {
 
 bool KopfGroessenSetzen(const fs::path& pfad) {
     BinaerDatei datei(pfad, BinaerDatei::Modus::LesenUndSchreiben);
+    return KopfGroessenSetzen(datei);
+}
+
+bool KopfGroessenSetzen(BinaerDatei& datei) {
     if (!datei.Offen()) {
         return false;
     }
-    std::int64_t laenge = datei.Laenge();
+    const std::int64_t laenge = datei.Laenge();
+    if (laenge < WavKopf::Groesse || laenge > GroessteWavLaenge) {
+        return false;
+    }
     char feld[4];
-    Le32Setzen(feld, static_cast<std::int32_t>(laenge - 8));
+    Le32Setzen(feld, static_cast<std::uint32_t>(laenge - 8));
     bool gut = datei.Schreiben(5, feld, 4);
-    Le32Setzen(feld, static_cast<std::int32_t>(laenge - 44));
+    Le32Setzen(feld, static_cast<std::uint32_t>(laenge - 44));
     return datei.Schreiben(41, feld, 4) && gut;
 }
 
@@ -398,8 +455,9 @@ std::optional<int> ModusZuName(std::string_view formatText) {
     return std::nullopt;
 }
 
-bool IstKanonischesPcmWav(const fs::path& pfad) {
-    auto befund = WavLesen(pfad);
+namespace {
+
+bool KanonischesPcm(const WavBefund& befund) {
     if (!befund || !befund.gliederung->kanonisch) {
         return false;
     }
@@ -410,9 +468,15 @@ bool IstKanonischesPcmWav(const fs::path& pfad) {
            format.bitsProSample % 8 == 0;
 }
 
+} // namespace
+
+bool IstKanonischesPcmWav(const fs::path& pfad) {
+    return KanonischesPcm(WavLesen(pfad));
+}
+
 bool IstKanonischesPcm16Wav(const fs::path& pfad) {
-    auto befund = WavLesen(pfad);
-    return befund && befund.gliederung->format.bitsProSample == 16 && IstKanonischesPcmWav(pfad);
+    const auto befund = WavLesen(pfad);
+    return KanonischesPcm(befund) && befund.gliederung->format.bitsProSample == 16;
 }
 
 } // namespace sonabel

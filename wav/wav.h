@@ -1,6 +1,8 @@
 #pragma once
 // The WAV file layer: the canonical 44-byte header, the 56 recording formats, the format texts
 // of a header, the two size fields, and binary access at 1-based byte positions.
+#include "core/dateien.h"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -14,10 +16,10 @@ namespace sonabel {
 // The canonical header, bytes 1 to 44 of a track, little-endian.
 struct WavKopf {
     std::array<char, 4> riff{};      // bytes 1-4
-    std::int32_t riffGroesse = 0;    // bytes 5-8: file length - 8
+    std::uint32_t riffGroesse = 0;   // bytes 5-8: file length - 8
     std::array<char, 4> wave{};      // bytes 9-12
     std::array<char, 4> fmt{};       // bytes 13-16
-    std::int32_t fmtGroesse = 0;     // bytes 17-20
+    std::uint32_t fmtGroesse = 0;    // bytes 17-20
     std::int16_t formatTag = 0;      // bytes 21-22
     std::int16_t kanaele = 0;        // bytes 23-24: 2 means stereo, any other value mono
     std::int32_t samplesProSekunde = 0; // bytes 25-28
@@ -25,7 +27,7 @@ struct WavKopf {
     std::int16_t blockAlign = 0;     // bytes 33-34
     std::int16_t bitsProSample = 0;  // bytes 35-36
     std::array<char, 4> data{};      // bytes 37-40
-    std::int32_t datenGroesse = 0;   // bytes 41-44: file length - 44
+    std::uint32_t datenGroesse = 0;  // bytes 41-44: file length - 44
 
     static constexpr int Groesse = 44;
     static WavKopf AusBytes(const std::array<char, 44>& bytes);
@@ -34,13 +36,24 @@ struct WavKopf {
     static WavKopf Neu(int bits, int samplesProSekunde, int kanaele, std::uint32_t datenBytes);
 };
 
+// The largest file a WAV header can describe: its RIFF size field holds length - 8 in 32 bits.
+inline constexpr std::int64_t GroessteWavLaenge = 0xFFFFFFFFLL + 8;
+inline constexpr const char* ZuGrossMeldung =
+    "Das Ergebnis wäre größer als 4 GB; so große Dateien kann eine WAV-Datei nicht "
+    "beschreiben.\nEs wurde nichts verändert.";
+
 // A file opened for binary access at 1-based byte positions. Bytes read past the end of the
 // file come back as zeros. Closed by the destructor.
 class BinaerDatei {
   public:
+    // `Neu` creates or truncates the file and never follows a link at its name; files that
+    // replace others are written through a SichereErsetzung instead.
     enum class Modus { Lesen, LesenUndSchreiben, Neu };
     BinaerDatei() = default;
     BinaerDatei(const std::filesystem::path& pfad, Modus modus);
+    // The new file of `ersetzung`, for reading and writing. What is written is handed to the
+    // disk every few MB in the background, so that the final flush finds little left.
+    explicit BinaerDatei(const SichereErsetzung& ersetzung);
     ~BinaerDatei();
     BinaerDatei(BinaerDatei&& andere) noexcept;
     BinaerDatei& operator=(BinaerDatei&& andere) noexcept;
@@ -54,12 +67,23 @@ class BinaerDatei {
     std::int64_t Lesen(std::int64_t position, void* ziel, std::int64_t anzahl) const;
     // Writes `anzahl` bytes at 1-based `position`. False on any failure (disk full, ...).
     bool Schreiben(std::int64_t position, const void* quelle, std::int64_t anzahl);
+    // Copies `anzahl` bytes from 1-based `quellPosition` of `quelle` to `position` of this
+    // file inside the kernel where it can. False on a failure or when the source is short.
+    bool Kopieren(const BinaerDatei& quelle, std::int64_t quellPosition, std::int64_t position,
+                  std::int64_t anzahl);
     // Cuts or extends the file to `laenge` bytes.
     bool LaengeSetzen(std::int64_t laenge);
     void Schliessen();
+    int Deskriptor() const { return fd_; }
 
   private:
+    void Geschrieben(std::int64_t anfang, std::int64_t anzahl);
+
     int fd_ = -1;
+    bool rueckschreiben_ = false;
+    // The bytes (0-based offsets) written since write-back was last started.
+    std::int64_t offenAnfang_ = -1;
+    std::int64_t offenEnde_ = 0;
 };
 
 // Signed 16-bit values with indices 0 to N, read and written whole at a byte position.
@@ -113,8 +137,9 @@ std::int32_t BytesProSekunde(const WavKopf& kopf);
 std::int64_t EchteBytesProSekunde(const WavKopf& kopf);
 
 // Writes length - 8 at position 5 and length - 44 at position 41. False when the file cannot
-// be opened or written.
+// be opened or written, or is longer than a WAV can describe.
 bool KopfGroessenSetzen(const std::filesystem::path& pfad);
+bool KopfGroessenSetzen(BinaerDatei& datei);
 
 // The lines of the header listing, joined by CR LF; nullopt when the file cannot be read.
 std::optional<std::string> KopfListe(const std::filesystem::path& pfad);

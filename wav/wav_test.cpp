@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace sonabel;
 
 struct FormatFall {
@@ -114,4 +116,22 @@ TEST(IstKanonischesPcmWav, ErkenntWasNichtUmgeschriebenWerdenDarf) {
     EXPECT_FALSE(IstKanonischesPcmWav(pfad));
     DateiSchreiben(pfad, "RIFF");
     EXPECT_FALSE(IstKanonischesPcmWav(pfad));
+}
+
+TEST(KopfGroessenSetzen, ZwischenZweiUndVierGigabyteOhneVorzeichenDarueberAbgelehnt) {
+    TestOrdner ordner;
+    auto pfad = ordner.Pfad("gross.wav");
+    // Sparse files: the lengths without the data on the disk.
+    WavSchreiben(pfad, {});
+    ASSERT_EQ(::truncate(pfad.c_str(), 3000000044LL), 0);
+    ASSERT_TRUE(KopfGroessenSetzen(pfad));
+    auto kopf = KopfLesen(pfad);
+    EXPECT_EQ(kopf->datenGroesse, 3000000000u);
+    EXPECT_EQ(kopf->riffGroesse, 3000000036u);
+    EXPECT_NE(KopfListe(pfad)->find("Filesize Ofset 5-8: 3000000036  Lof-Funktion: 3000000044"),
+              std::string::npos);
+
+    ASSERT_EQ(::truncate(pfad.c_str(), GroessteWavLaenge + 1), 0);
+    EXPECT_FALSE(KopfGroessenSetzen(pfad));
+    EXPECT_EQ(KopfLesen(pfad)->datenGroesse, 3000000000u); // left as it was
 }

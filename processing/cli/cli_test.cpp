@@ -1,8 +1,15 @@
 // The command-line program, run as a user's script runs it.
+#include "core/dateien.h"
+#include "processing/verarbeitung.h"
 #include "shell/trackliste.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <random>
+#include <thread>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -158,6 +165,198 @@ TEST(SonabelCli, PausenschnittOhneRueckfrage) {
     lauf = Starten({"pausenschnitt", Q(spur), "3500", "5"});
     EXPECT_EQ(lauf.status, 1);
     EXPECT_EQ(lauf.fehler, "Es wurden keine Pausen in der Audiodatei gefunden!\n");
+}
+
+TEST(SonabelCli, OptimierenZaehltNurWasGetanWurdeUndBalanceMeldetSich) {
+    TestOrdner ordner;
+    WavSchreiben(ordner.Pfad("Track001.wav"), {1000, 2000});
+    WavSchreiben(ordner.Pfad("Track002.wav"), {1000, 2000});
+    WavRohSchreiben(ordner.Pfad("Track003.wav"), "abcd", {8, 11025, 1});
+    auto lauf = Starten({"optimieren", Q(ordner.Wurzel())});
+    EXPECT_EQ(lauf.status, 1);
+    EXPECT_NE(lauf.ausgabe.find("Alle 2 Dateien wurden bearbeitet."), std::string::npos)
+        << lauf.ausgabe;
+    EXPECT_NE(lauf.fehler.find("Track003.wav: Die Datei hat ein nicht unterstütztes Format!"),
+              std::string::npos);
+
+    lauf = Starten({"balance", Q(ordner.Pfad("Track001.wav")), "links", "50"});
+    EXPECT_EQ(lauf.status, 0);
+    EXPECT_EQ(lauf.ausgabe, "Die Datei wurde erfolgreich bearbeitet.\n");
+}
+
+TEST(SonabelCli, GesperrteSpurWirdAbgewiesenUndBleibtUnveraendert) {
+    TestOrdner ordner;
+    auto spur = ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, Sinus(50000, 2, 440, 8000));
+    WavSchreiben(ordner.Pfad("Track002.wav"), Sinus(50000, 2, 440, 8000));
+    const auto vorher = DateiLesen(spur);
+    {
+        // This test process holds the track as the window would during an operation.
+        Spursperre sperre(spur);
+        ASSERT_TRUE(sperre.Gehalten());
+        for (const QStringList& argumente :
+             {QStringList{"volumen", Q(spur)}, QStringList{"niveau", Q(spur), "50"},
+              QStringList{"zusammenfassen", Q(ordner.Wurzel())}}) {
+            auto lauf = Starten(argumente);
+            EXPECT_EQ(lauf.status, 1) << argumente.join(' ').toStdString();
+            EXPECT_EQ(lauf.fehler, "Die Datei wird gerade von einem anderen Vorgang bearbeitet.\n");
+        }
+    }
+    EXPECT_EQ(DateiLesen(spur), vorher);
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "Track002.wav"}));
+}
+
+TEST(SonabelCli, ZweiVorgaengeZugleichMischenNie) {
+    // volumen and niveau started together on one track, several times: the track is the
+    // result of one of them or of both one after the other, never a splice; a refused one says
+    // so.
+    TestOrdner vorlage;
+    auto quelle = vorlage.Pfad("quelle.wav");
+    WavSchreiben(quelle, Sinus(2000000, 2, 440, 12000));
+    auto ergebnis = [&](const std::vector<std::function<void(const fs::path&)>>& schritte) {
+        TestOrdner o;
+        fs::copy_file(quelle, o.Pfad("Track001.wav"));
+        for (const auto& schritt : schritte) {
+            schritt(o.Pfad("Track001.wav"));
+        }
+        return DateiLesen(o.Pfad("Track001.wav"));
+    };
+    auto volumen = [](const fs::path& p) { VolumenMaximieren(p); };
+    auto niveau = [](const fs::path& p) { NiveauAendern(p, ProzentFaktor(50)); };
+    const std::string erlaubt[] = {ergebnis({volumen}), ergebnis({niveau}),
+                                   ergebnis({volumen, niveau}), ergebnis({niveau, volumen})};
+    const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
+    for (int lauf = 0; lauf < 4; ++lauf) {
+        TestOrdner ordner;
+        auto spur = ordner.Pfad("Track001.wav");
+        fs::copy_file(quelle, spur);
+        QProcess a, b;
+        a.start(programm, {"volumen", Q(spur)});
+        b.start(programm, {"niveau", Q(spur), "50"});
+        ASSERT_TRUE(a.waitForFinished(60000) && b.waitForFinished(60000));
+        const auto spurJetzt = DateiLesen(spur);
+        EXPECT_TRUE(std::find(std::begin(erlaubt), std::end(erlaubt), spurJetzt) !=
+                    std::end(erlaubt))
+            << lauf;
+        for (QProcess* p : {&a, &b}) {
+            if (p->exitCode() != 0) {
+                EXPECT_EQ(p->readAllStandardError().toStdString(),
+                          "Die Datei wird gerade von einem anderen Vorgang bearbeitet.\n");
+            }
+        }
+        EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
+    }
+}
+
+// Kills sonabel-cli at random moments of each operation on a generated track: every file is
+// always byte for byte its old or its new version, and no temporary file is left once the
+// next operation on the folder has cleaned up (an unnamed file leaves nothing; only a kill
+// between naming and renaming can leave a hidden one). SONABEL_ABSTURZLAEUFE sets the runs
+// per operation.
+TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
+    const char* laeufeText = std::getenv("SONABEL_ABSTURZLAEUFE");
+    const int laeufe = laeufeText ? std::max(1, std::atoi(laeufeText)) : 4;
+    struct Befehl {
+        QStringList argumente; // "%" stands for the track, "&" for the folder
+        std::vector<std::string> ausgaben; // the files it changes or makes
+    };
+    const Befehl befehle[] = {
+        {{"volumen", "%"}, {"Track001.wav"}},
+        {{"einblenden", "%"}, {"Track001.wav"}},
+        {{"ausblenden", "%"}, {"Track001.wav"}},
+        {{"niveau", "%", "70"}, {"Track001.wav"}},
+        {{"balance", "%", "rechts", "50"}, {"Track001.wav"}},
+        {{"kanaltausch", "%"}, {"gedreht.wav"}},
+        {{"zusammenfassen", "&"}, {"sample.wav"}},
+        {{"pausenschnitt", "%", "500", "1"},
+         {"t0000001.wav", "t0000002.wav", "t0000003.wav", "t0000004.wav"}},
+    };
+    // Loud and quiet stretches for the split; the old parts number four, the new ones three.
+    std::vector<std::int16_t> werte;
+    for (int stueck = 0; stueck < 3; ++stueck) {
+        auto ton = Sinus(400000, 2, 300 + 100 * stueck, 9000);
+        werte.insert(werte.end(), ton.begin(), ton.end());
+        if (stueck < 2) {
+            werte.resize(werte.size() + 32000 * 8, 0);
+        }
+    }
+    auto vorbereiten = [&](const TestOrdner& o) {
+        WavSchreiben(o.Pfad("Track001.wav"), werte);
+        WavSchreiben(o.Pfad("Track002.wav"), Sinus(100000, 2, 500, 3000));
+        for (int teil = 1; teil <= 4; ++teil) {
+            WavSchreiben(Teildateiname(o.Wurzel(), teil), std::vector<std::int16_t>(10, static_cast<std::int16_t>(teil)));
+        }
+    };
+    auto argumente = [](const Befehl& b, const TestOrdner& o) {
+        QStringList a;
+        for (const auto& arg : b.argumente) {
+            a << (arg == "%" ? Q(o.Pfad("Track001.wav")) : arg == "&" ? Q(o.Wurzel()) : arg);
+        }
+        return a;
+    };
+    const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
+    std::mt19937 zufall(std::random_device{}());
+    int direktUebrig = 0;
+    int altGeblieben = 0, neuGeworden = 0;
+    for (const auto& befehl : befehle) {
+        // The old and new version of every file, and how long a whole run takes.
+        TestOrdner alt, neu;
+        vorbereiten(alt);
+        vorbereiten(neu);
+        const auto beginn = std::chrono::steady_clock::now();
+        ASSERT_EQ(Starten(argumente(befehl, neu)).status, 0) << befehl.argumente[0].toStdString();
+        const auto dauer = std::chrono::steady_clock::now() - beginn;
+        const auto mikro = std::chrono::duration_cast<std::chrono::microseconds>(dauer).count();
+        for (int lauf = 0; lauf < laeufe; ++lauf) {
+            TestOrdner ordner;
+            vorbereiten(ordner);
+            QProcess prozess;
+            prozess.start(programm, argumente(befehl, ordner));
+            ASSERT_TRUE(prozess.waitForStarted());
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::uniform_int_distribution<long>(0, mikro * 11 / 10)(zufall)));
+            prozess.kill();
+            ASSERT_TRUE(prozess.waitForFinished(60000));
+            const std::string wo = befehl.argumente[0].toStdString() + " Lauf " +
+                                   std::to_string(lauf);
+            const auto erste = befehl.ausgaben.front();
+            if (fs::exists(ordner.Pfad(erste)) && fs::exists(alt.Pfad(erste))) {
+                const auto jetzt = DateiLesen(ordner.Pfad(erste));
+                altGeblieben += jetzt == DateiLesen(alt.Pfad(erste));
+                neuGeworden += jetzt == DateiLesen(neu.Pfad(erste));
+            }
+            for (const auto& name : befehl.ausgaben) {
+                const bool vorhanden = fs::exists(ordner.Pfad(name));
+                const std::string jetzt = vorhanden ? DateiLesen(ordner.Pfad(name)) : "";
+                const std::string vorher = fs::exists(alt.Pfad(name)) ? DateiLesen(alt.Pfad(name)) : "";
+                const std::string nachher =
+                    fs::exists(neu.Pfad(name)) ? DateiLesen(neu.Pfad(name)) : "";
+                EXPECT_TRUE((vorhanden && (jetzt == vorher || jetzt == nachher)) ||
+                            (!vorhanden && (!fs::exists(alt.Pfad(name)) ||
+                                            !fs::exists(neu.Pfad(name)))))
+                    << wo << " " << name;
+            }
+            const auto erwartet = alt.Dateien();
+            auto dateien = ordner.Dateien();
+            for (const auto& name : dateien) {
+                if (name.starts_with(".")) {
+                    ++direktUebrig;
+                }
+            }
+            VerwaisteTemporaerdateienEntfernen(ordner.Wurzel());
+            dateien = ordner.Dateien();
+            const auto neueDateien = neu.Dateien();
+            std::erase_if(dateien, [&](const std::string& name) {
+                return std::find(neueDateien.begin(), neueDateien.end(), name) !=
+                           neueDateien.end() ||
+                       std::find(erwartet.begin(), erwartet.end(), name) != erwartet.end();
+            });
+            EXPECT_TRUE(dateien.empty()) << wo << " " << (dateien.empty() ? "" : dateien[0]);
+        }
+    }
+    std::printf("Absturztest: %d Läufe je Befehl, %d alt geblieben, %d neu geworden, %d versteckte "
+                "Dateien direkt nach dem Abbruch\n",
+                laeufe, altGeblieben, neuGeworden, direktUebrig);
 }
 
 } // namespace

@@ -108,9 +108,12 @@ int Optimieren(const fs::path& ordner) {
     const auto tracks = Dateinamen(liste);
     const auto beginn = std::chrono::steady_clock::now();
     int status = Erfolg;
+    std::size_t erledigt = 0;
     for (const auto& name : tracks) {
         auto ergebnis = VolumenMaximieren(ordner / name);
-        if (!Erfolgreich(ergebnis)) {
+        if (Erfolgreich(ergebnis)) {
+            ++erledigt;
+        } else {
             std::fprintf(stderr, "%s: %s\n", name.c_str(), ergebnis.meldung.c_str());
             status = Fehlschlag;
         }
@@ -120,7 +123,7 @@ int Optimieren(const fs::path& ordner) {
             .count();
     std::printf(
         "%s\n",
-        OptimierungsBericht(tracks.size(), sekunden, GesamtMenge(liste.gesamtBytes)).c_str());
+        OptimierungsBericht(erledigt, sekunden, GesamtMenge(liste.gesamtBytes)).c_str());
     return status;
 }
 
