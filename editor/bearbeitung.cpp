@@ -17,7 +17,7 @@ std::string Name(const fs::path& pfad) {
     return pfad.filename().string();
 }
 
-Ergebnis Dateifehler(const fs::path& pfad) {
+Ergebnis Dateimeldung(const fs::path& pfad) {
     return {Status::Dateifehler, "Die Datei " + Name(pfad) +
                                      " konnte nicht gelesen oder geschrieben werden." +
                                      "\nEs wurde nichts verändert."};
@@ -32,9 +32,9 @@ struct Geprueft {
     std::optional<Spurformat> format;
     Ergebnis ablehnung;
 };
-Geprueft Pruefen(const fs::path& pfad) {
+Geprueft SpurPruefen(const fs::path& pfad) {
     if (!DateiVorhanden(pfad)) {
-        return {std::nullopt, Dateifehler(pfad)};
+        return {std::nullopt, Dateimeldung(pfad)};
     }
     auto format = SpurformatLesen(pfad);
     if (!format) {
@@ -98,7 +98,7 @@ Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& pfad) {
     if (durchlauf == Durchlauf::Abgebrochen) {
         return {Status::Abgebrochen, "Der Vorgang wurde abgebrochen. Es wurde nichts verändert."};
     }
-    return Dateifehler(pfad);
+    return Dateimeldung(pfad);
 }
 
 using Teile = std::function<Durchlauf(Zusammensetzung&)>;
@@ -116,12 +116,12 @@ Ergebnis Neuschreiben(const fs::path& spur, const BinaerDatei& spurdatei, const 
         if (ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt) {
             return {Status::Schreibgeschuetzt, ersetzung.Meldung()};
         }
-        return Dateifehler(ziel);
+        return Dateimeldung(ziel);
     }
     {
         BinaerDatei neu(ersetzung);
         if (!neu.Offen() || !KopfKopieren(spurdatei, neu)) {
-            return Dateifehler(ziel);
+            return Dateimeldung(ziel);
         }
         Zusammensetzung zusammensetzung(neu, datenBytes, fortschritt);
         auto durchlauf = teile(zusammensetzung);
@@ -129,11 +129,11 @@ Ergebnis Neuschreiben(const fs::path& spur, const BinaerDatei& spurdatei, const 
             return Auswerten(durchlauf, durchlauf == Durchlauf::Lesefehler ? spur : ziel);
         }
         if (!KopfGroessenSetzen(neu)) {
-            return Dateifehler(ziel);
+            return Dateimeldung(ziel);
         }
     }
     if (!ersetzung.Uebernehmen()) {
-        return Dateifehler(ziel);
+        return Dateimeldung(ziel);
     }
     return {Status::Fertig, std::move(fertig)};
 }
@@ -144,7 +144,7 @@ Ergebnis Einsetzen(const fs::path& spur, const Spurformat& format, std::int64_t 
                    std::string fertig) {
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
-        return Dateifehler(spur);
+        return Dateimeldung(spur);
     }
     const std::int64_t laenge = format.datenLaenge;
     return Neuschreiben(
@@ -167,7 +167,7 @@ Ergebnis Ueberschreiben(const fs::path& spur, const Spurformat& format, std::int
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     BinaerDatei quelldatei(quelle, BinaerDatei::Modus::Lesen);
     if (!datei.Offen() || !quelldatei.Offen()) {
-        return Dateifehler(datei.Offen() ? quelle : spur);
+        return Dateimeldung(datei.Offen() ? quelle : spur);
     }
     const std::int64_t laenge = format.datenLaenge;
     anzahl = std::clamp<std::int64_t>(anzahl, 0, laenge - bei);
@@ -226,7 +226,7 @@ Ergebnis BlockSpeichern(const fs::path& spur, const fs::path& blockdatei, std::i
     if (!sperre.Gehalten()) {
         return {Status::Gesperrt, GesperrtMeldung};
     }
-    auto pruefung = Pruefen(spur);
+    auto pruefung = SpurPruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
     }
@@ -237,7 +237,7 @@ Ergebnis BlockSpeichern(const fs::path& spur, const fs::path& blockdatei, std::i
     }
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
-        return Dateifehler(spur);
+        return Dateimeldung(spur);
     }
     return Neuschreiben(
         spur, datei, blockdatei, bis - von,
@@ -251,7 +251,7 @@ Ergebnis BlockLoeschen(const fs::path& spur, std::int64_t vonMs, std::int64_t bi
     if (!sperre.Gehalten()) {
         return {Status::Gesperrt, GesperrtMeldung};
     }
-    auto pruefung = Pruefen(spur);
+    auto pruefung = SpurPruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
     }
@@ -262,7 +262,7 @@ Ergebnis BlockLoeschen(const fs::path& spur, std::int64_t vonMs, std::int64_t bi
     }
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
-        return Dateifehler(spur);
+        return Dateimeldung(spur);
     }
     const std::int64_t laenge = pruefung.format->datenLaenge;
     return Neuschreiben(
@@ -283,7 +283,7 @@ Ergebnis BlockTauschen(const fs::path& spur, const fs::path& blockdatei, std::in
     if (!sperre.Gehalten()) {
         return {Status::Gesperrt, GesperrtMeldung};
     }
-    auto pruefung = Pruefen(spur);
+    auto pruefung = SpurPruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
     }
@@ -302,7 +302,7 @@ Ergebnis DateiEinfuegen(const fs::path& spur, std::int64_t beiMs, const fs::path
     if (!sperre.Gehalten()) {
         return {Status::Gesperrt, GesperrtMeldung};
     }
-    auto pruefung = Pruefen(spur);
+    auto pruefung = SpurPruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
     }
@@ -311,7 +311,7 @@ Ergebnis DateiEinfuegen(const fs::path& spur, std::int64_t beiMs, const fs::path
         return {Status::ZuKlein, DateiZuKlein};
     }
     if (!DateiVorhanden(quelle)) {
-        return Dateifehler(quelle);
+        return Dateimeldung(quelle);
     }
     auto quellformat = SpurformatLesen(quelle);
     if (!quellformat || !quellformat->GleichesFormat(format)) {
@@ -319,7 +319,7 @@ Ergebnis DateiEinfuegen(const fs::path& spur, std::int64_t beiMs, const fs::path
     }
     BinaerDatei quelldatei(quelle, BinaerDatei::Modus::Lesen);
     if (!quelldatei.Offen()) {
-        return Dateifehler(quelle);
+        return Dateimeldung(quelle);
     }
     const std::int64_t anzahl =
         quellformat->datenLaenge - quellformat->datenLaenge % quellformat->Rahmen();
@@ -342,7 +342,7 @@ Ergebnis StilleEinfuegen(const fs::path& spur, std::int64_t beiMs, std::int64_t 
     if (!sperre.Gehalten()) {
         return {Status::Gesperrt, GesperrtMeldung};
     }
-    auto pruefung = Pruefen(spur);
+    auto pruefung = SpurPruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
     }
@@ -368,7 +368,7 @@ Ergebnis Entknacken(const fs::path& spur, std::int64_t beiMs, const Fortschritt&
     if (!sperre.Gehalten()) {
         return {Status::Gesperrt, GesperrtMeldung};
     }
-    auto pruefung = Pruefen(spur);
+    auto pruefung = SpurPruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
     }
@@ -394,7 +394,7 @@ Ergebnis AnMarkenZerlegen(const fs::path& spur, const fs::path& ordner,
     if (!ordnersperre.Gehalten() || !sperre.Gehalten()) {
         return {Status::Gesperrt, GesperrtMeldung};
     }
-    auto pruefung = Pruefen(spur);
+    auto pruefung = SpurPruefen(spur);
     if (!pruefung.format) {
         return pruefung.ablehnung;
     }

@@ -73,8 +73,8 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
     };
 
     // A reading pass whose blocks overlap keeps the overlap and reads only what is new.
-    const bool ueberlappendLesen = ziel == nullptr && plan.schritt > 0 &&
-                                   plan.schritt < leseBytes && plan.schritt % 2 == 0;
+    const bool ueberlappendLesen =
+        ziel == nullptr && plan.schritt > 0 && plan.schritt < leseBytes && plan.schritt % 2 == 0;
     std::int64_t behalten = 0; // bytes at the buffer's start that are already read
 
     std::int64_t p = anfang;
@@ -87,13 +87,12 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
             const std::int64_t neu = leseBytes - behalten;
             const std::int64_t imBereich =
                 std::clamp<std::int64_t>(ende - (p + behalten) + 1, 0, neu);
-            const std::int64_t erwartet = std::min(
-                imBereich, std::max<std::int64_t>(physischesEnde - (p + behalten) + 1, 0));
+            const std::int64_t erwartet =
+                std::min(imBereich, std::max<std::int64_t>(physischesEnde - (p + behalten) + 1, 0));
             if (quelle.Lesen(p + behalten, bytes + behalten, neu) < erwartet) {
                 return Durchlauf::Lesefehler;
             }
-            std::memset(bytes + behalten + imBereich, 0,
-                        static_cast<std::size_t>(neu - imBereich));
+            std::memset(bytes + behalten + imBereich, 0, static_cast<std::size_t>(neu - imBereich));
             gueltig = std::clamp<std::int64_t>(ende - p + 1, 0, leseBytes);
         } else {
             gueltig = lesen(p, leseBytes);
@@ -135,6 +134,74 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
     return Durchlauf::Fertig;
 }
 
+Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
+                           const BinaerDatei& zweite, std::int64_t zweiteAnfang,
+                           const Paarplan& plan, const Paarbearbeitung& bearbeiten,
+                           BinaerDatei& ziel, std::int64_t zielanfang,
+                           const Fortschritt& fortschritt) {
+    struct Quelle {
+        const BinaerDatei& datei;
+        std::int64_t position;
+        std::int64_t laenge;
+        std::vector<std::int16_t> werte;
+        bool fertig = false;
+    };
+    const auto anzahl = static_cast<std::size_t>(plan.werte);
+    const std::int64_t blockBytes = 2 * static_cast<std::int64_t>(plan.werte);
+    Quelle quellen[2] = {
+        {erste, ersteAnfang, erste.Laenge(), std::vector<std::int16_t>(anzahl)},
+        {zweite, zweiteAnfang, zweite.Laenge(), std::vector<std::int16_t>(anzahl)}};
+    const std::int64_t gesamt = std::max<std::int64_t>(
+        std::max(quellen[0].laenge - ersteAnfang, quellen[1].laenge - zweiteAnfang) + 1, 0);
+    std::int64_t zielposition = zielanfang;
+    // The source that finished first; -1 while none has.
+    int zuerstFertig = -1;
+    do {
+        for (auto& quelle : quellen) {
+            if (quelle.fertig) {
+                std::fill(quelle.werte.begin(), quelle.werte.end(), 0);
+                continue;
+            }
+            const std::int64_t vorhanden =
+                std::clamp<std::int64_t>(quelle.laenge - quelle.position + 1, 0, blockBytes);
+            if (quelle.datei.Lesen(quelle.position, quelle.werte.data(), blockBytes) < vorhanden) {
+                return Durchlauf::Lesefehler;
+            }
+            quelle.position += blockBytes;
+        }
+        Paarblock block{quellen[0].werte.data(), quellen[1].werte.data(), plan.werte,
+                        quellen[0].fertig, quellen[1].fertig};
+        if (bearbeiten) {
+            bearbeiten(block);
+        }
+        if (!ziel.Schreiben(zielposition, quellen[0].werte.data(), blockBytes)) {
+            return Durchlauf::Schreibfehler;
+        }
+        zielposition += blockBytes;
+        for (int q = 0; q < 2; ++q) {
+            if (!quellen[q].fertig && quellen[q].laenge < quellen[q].position + plan.grenze) {
+                quellen[q].fertig = true;
+                if (zuerstFertig < 0) {
+                    zuerstFertig = q;
+                }
+            }
+        }
+        const std::int64_t erledigt =
+            std::max(quellen[0].position - ersteAnfang, quellen[1].position - zweiteAnfang);
+        if (!FortschrittMelden(fortschritt, std::min(erledigt, gesamt), gesamt)) {
+            return Durchlauf::Abgebrochen;
+        }
+    } while (!quellen[0].fertig || !quellen[1].fertig);
+
+    const Quelle& rest = quellen[zuerstFertig == 0 ? 1 : 0];
+    if (rest.position > rest.laenge) {
+        return Durchlauf::Fertig;
+    }
+    const Blockplan kopie{64001, 128002, 0, 0};
+    return BloeckeDurchlaufen(rest.datei, rest.position, rest.laenge, kopie, {}, &ziel,
+                              zielposition, {});
+}
+
 Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
                         BinaerDatei& ziel, std::int64_t zielanfang,
                         const Fortschritt& fortschritt) {
@@ -165,17 +232,16 @@ bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel) {
     return ziel.Schreiben(1, kopf.data(), WavKopf::Groesse);
 }
 
-Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad,
-                          const fs::path&, const Blockplan& plan,
-                          const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
+Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, const fs::path&,
+                          const Blockplan& plan, const Blockbearbeitung& bearbeiten,
+                          const Fortschritt& fortschritt) {
     return SpurUmschreiben(quelle, zielpfad, plan, bearbeiten, fortschritt);
 }
 
 namespace {
 Durchlauf Ersetzungsfehlschlag(const SichereErsetzung& ersetzung) {
-    return ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt
-               ? Durchlauf::Schreibgeschuetzt
-               : Durchlauf::Schreibfehler;
+    return ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt ? Durchlauf::Schreibgeschuetzt
+                                                                     : Durchlauf::Schreibfehler;
 }
 } // namespace
 

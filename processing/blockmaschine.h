@@ -70,6 +70,39 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
                              BinaerDatei* ziel, std::int64_t zielanfang,
                              const Fortschritt& fortschritt);
 
+// Two sources walked side by side, as the echo and the mixer sum them.
+struct Paarplan {
+    // Values per block of each source.
+    int werte = 32001;
+    // A source is finished once its last byte E satisfies E < p + grenze, p being its next
+    // read position; until then every pass reads a block of it.
+    std::int64_t grenze = 32000;
+};
+
+// One pass as the handler sees it: the block of each source (all zeros once that source is
+// finished, bytes past a source's end read as 0) and whether each was finished before this pass.
+struct Paarblock {
+    std::int16_t* erste;
+    std::int16_t* zweite;
+    int anzahl; // values per block
+    bool ersteFertig;
+    bool zweiteFertig;
+};
+
+using Paarbearbeitung = std::function<void(Paarblock&)>;
+
+// Walks `erste` from `ersteAnfang` and `zweite` from `zweiteAnfang` (bytes counted from 1) in
+// passes until both are finished: each pass reads a block of each unfinished source, lets
+// `bearbeiten` merge them into the first block, and writes that whole block at the next
+// position of `ziel`, starting at `zielanfang`. Then the bytes left in the source that finished
+// last (the second one when both finished in the same pass) are appended unchanged; those left
+// in the other one are dropped.
+Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
+                           const BinaerDatei& zweite, std::int64_t zweiteAnfang,
+                           const Paarplan& plan, const Paarbearbeitung& bearbeiten,
+                           BinaerDatei& ziel, std::int64_t zielanfang,
+                           const Fortschritt& fortschritt);
+
 // Copies the bytes `anfang` to `ende` (inclusive, counted from 1) of `quelle` unchanged to
 // `zielanfang` of `ziel`, inside the kernel where it can, reporting progress once per block of
 // 128002 bytes. A source shorter than the range is a read failure.
@@ -80,10 +113,10 @@ Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int
 bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel);
 
 // Rewrites a track into `zielpfad`: its header unchanged, then its whole data section walked
-// by `plan` and `bearbeiten`, then whatever follows the data unchanged. The result is written through a SichereErsetzung beside the
-// target and renamed over it in one step; on any failure or a stop the target is left as it
-// was. The track (and the target) are locked for the whole rewrite; a track another operation
-// holds gives `Gesperrt` and nothing is written.
+// by `plan` and `bearbeiten`, then whatever follows the data unchanged. The result is written
+// through a SichereErsetzung beside the target and renamed over it in one step; on any failure or a
+// stop the target is left as it was. The track (and the target) are locked for the whole rewrite; a
+// track another operation holds gives `Gesperrt` and nothing is written.
 Durchlauf SpurUmschreiben(const std::filesystem::path& quelle,
                           const std::filesystem::path& zielpfad, const Blockplan& plan,
                           const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt);

@@ -23,6 +23,8 @@ std::string Name(const fs::path& pfad) {
     return pfad.filename().string();
 }
 
+} // namespace
+
 Ergebnis Dateifehler(const fs::path& pfad) {
     return {Status::Dateifehler, "Die Datei " + Name(pfad) +
                                      " konnte nicht gelesen oder geschrieben werden." +
@@ -41,9 +43,13 @@ std::optional<Ergebnis> Pruefen(const fs::path& spur) {
     return std::nullopt;
 }
 
+namespace {
+
 Ergebnis Gesperrt() {
     return {Status::Gesperrt, GesperrtMeldung};
 }
+
+} // namespace
 
 Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& spur, std::string fertig) {
     switch (durchlauf) {
@@ -63,6 +69,15 @@ Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& spur, std::string fertig
     }
     return Dateifehler(spur);
 }
+
+Ergebnis ErsetzungGescheitert(const SichereErsetzung& ersetzung) {
+    if (ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt) {
+        return {Status::Schreibgeschuetzt, ersetzung.Meldung()};
+    }
+    return Dateifehler(ersetzung.Ziel());
+}
+
+namespace {
 
 // Why a new file could not be started.
 Ergebnis Ersetzungsfehlschlag(const SichereErsetzung& ersetzung) {

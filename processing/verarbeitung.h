@@ -3,6 +3,7 @@
 // pauses, channel swap and balance. Plain functions without widgets: the windows and the
 // command-line program call them and show the message text they return.
 #include "core/fortschritt.h"
+#include "processing/blockmaschine.h"
 #include "shell/trackliste.h"
 
 #include <cstdint>
@@ -14,12 +15,14 @@
 
 namespace sonabel {
 
+class SichereErsetzung;
+
 enum class Status {
     Fertig,            // done; the message says so
     BereitsMaximal,    // the track is at full level already; nothing written
     ZuKlein,           // the track is too short for the operation; nothing written
     NichtUnterstuetzt, // not a canonical 16-bit PCM WAV; nothing written
-    Abgelehnt,         // refused for the user's input (no block marked, ...); nothing written
+    Abgelehnt,         // refused for the user's input or the reason the message gives; nothing written
     KeinePausen,       // no pause found; nothing written
     KeineTracks,       // nothing to merge
     NurEinTrack,       // only one track to merge
@@ -39,6 +42,16 @@ struct Ergebnis {
 bool Erfolgreich(const Ergebnis& ergebnis);
 
 inline constexpr const char* FormatMeldung = "Die Datei hat ein nicht unterstütztes Format!";
+
+// What every operation on a track shares. `Pruefen` refuses a missing file or anything but a
+// canonical 16-bit PCM WAV, whose samples an operation would corrupt; `Dateifehler` is the
+// message for a file that could not be read or written; `Auswerten` turns the outcome of a walk
+// into the result, with `fertig` as the message when it went through.
+std::optional<Ergebnis> Pruefen(const std::filesystem::path& spur);
+Ergebnis Dateifehler(const std::filesystem::path& pfad);
+// Why a new file could not be started or put in place (read-only target, or a file error).
+Ergebnis ErsetzungGescheitert(const SichereErsetzung& ersetzung);
+Ergebnis Auswerten(Durchlauf durchlauf, const std::filesystem::path& spur, std::string fertig);
 
 // Raises the track to full level: finds its largest positive sample value, derives one factor
 // (32766 / peak, cut to one decimal place) and rewrites the samples with it. The last bytes (under

@@ -1,11 +1,13 @@
 #include "shell/form1.h"
 
 #include "editor/oeffnen.h"
+#include "effects/frmklang.h"
 #include "fenster/beschaeftigt.h"
 #include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
 #include "media/medien.h"
 #include "mp3/mp3fenster.h"
+#include "mixer/mixer.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
@@ -234,6 +236,8 @@ void form1::KnoepfeAnlegen() {
         {CmdNachMp3, NachMp3Konvertieren},
         {CmdMP3, CmdMP3Click},
         {CmdKopfdaten, CmdKopfdatenClick},
+        {CmdKlang, CmdKlangClick},
+        {CmdMixer, CmdMixerClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
         connect(knopf, &QPushButton::clicked, this, [this, klick = klick] {
@@ -411,6 +415,11 @@ void form1::ListeFokussieren() {
         // No focus event follows; select the remembered entry all the same.
         LstDateienGotFocus();
         ListeneintragAnsagen();
+    } else if (!isActiveWindow()) {
+        // Right after a dialog: the focus comes back with the window, and that is no GotFocus;
+        // the remembered entry is selected now, so that the list says it then.
+        LstDateienGotFocus();
+        LstDateien->setFocus();
     } else {
         LstDateien->setFocus();
     }

@@ -242,6 +242,27 @@ TEST_F(Fenstertest, TastenWaehrendEinerOperationTunNichts) {
     EXPECT_TRUE(fenster->CmdMoment->isHidden());
 }
 
+// Alt+Ä opens the effects window for the selected track, Alt+M the mixer; Escape comes back to
+// the track list with the program title.
+TEST_F(Fenstertest, KlaengeUndMixerUeberZugriffstasten) {
+    WavSchreiben(spuren + "Track001.wav", std::vector<std::int16_t>(1000, 5));
+    Oeffnen();
+    ListeWaehlen(0);
+    const std::pair<Qt::Key, const char*> faelle[] = {{Qt::Key_Adiaeresis, "Klangfenster"},
+                                                      {Qt::Key_M, "Mixer"}};
+    for (const auto& [taste, titel] : faelle) {
+        SCOPED_TRACE(titel);
+        Dialogbediener bediener({[](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }});
+        bediener.Waehrend([&] { Taste(taste, Qt::AltModifier); });
+        ASSERT_EQ(bediener.Anzahl(), 1);
+        EXPECT_EQ(bediener.Titel(0), titel);
+        fenster->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fenster.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+        EXPECT_EQ(fenster->windowTitle(), Programmtitel);
+    }
+}
+
 TEST_F(Fenstertest, ListeMitEintraegenSummenUndNaechstemNamen) {
     Track("Track003.wav", 441000);
     Track("block.wav", 1764000);

@@ -3,6 +3,7 @@
 // prints the windows' messages.
 #include "editor/cli_editor.h"
 #include "mp3/cli_mp3.h"
+#include "effects/cli_klang.h"
 #include "processing/verarbeitung.h"
 #include "shell/trackliste.h"
 
@@ -51,6 +52,7 @@ constexpr const char* Hilfetext =
     "  balance DATEI links|rechts PROZENT\n"
     "                                ändert die Lautstärke eines Kanals auf PROZENT\n"
     "                                (10 bis 300, in Schritten von 10)\n"
+    "%s"
     "%s"
     "  mp3 DATEI KBPS                wandelt die Datei mit lame in die MP3-Datei daneben\n"
     "                                um (Track001.wav wird Track001.mp3); KBPS: 32, 64,\n"
@@ -158,8 +160,11 @@ int Ausfuehren(const std::vector<std::string_view>& a) {
     }
     const std::string_view befehl = a[0];
     if (befehl == "--help" || befehl == "-h" || befehl == "hilfe") {
-        std::printf(Hilfetext, EditorHilfetext);
+        std::printf(Hilfetext, EditorHilfetext, KlangHilfetext);
         return Erfolg;
+    }
+    if (auto status = KlangBefehl(a)) {
+        return *status;
     }
     struct Form {
         std::string_view befehl;

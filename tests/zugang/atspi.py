@@ -109,11 +109,15 @@ def meldung_pruefen(bilanz, bus, marke, text, wozu):
     return True
 
 
-# The dialogs the main window opens, by the access key of their button.
+# The dialogs the main window opens, by the access key of their button. Where a third item is
+# given, the main window's track list must say an entry when the focus comes back: that track's
+# entry, or (ANY_ENTRY) whichever entry is selected then, for a dialog that may add a file.
+ANY_ENTRY = "*"
 DIALOGE = [("alt+o", "Optionen"), ("alt+h", "Hilfe"), ("alt+n", "Niveau"),
            ("alt+p", "PausenSchnitt"), ("alt+e", "Balance"), ("alt+3", "MP3 Fenster"),
            ("alt+f", "Kopfdaten"),
-           ("alt+b", "Bearbeiten")]
+           ("alt+b", "Bearbeiten"),
+           ("alt+adiaeresis", "Klänge", LANGER_TRACK), ("alt+m", "Mixer", ANY_ENTRY)]
 # The input box of Copy: its text field is named, not just "Text".
 DIALOGE += [("alt+c", "Copy")]
 
@@ -132,13 +136,32 @@ BEDIENELEMENTE = {"push button", "list", "combo box", "text", "spin button", "ch
                   "radio button", "slider", "page tab", "table", "tree"}
 
 
-def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf):
+def liste_mit_einem_eintrag(bus, marke, frist=10.0):
+    """The track list announced with one of its entries, whichever is selected."""
+    def angesagt():
+        fokus = bus.fokus_seit(marke)
+        letzte_liste = max((i for i, e in enumerate(fokus) if e.rolle == "list"), default=-1)
+        return any(e.rolle == "list item" and " * " in e.name for e in fokus[letzte_liste + 1:])
+
+    return bus.warte(angesagt, frist)
+
+
+def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf, eintrag=None):
     """Opens a dialog by its access key; every control in it must have a name, Tab must reach
-    only named controls, and Escape must bring the focus back to the main window."""
+    only named controls, and Escape must bring the focus back to the main window, where the
+    track list says eintrag when one is given."""
+    def im_dialog(marke):
+        return bus.warte(lambda: next(
+            (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
+             and fenster_von(e.quelle) != hauptfenster_), None), 10)
+
     marke = bus.druecke(tasten)
-    ereignis = bus.warte(lambda: next(
-        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
-         and fenster_von(e.quelle) != hauptfenster_), None), 10)
+    ereignis = im_dialog(marke)
+    if not ereignis and "diaeresis" in tasten and not bus.fokus_seit(marke):
+        # The virtual keyboard has no umlaut keys: xdotool maps a spare key code to the umlaut
+        # for the moment of the press, and the program may read the new map only after it.
+        marke = bus.druecke(tasten)
+        ereignis = im_dialog(marke)
     if not bilanz.pruefe("%s: der Dialog bekommt den Fokus" % knopf, ereignis,
                          "Fokus: %s" % fokus_text(bus, marke)):
         return
@@ -168,6 +191,13 @@ def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf):
         (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) == hauptfenster_), None), 10)
     bilanz.pruefe("%s: Escape schließt den Dialog, der Fokus kehrt ins Hauptfenster zurück"
                   % knopf, zurueck, "Fokus: %s" % fokus_text(bus, marke))
+    if zurueck and eintrag is not None:
+        if eintrag == ANY_ENTRY:
+            gesagt = liste_mit_einem_eintrag(bus, marke)
+        else:
+            gesagt = liste_mit_eintrag(bus, marke, eintrag)
+        bilanz.pruefe("%s: zurück in der Trackliste wird der gewählte Eintrag angesagt" % knopf,
+                      gesagt, "Fokus: %s" % fokus_text(bus, marke))
     if not zurueck:
         taste("alt+F4")
         bus.warte(lambda: next((e for e in bus.fokus_seit(marke)
@@ -309,8 +339,10 @@ def main(bilanz):
             bilanz.pruefe("Volumen: danach sagt die Liste den Eintrag",
                           liste_mit_eintrag(bus, marke, lang), "Fokus: %s" % fokus_text(bus, marke))
 
-        for tasten, knopf in DIALOGE:
-            dialog_pruefen(bilanz, bus, fenster, tasten, knopf)
+        for tasten, knopf, *eintrag in DIALOGE:
+            if eintrag and eintrag[0] != ANY_ENTRY:
+                eintrag = [eintraege[eintrag[0]]]
+            dialog_pruefen(bilanz, bus, fenster, tasten, knopf, *eintrag)
         editor_pruefen(bilanz, bus, fenster, lang)
         mp3fenster_pruefen(bilanz, bus, fenster)
 

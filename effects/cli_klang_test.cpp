@@ -1,0 +1,120 @@
+// The commands effekt, echo and mischen of sonabel-cli, run as a user's script runs them.
+#include "tests/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace sonabel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Lauf {
+    int status = -1;
+    std::string ausgabe;
+    std::string fehler;
+};
+
+Lauf Starten(const QStringList& argumente) {
+    const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
+    QProcess prozess;
+    prozess.start(programm, argumente);
+    EXPECT_TRUE(prozess.waitForFinished(60000)) << programm.toStdString();
+    return {prozess.exitStatus() == QProcess::NormalExit ? prozess.exitCode() : -1,
+            prozess.readAllStandardOutput().toStdString(),
+            prozess.readAllStandardError().toStdString()};
+}
+
+QString Q(const fs::path& pfad) {
+    return QString::fromStdString(pfad.string());
+}
+
+TEST(KlangCli, FalscherAufrufEndetMitZwei) {
+    TestOrdner ordner;
+    WavSchreiben(ordner.Pfad("t.wav"), {1, 2});
+    const QString t = Q(ordner.Pfad("t.wav"));
+    const QStringList faelle[] = {{"effekt", t},
+                                  {"effekt", t, "5"},
+                                  {"effekt", t, "14"},
+                                  {"effekt", t, "-1"},
+                                  {"effekt", t, "zwei"},
+                                  {"effekt", t, "10", "stark"},
+                                  {"effekt", t, "10", "2", "3"},
+                                  {"echo", t},
+                                  {"echo", t, "1.5"},
+                                  {"mischen", t, t, "0", "0"},
+                                  {"mischen", t, t, "0", "30001", "keine"},
+                                  {"mischen", t, t, "-1", "0", "keine"},
+                                  {"mischen", t, t, "0", "0", "15"},
+                                  {"mischen", t, t, "0", "0", "100"},
+                                  {"mischen", t, t, "0", "0", "alle"}};
+    for (const auto& argumente : faelle) {
+        auto lauf = Starten(argumente);
+        EXPECT_EQ(lauf.status, 2) << argumente.join(' ').toStdString();
+        EXPECT_NE(lauf.fehler.find("sonabel-cli --help"), std::string::npos);
+    }
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"t.wav"}));
+    auto hilfe = Starten({"--help"});
+    EXPECT_EQ(hilfe.status, 0);
+    for (const char* zeile :
+         {"effekt DATEI NUMMER [FAKTOR]", "echo DATEI MS",
+          "mischen DATEI1 DATEI2 VERZOEGERUNG1 VERZOEGERUNG2 ABSENKUNG", "Rückgabewert"}) {
+        EXPECT_NE(hilfe.ausgabe.find(zeile), std::string::npos) << zeile;
+    }
+}
+
+TEST(KlangCli, SchreibtVorhoerdateiUndMischungInDenOrdnerDerErstenDatei) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, {20000, -20000, 100, -100});
+    auto lauf = Starten({"effekt", Q(spur), "10", "2"});
+    EXPECT_EQ(lauf.status, 0) << lauf.fehler;
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("vorhören.wav")),
+              (std::vector<std::int16_t>{32766, 32766, 100, -100}));
+    // No factor counts as 1.
+    lauf = Starten({"effekt", Q(spur), "11"});
+    EXPECT_EQ(lauf.status, 0);
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("vorhören.wav")),
+              (std::vector<std::int16_t>{0, -20000, 0, -100}));
+
+    lauf = Starten({"echo", Q(spur), "0"});
+    EXPECT_EQ(lauf.status, 0);
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("vorhören.wav"))[3], -200);
+
+    TestOrdner anderer;
+    const auto zweite = anderer.Pfad("b.wav");
+    WavSchreiben(zweite, {1, 2, 3, 4});
+    lauf = Starten({"mischen", Q(spur), Q(zweite), "0", "0", "keine"});
+    EXPECT_EQ(lauf.status, 0) << lauf.fehler;
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("gemischt.wav"))[2], 103);
+    EXPECT_EQ(ordner.Dateien(),
+              (std::vector<std::string>{"Track001.wav", "gemischt.wav", "vorhören.wav"}));
+
+    lauf = Starten({"mischen", Q(spur), Q(ordner.Pfad("gemischt.wav")), "0", "0", "50"});
+    EXPECT_EQ(lauf.status, 1);
+    EXPECT_EQ(lauf.fehler, "Die Audiodatei gemischt.wav kann nicht zum Mischen verwendet werden!\n"
+                           "Bitte umbenennen und den vorgang wiederholen!\n");
+}
+
+TEST(KlangCli, UnpassendeDateiWirdAbgelehnt) {
+    TestOrdner ordner;
+    WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(2000, 'x'), WavFormat{8, 11025, 1});
+    WavSchreiben(ordner.Pfad("t.wav"), {1, 2});
+    const QStringList faelle[] = {
+        {"effekt", Q(ordner.Pfad("acht.wav")), "6"},
+        {"echo", Q(ordner.Pfad("acht.wav")), "100"},
+        {"mischen", Q(ordner.Pfad("t.wav")), Q(ordner.Pfad("acht.wav")), "0", "100", "0"}};
+    for (const auto& argumente : faelle) {
+        auto lauf = Starten(argumente);
+        EXPECT_EQ(lauf.status, 1) << argumente.join(' ').toStdString();
+        EXPECT_EQ(lauf.fehler, "Die Datei hat ein nicht unterstütztes Format!\n");
+    }
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"acht.wav", "t.wav"}));
+}
+
+} // namespace
+} // namespace sonabel

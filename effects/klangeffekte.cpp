@@ -1,0 +1,274 @@
+#include "effects/klangeffekte.h"
+
+#include "core/dateien.h"
+#include "core/text.h"
+#include "processing/blockmaschine.h"
+#include "wav/wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace sonabel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Indices 0 to 3: every even value of A, halved, replaces the value of B at the same index.
+// The blocks hold an odd number of values, so the replaced values lie on the other parity of
+// the file than the ones they come from.
+void HalbesEcho(std::int16_t* werte, int m, double) {
+    std::int16_t* b = werte + m + 1;
+    for (int i = 0; i <= m; i += 2) {
+        b[i] = Runden(werte[i] * 0.5);
+    }
+}
+
+// Index 4: each even value takes the value k places further on; k starts at -1 and grows by 2
+// per even value up to 3999. So the even values up to 4000 become the value at 1, and every
+// later even value the one 3999 places back.
+void GleitendeKopie(std::int16_t* werte, int m, double) {
+    int k = -1;
+    for (int i = 0; i <= m; i += 2) {
+        werte[i] = werte[i - k];
+        k += 2;
+        if (k > 4000) {
+            k = 3999;
+        }
+    }
+}
+
+void UngeradeStill(std::int16_t* werte, int m, double) {
+    for (int i = 1; i <= m; i += 2) {
+        werte[i] = 0;
+    }
+}
+
+void GeradeStill(std::int16_t* werte, int m, double) {
+    for (int i = 0; i <= m; i += 2) {
+        werte[i] = 0;
+    }
+}
+
+void UngeradeWieVorige(std::int16_t* werte, int m, double) {
+    for (int i = 1; i <= m; i += 2) {
+        werte[i] = werte[i - 1];
+    }
+}
+
+void GeradeWieVorige(std::int16_t* werte, int m, double) {
+    for (int i = 2; i <= m; i += 2) {
+        werte[i] = werte[i - 1];
+    }
+}
+
+// A value whose product with the factor exceeds 32760 in magnitude becomes +32766, whatever
+// its sign; the product itself is never written.
+void Uebersteuerung(std::int16_t* werte, int m, double faktor) {
+    for (int i = 0; i <= m; ++i) {
+        if (std::fabs(werte[i] * faktor) > 32760.0) {
+            werte[i] = 32766;
+        }
+    }
+}
+
+// Every value above the factor is silenced.
+void Schwelle(std::int16_t* werte, int m, double faktor) {
+    for (int i = 0; i <= m; ++i) {
+        if (werte[i] > faktor) {
+            werte[i] = 0;
+        }
+    }
+}
+
+// The first 1000 frames of each pair are silenced: even values in A, odd ones in B.
+void Flattern(std::int16_t* werte, int m, double) {
+    std::int16_t* b = werte + m + 1;
+    for (int i = 0; i < 2000 && i <= m; i += 2) {
+        werte[i] = 0;
+        b[i + 1] = 0;
+    }
+}
+
+// Loud values are silenced first; then each even value but the first becomes -1 where it equals
+// the value before it, else 0.
+void SchwelleUndGleichheit(std::int16_t* werte, int m, double) {
+    for (int i = 0; i <= m; ++i) {
+        if (std::abs(static_cast<int>(werte[i])) > 15000) {
+            werte[i] = 0;
+        }
+        if (i > 0 && i % 2 == 0) {
+            werte[i] = werte[i] == werte[i - 1] ? -1 : 0;
+        }
+    }
+}
+
+} // namespace
+
+const std::array<Klangeffekt, AnzahlKlangeffekte>& Klangeffekte() {
+    static const std::array<Klangeffekt, AnzahlKlangeffekte> tabelle = {{
+        {"Echoähnlicher Klangeffekt 1", 2, 4001, HalbesEcho, false},
+        {"Echoähnlicher Klangeffekt 2", 2, 8001, HalbesEcho, false},
+        {"Echoähnlicher Klangeffekt 3", 2, 16001, HalbesEcho, false},
+        {"Echoähnlicher Klangeffekt 4", 2, 32001, HalbesEcho, false},
+        {"Echoähnlicher Klangeffekt 5", 1, 64001, GleitendeKopie, false},
+        {"Echtes Echo in Millisekunden erzeugen", 0, 0, nullptr, false},
+        {"Nur den linken Kanal abspielen", 1, 64001, UngeradeStill, false},
+        {"Nur den rechten Kanal abspielen", 1, 64001, GeradeStill, false},
+        {"Linken Kanal über beide Lausprecher wiedergeben", 1, 64001, UngeradeWieVorige, false},
+        {"Rechten Kanal über beide Lausprecher wiedergeben", 1, 64001, GeradeWieVorige, false},
+        {"Verzerren durch Übersteuerung", 1, 64001, Uebersteuerung, true},
+        {"Verzerren Bitmanipulation - 1=Max 32766=keine Verzerrung", 1, 64001, Schwelle, true},
+        {"Flattergeräusch", 2, 4001, Flattern, false},
+        {"nicht belegt", 1, 64001, SchwelleUndGleichheit, false},
+    }};
+    return tabelle;
+}
+
+double Verzerrungsfaktor(std::string_view antwort) {
+    const double faktor = Zahlwert(antwort);
+    return faktor == 0.0 ? 1.0 : faktor;
+}
+
+std::int64_t Echolaenge(std::string_view antwort) {
+    constexpr double grenze = 9007199254740992.0; // 2^53
+    return static_cast<std::int64_t>(
+        std::clamp(std::nearbyint(Zahlwert(antwort)), -grenze, grenze));
+}
+
+Ergebnis EffektVorhoeren(const fs::path& spur, const fs::path& ordner, int eintrag, double faktor,
+                         const Fortschritt& fortschritt) {
+    if (eintrag < 0 || eintrag >= AnzahlKlangeffekte || !Klangeffekte()[eintrag].regel) {
+        return {Status::Abgelehnt, "Diesen Klangeffekt gibt es nicht."};
+    }
+    if (auto abgelehnt = Pruefen(spur)) {
+        return *abgelehnt;
+    }
+    const Klangeffekt& effekt = Klangeffekte()[eintrag];
+    if (faktor == 0.0) {
+        faktor = 1.0;
+    }
+    const int m = effekt.werte - 1;
+    const int werteProDurchgang = effekt.bloecke * effekt.werte;
+    // Each pass starts on the last value of the one before and writes it again.
+    const Blockplan plan{werteProDurchgang, 2 * static_cast<std::int64_t>(werteProDurchgang) - 2, m,
+                         0};
+
+    BinaerDatei quelle(spur, BinaerDatei::Modus::Lesen);
+    if (!quelle.Offen()) {
+        return Dateifehler(spur);
+    }
+    const std::int64_t laenge = quelle.Laenge();
+    const fs::path ziel = ordner / Vorhoerdateiname;
+    SichereErsetzung ersetzung(ziel);
+    if (!ersetzung.Bereit()) {
+        return ErsetzungGescheitert(ersetzung);
+    }
+    BinaerDatei vorschau(ersetzung);
+    if (!KopfKopieren(quelle, vorschau)) {
+        return Dateifehler(ziel);
+    }
+    std::int16_t letzterWert = 0;
+    std::int64_t naechstePosition = Datenanfang;
+    auto durchlauf = BloeckeDurchlaufen(
+        quelle, Datenanfang, laenge, plan,
+        [&](Block& block) {
+            effekt.regel(block.werte, m, faktor);
+            letzterWert = block.werte[block.anzahl - 1];
+            naechstePosition = block.position + plan.schritt;
+        },
+        &vorschau, Datenanfang, fortschritt);
+    if (durchlauf != Durchlauf::Fertig) {
+        return Auswerten(durchlauf, ziel, {});
+    }
+    // The engine copies everything after the last pass unchanged, from the last value that pass
+    // wrote on. When no more than 11 bytes are left, that last value keeps what the pass made
+    // of it, and only the bytes after it are the track's own.
+    const std::int64_t rest = laenge - naechstePosition + 1;
+    if (rest > 0 && rest <= 11) {
+        char bytes[2] = {static_cast<char>(letzterWert & 0xff),
+                         static_cast<char>((letzterWert >> 8) & 0xff)};
+        if (!vorschau.Schreiben(naechstePosition, bytes, std::min<std::int64_t>(rest, 2))) {
+            return Dateifehler(ziel);
+        }
+    }
+    const bool groessen = KopfGroessenSetzen(vorschau);
+    vorschau.Schliessen();
+    quelle.Schliessen();
+    if (!groessen || !ersetzung.Uebernehmen()) {
+        return ErsetzungGescheitert(ersetzung);
+    }
+    return {Status::Fertig, {}};
+}
+
+Ergebnis EchoErzeugen(const fs::path& spur, const fs::path& ordner, std::int64_t millisekunden,
+                      const Fortschritt& fortschritt) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return *abgelehnt;
+    }
+    auto kopf = KopfLesen(spur);
+    if (!kopf) {
+        return Dateifehler(spur);
+    }
+    const std::int64_t bytesProMillisekunde = BytesProSekunde(*kopf) / 1000;
+    const std::int64_t verzoegerung = bytesProMillisekunde * millisekunden;
+    // The delay in bytes is a 32-bit number; a longer echo would overflow it.
+    constexpr std::int64_t groesste = std::numeric_limits<std::int32_t>::max();
+    if (verzoegerung > groesste) {
+        return {Status::Abgelehnt, "Das Echo darf höchstens " +
+                                       std::to_string(groesste / bytesProMillisekunde) +
+                                       " Millisekunden lang sein!"};
+    }
+    // The head: the track alone, in whole 50-byte blocks while a block starts within the delay.
+    const std::int64_t kopfbloecke = verzoegerung < Datenanfang ? 0 : (verzoegerung - 45) / 50 + 1;
+    const std::int64_t kopfBytes = 50 * kopfbloecke;
+
+    // The delayed copy is the track itself, read a second time.
+    BinaerDatei quelle(spur, BinaerDatei::Modus::Lesen);
+    BinaerDatei kopie(spur, BinaerDatei::Modus::Lesen);
+    if (!quelle.Offen() || !kopie.Offen()) {
+        return Dateifehler(spur);
+    }
+    const fs::path ziel = ordner / Vorhoerdateiname;
+    SichereErsetzung ersetzung(ziel);
+    if (!ersetzung.Bereit()) {
+        return ErsetzungGescheitert(ersetzung);
+    }
+    BinaerDatei vorschau(ersetzung);
+    if (!KopfKopieren(kopie, vorschau)) {
+        return Dateifehler(ziel);
+    }
+    Durchlauf durchlauf = Durchlauf::Fertig;
+    if (kopfBytes > 0) {
+        const Blockplan kopieren{64001, 128002, 0, 0};
+        durchlauf = BloeckeDurchlaufen(quelle, Datenanfang, Datenanfang + kopfBytes - 1, kopieren,
+                                       {}, &vorschau, Datenanfang, fortschritt);
+    }
+    if (durchlauf == Durchlauf::Fertig) {
+        durchlauf = PaareDurchlaufen(
+            quelle, Datenanfang + kopfBytes, kopie, Datenanfang, Paarplan{32001, 32000},
+            [](Paarblock& block) {
+                for (int i = 0; i < block.anzahl; ++i) {
+                    const int summe = block.erste[i] + block.zweite[i];
+                    if (std::abs(summe) < 32767) {
+                        block.erste[i] = static_cast<std::int16_t>(summe);
+                    }
+                }
+            },
+            vorschau, Datenanfang + kopfBytes, fortschritt);
+    }
+    if (durchlauf != Durchlauf::Fertig) {
+        return Auswerten(durchlauf, ziel, {});
+    }
+    const bool groessen = KopfGroessenSetzen(vorschau);
+    vorschau.Schliessen();
+    if (!groessen || !ersetzung.Uebernehmen()) {
+        return ErsetzungGescheitert(ersetzung);
+    }
+    return {Status::Fertig, {}};
+}
+
+} // namespace sonabel

@@ -1,0 +1,403 @@
+#include "effects/klangeffekte.h"
+
+#include "processing/blockmaschine.h"
+#include "tests/fixtures.h"
+#include "wav/wav.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace sonabel {
+namespace {
+
+namespace fs = std::filesystem;
+using Werte = std::vector<std::int16_t>;
+
+// Values that differ from their neighbours and cover the whole range: a copied or silenced
+// value is always seen.
+Werte Verlauf(std::size_t anzahl) {
+    Werte werte(anzahl);
+    for (std::size_t j = 0; j < anzahl; ++j) {
+        werte[j] = static_cast<std::int16_t>(static_cast<int>((j * 7919) % 65535) - 32767);
+    }
+    return werte;
+}
+
+std::int16_t Halb(std::int16_t wert) {
+    return static_cast<std::int16_t>(std::nearbyint(wert * 0.5));
+}
+
+std::int32_t Le32(const std::string& bytes, std::size_t stelle) {
+    std::uint32_t wert = 0;
+    for (int i = 3; i >= 0; --i) {
+        wert =
+            (wert << 8) | static_cast<unsigned char>(bytes[stelle + static_cast<std::size_t>(i)]);
+    }
+    return static_cast<std::int32_t>(wert);
+}
+
+// The preview has the track's header but for size fields that match its own length.
+void KopfErwartet(const fs::path& vorschau, const fs::path& spur, std::size_t laenge) {
+    const std::string v = DateiLesen(vorschau);
+    const std::string s = DateiLesen(spur);
+    ASSERT_EQ(v.size(), laenge);
+    EXPECT_EQ(v.substr(8, 32), s.substr(8, 32));
+    EXPECT_EQ(v.substr(0, 4), "RIFF");
+    EXPECT_EQ(Le32(v, 4), static_cast<std::int32_t>(laenge - 8));
+    EXPECT_EQ(Le32(v, 40), static_cast<std::int32_t>(laenge - 44));
+}
+
+// ---- The table of effects ----------------------------------------------------------------
+
+TEST(Klangeffekte, TabelleFuelltDieListeInIhrerReihenfolge) {
+    const auto& effekte = Klangeffekte();
+    EXPECT_STREQ(effekte[0].eintrag, "Echoähnlicher Klangeffekt 1");
+    EXPECT_STREQ(effekte[5].eintrag, "Echtes Echo in Millisekunden erzeugen");
+    EXPECT_STREQ(effekte[8].eintrag, "Linken Kanal über beide Lausprecher wiedergeben");
+    EXPECT_STREQ(effekte[11].eintrag, "Verzerren Bitmanipulation - 1=Max 32766=keine Verzerrung");
+    EXPECT_STREQ(effekte[13].eintrag, "nicht belegt");
+    for (int i = 0; i < AnzahlKlangeffekte; ++i) {
+        EXPECT_EQ(effekte[i].regel == nullptr, i == EchoEintrag) << i;
+        EXPECT_EQ(effekte[i].mitFaktor, i == 10 || i == 11) << i;
+    }
+}
+
+// Every rule on one track of 150000 values (three one-block passes would need 192001): the
+// one-block effects make two passes, from values 0 and 64000, and leave values 128000 on as
+// they were, the value 128000 that the second pass wrote included; the pairs run past the end.
+struct Regelfall {
+    int eintrag;
+    double faktor;
+    const char* was;
+    std::function<void(const Werte& ein, const Werte& aus)> pruefen;
+};
+
+constexpr std::size_t Anzahl = 150000;
+constexpr std::size_t Restanfang = 128000;
+
+TEST(EffektVorhoeren, JedeRegelAufEinerErzeugtenSpur) {
+    Werte ein = Verlauf(Anzahl);
+    ein[0] = 5;  // half of it is 2.5: to the even 2
+    ein[2] = -3; // -1.5: to the even -2
+    auto vorne = [](const std::function<void(std::size_t, std::int16_t, std::int16_t,
+                                             std::int16_t)>& regel) {
+        return [regel](const Werte& e, const Werte& a) {
+            for (std::size_t j = 0; j < Restanfang; ++j) {
+                regel(j, e[j], a[j], j > 0 ? e[j - 1] : 0);
+            }
+        };
+    };
+    const Regelfall faelle[] = {
+        {0, 0, "halbes Echo, Paar zu 4001",
+         [](const Werte& e, const Werte& a) {
+             // A stays; B takes the halves of A's even values on the other parity; the next
+             // pass starts on B's last value and writes it as it was.
+             for (std::size_t j = 0; j <= 4000; ++j) {
+                 EXPECT_EQ(a[j], e[j]) << j;
+             }
+             EXPECT_EQ(a[4001], 2);
+             EXPECT_EQ(a[4002], e[4002]);
+             EXPECT_EQ(a[4003], -2);
+             EXPECT_EQ(a[8000], e[8000]);
+             EXPECT_EQ(a[8001], e[8001]);
+             EXPECT_EQ(a[12002], Halb(e[8001]));
+             EXPECT_EQ(a[12003], e[12003]);
+             EXPECT_EQ(a[12004], Halb(e[8003]));
+         }},
+        {1, 0, "halbes Echo, Paar zu 8001",
+         [](const Werte& e, const Werte& a) {
+             EXPECT_EQ(a[8001], 2);
+             EXPECT_EQ(a[8002], e[8002]);
+             EXPECT_EQ(a[16001], e[16001]);
+             EXPECT_EQ(a[24002], Halb(e[16001]));
+         }},
+        {2, 0, "halbes Echo, Paar zu 16001",
+         [](const Werte& e, const Werte& a) {
+             EXPECT_EQ(a[16001], 2);
+             EXPECT_EQ(a[32001], e[32001]);
+             EXPECT_EQ(a[48002], Halb(e[32001]));
+             EXPECT_EQ(a[48003], e[48003]);
+         }},
+        {3, 0, "halbes Echo, Paar zu 32001",
+         [](const Werte& e, const Werte& a) {
+             EXPECT_EQ(a[32001], 2);
+             EXPECT_EQ(a[32003], -2);
+             EXPECT_EQ(a[64001], e[64001]);
+             EXPECT_EQ(a[96002], Halb(e[64001]));
+             // The third pass has no B inside the track: its A stays.
+             EXPECT_EQ(a[Anzahl - 1], e[Anzahl - 1]);
+         }},
+        {4, 0, "gleitende Kopie",
+         [](const Werte& e, const Werte& a) {
+             for (std::size_t j : {0u, 2u, 4000u}) {
+                 EXPECT_EQ(a[j], e[1]) << j;
+             }
+             EXPECT_EQ(a[4002], e[3]);
+             EXPECT_EQ(a[63998], e[63998 - 3999]);
+             EXPECT_EQ(a[64000], e[64001]); // the second pass's first value
+             EXPECT_EQ(a[68000], e[64001]);
+             EXPECT_EQ(a[68002], e[64003]);
+             EXPECT_EQ(a[1], e[1]);
+             EXPECT_EQ(a[127999], e[127999]);
+         }},
+        {6, 0, "nur links", vorne([](std::size_t j, std::int16_t e, std::int16_t a, std::int16_t) {
+             EXPECT_EQ(a, j % 2 ? 0 : e) << j;
+         })},
+        {7, 0, "nur rechts", vorne([](std::size_t j, std::int16_t e, std::int16_t a, std::int16_t) {
+             EXPECT_EQ(a, j % 2 ? e : 0) << j;
+         })},
+        {8, 0, "links auf beide",
+         vorne([](std::size_t j, std::int16_t e, std::int16_t a, std::int16_t vorher) {
+             EXPECT_EQ(a, j % 2 ? vorher : e) << j;
+         })},
+        {9, 0, "rechts auf beide",
+         vorne([](std::size_t j, std::int16_t e, std::int16_t a, std::int16_t vorher) {
+             // The first value of each pass keeps its own.
+             const bool eigen = j % 2 == 1 || j % 64000 == 0;
+             EXPECT_EQ(a, eigen ? e : vorher) << j;
+         })},
+        {10, 2, "Übersteuerung, Faktor 2",
+         vorne([](std::size_t j, std::int16_t e, std::int16_t a, std::int16_t) {
+             EXPECT_EQ(a, e > 16380 || e < -16380 ? 32766 : e) << j;
+         })},
+        {10, 0, "Übersteuerung, Faktor 0 gilt als 1",
+         vorne([](std::size_t j, std::int16_t e, std::int16_t a, std::int16_t) {
+             EXPECT_EQ(a, e > 32760 || e < -32760 ? 32766 : e) << j;
+         })},
+        {11, 0, "Schwelle, Faktor 0 gilt als 1",
+         vorne([](std::size_t j, std::int16_t e, std::int16_t a, std::int16_t) {
+             EXPECT_EQ(a, e > 1 ? 0 : e) << j;
+         })},
+        {11, 32766, "Schwelle 32766",
+         vorne([](std::size_t j, std::int16_t e, std::int16_t a, std::int16_t) {
+             EXPECT_EQ(a, e == 32767 ? 0 : e) << j;
+         })},
+        {12, 0, "Flattern",
+         [](const Werte& e, const Werte& a) {
+             // The first 1000 frames of A lose their even values, those of B their odd ones.
+             for (std::size_t j : {0u, 2u, 1998u, 4002u, 4004u, 6000u, 8001u, 8003u, 12003u}) {
+                 EXPECT_EQ(a[j], 0) << j;
+             }
+             for (std::size_t j : {1u, 2000u, 4001u, 4003u, 6002u, 8002u, 10001u, 12004u}) {
+                 EXPECT_EQ(a[j], e[j]) << j;
+             }
+         }},
+        {13, 0, "Schwelle und Gleichheit",
+         [](const Werte& e, const Werte& a) {
+             auto leise = [](std::int16_t w) { return std::abs(w) > 15000 ? 0 : w; };
+             for (std::size_t j = 1; j < Restanfang; j += 2) {
+                 ASSERT_EQ(a[j], leise(e[j])) << j;
+                 if (j + 1 != 64000 && j + 1 < Restanfang) {
+                     ASSERT_EQ(a[j + 1], leise(e[j + 1]) == a[j] ? -1 : 0) << j + 1;
+                 }
+             }
+             EXPECT_EQ(a[0], 5);
+             EXPECT_EQ(a[64000], leise(e[64000]));
+         }},
+    };
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, ein);
+    const auto vorschau = ordner.Pfad("vorhören.wav");
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.was);
+        auto ergebnis = EffektVorhoeren(spur, ordner.Wurzel(), fall.eintrag, fall.faktor);
+        ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+        KopfErwartet(vorschau, spur, 44 + 2 * Anzahl);
+        const Werte aus = WavSamplesLesen(vorschau);
+        fall.pruefen(ein, aus);
+        if (Klangeffekte()[fall.eintrag].bloecke == 1) {
+            for (std::size_t j = Restanfang; j < Anzahl; ++j) {
+                ASSERT_EQ(aus[j], ein[j]) << j;
+            }
+        }
+    }
+    EXPECT_EQ(WavSamplesLesen(spur), ein);
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "vorhören.wav"}));
+}
+
+// What is left after the last pass: more than 11 bytes are copied as they were, from the value
+// the last pass ended on; up to 11 bytes leave that value as the pass made it, and the bytes
+// after it come from the track, so that the preview keeps the track's length.
+TEST(EffektVorhoeren, RestNachDemLetztenDurchgang) {
+    struct Fall {
+        std::size_t werte;
+        std::int64_t extra; // raw bytes after the values (an odd length)
+        bool letzterBearbeitet;
+    };
+    const Fall faelle[] = {{64004, 0, true}, {64005, 1, true}, {64006, 0, false}, {64002, 0, true}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.werte);
+        TestOrdner ordner;
+        const Werte ein(fall.werte, 1234);
+        const auto spur = ordner.Pfad("t.wav");
+        WavSchreiben(spur, ein);
+        if (fall.extra) {
+            DateiSchreiben(spur, DateiLesen(spur) + "\x11");
+        }
+        ASSERT_EQ(EffektVorhoeren(spur, ordner.Wurzel(), 7, 0).status, Status::Fertig);
+        const auto vorschau = ordner.Pfad("vorhören.wav");
+        KopfErwartet(vorschau, spur, 44 + 2 * fall.werte + static_cast<std::size_t>(fall.extra));
+        const Werte aus = WavSamplesLesen(vorschau);
+        EXPECT_EQ(aus[63998], 0);
+        EXPECT_EQ(aus[63999], 1234);
+        EXPECT_EQ(aus[64000], fall.letzterBearbeitet ? 0 : 1234);
+        for (std::size_t j = 64001; j < fall.werte; ++j) {
+            EXPECT_EQ(aus[j], 1234) << j;
+        }
+        if (fall.extra) {
+            EXPECT_EQ(DateiLesen(vorschau).back(), '\x11');
+        }
+    }
+}
+
+TEST(EffektVorhoeren, KurzeSpurBekommtEinenGanzenDurchgang) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("t.wav");
+    WavSchreiben(spur, {100, 200, 300, 400, 500});
+    ASSERT_EQ(EffektVorhoeren(spur, ordner.Wurzel(), 7, 0).status, Status::Fertig);
+    KopfErwartet(ordner.Pfad("vorhören.wav"), spur, 54);
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("vorhören.wav")), (Werte{0, 200, 0, 400, 0}));
+
+    WavSchreiben(spur, {});
+    ASSERT_EQ(EffektVorhoeren(spur, ordner.Wurzel(), 0, 0).status, Status::Fertig);
+    KopfErwartet(ordner.Pfad("vorhören.wav"), spur, 44);
+}
+
+// ---- Refusals --------------------------------------------------------------------------------
+
+TEST(EffektVorhoeren, UnpassendeDateiWirdAbgelehntUndNichtsGeschrieben) {
+    TestOrdner ordner;
+    WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(1000, 'x'), WavFormat{8, 11025, 1});
+    DateiSchreiben(ordner.Pfad("text.wav"), "Das ist keine WAV-Datei, nur ein Text.");
+    WavSchreiben(ordner.Pfad("gut.wav"), {1, 2, 3, 4});
+    // A preview from before stays as it was.
+    DateiSchreiben(ordner.Pfad("vorhören.wav"), "alt");
+    for (const char* name : {"acht.wav", "text.wav"}) {
+        auto ergebnis = EffektVorhoeren(ordner.Pfad(name), ordner.Wurzel(), 6, 0);
+        EXPECT_EQ(ergebnis.status, Status::NichtUnterstuetzt) << name;
+        EXPECT_EQ(ergebnis.meldung, "Die Datei hat ein nicht unterstütztes Format!");
+        ergebnis = EchoErzeugen(ordner.Pfad(name), ordner.Wurzel(), 100);
+        EXPECT_EQ(ergebnis.meldung, "Die Datei hat ein nicht unterstütztes Format!");
+    }
+    EXPECT_EQ(EffektVorhoeren(ordner.Pfad("fehlt.wav"), ordner.Wurzel(), 6, 0).status,
+              Status::Dateifehler);
+    EXPECT_EQ(EffektVorhoeren(ordner.Pfad("gut.wav"), ordner.Wurzel(), EchoEintrag, 0).status,
+              Status::Abgelehnt);
+    EXPECT_EQ(EffektVorhoeren(ordner.Pfad("gut.wav"), ordner.Wurzel(), 14, 0).status,
+              Status::Abgelehnt);
+    EXPECT_EQ(DateiLesen(ordner.Pfad("vorhören.wav")), "alt");
+    EXPECT_EQ(ordner.Dateien(),
+              (std::vector<std::string>{"acht.wav", "gut.wav", "text.wav", "vorhören.wav"}));
+}
+
+// ---- The answers to the two questions ----------------------------------------------------------
+
+TEST(Klangeffekte, AntwortenWerdenWieZahlenGelesen) {
+    const std::pair<const char*, double> faktoren[] = {{"", 1},    {"abc", 1},     {"0", 1},
+                                                       {"2", 2},   {" 2.5x", 2.5}, {"-3", -3},
+                                                       {"2,5", 2}, {"1e2", 100}};
+    for (const auto& [antwort, faktor] : faktoren) {
+        EXPECT_DOUBLE_EQ(Verzerrungsfaktor(antwort), faktor) << antwort;
+    }
+    const std::pair<const char*, std::int64_t> laengen[] = {
+        {"", 0}, {"x", 0}, {"1000", 1000}, {"2.5", 2}, {"3.5", 4}, {" 250 ms", 250}, {"-7", -7}};
+    for (const auto& [antwort, laenge] : laengen) {
+        EXPECT_EQ(Echolaenge(antwort), laenge) << antwort;
+    }
+}
+
+// ---- The real echo -----------------------------------------------------------------------------
+
+std::int16_t Summe(std::int16_t spur, std::int16_t kopie) {
+    const int s = spur + kopie;
+    return std::abs(s) < 32767 ? static_cast<std::int16_t>(s) : spur;
+}
+
+// 1000 ms at 44100 Hz 16 bit stereo: 176 bytes per ms, a head of 176000 bytes (88000 values),
+// in 3520 whole blocks of 50. On 200000 values the track is read in three passes from value
+// 88000 and finished; its values from 184003 on are dropped. The copy goes on alone, 0 where
+// it is full scale, up to value 192005, and its last 7994 values follow as they are.
+TEST(EchoErzeugen, KopfSummeUndSchluss) {
+    TestOrdner ordner;
+    const Werte ein = Verlauf(200000);
+    const auto spur = ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, ein);
+    auto ergebnis = EchoErzeugen(spur, ordner.Wurzel(), 1000);
+    ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+    const auto vorschau = ordner.Pfad("vorhören.wav");
+    KopfErwartet(vorschau, spur, 44 + 2 * (88000 + 200000));
+    const Werte aus = WavSamplesLesen(vorschau);
+    for (std::size_t j = 0; j < 88000; ++j) {
+        ASSERT_EQ(aus[j], ein[j]) << j;
+    }
+    for (std::size_t j = 0; j < 96003; ++j) {
+        ASSERT_EQ(aus[88000 + j], Summe(ein[88000 + j], ein[j])) << j;
+    }
+    for (std::size_t j = 96003; j < 192006; ++j) {
+        ASSERT_EQ(aus[88000 + j], Summe(0, ein[j])) << j;
+    }
+    for (std::size_t j = 192006; j < 200000; ++j) {
+        ASSERT_EQ(aus[88000 + j], ein[j]) << j;
+    }
+    EXPECT_EQ(WavSamplesLesen(spur), ein);
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "vorhören.wav"}));
+}
+
+// The head in whole 50-byte blocks of the mixer's byte rate: 22050 Hz 16 bit mono counts 44
+// bytes per ms, so 1 ms makes no head and 2 ms one block.
+TEST(EchoErzeugen, KopfInGanzenBloecken) {
+    struct Fall {
+        std::int64_t ms;
+        WavFormat format;
+        std::size_t kopfwerte;
+    };
+    const Fall faelle[] = {{0, {}, 0},
+                           {1, {}, 75},
+                           {-50, {}, 0},
+                           {1, {16, 22050, 1}, 0},
+                           {2, {16, 22050, 1}, 25},
+                           {3, {16, 11025, 2}, 50}};
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.ms);
+        TestOrdner ordner;
+        // Ones: every value of the head is 1, every summed one 2.
+        const auto spur = ordner.Pfad("t.wav");
+        WavSchreiben(spur, Werte(70000, 1), fall.format);
+        ASSERT_EQ(EchoErzeugen(spur, ordner.Wurzel(), fall.ms).status, Status::Fertig);
+        const Werte aus = WavSamplesLesen(ordner.Pfad("vorhören.wav"));
+        for (std::size_t j = 0; j < fall.kopfwerte; ++j) {
+            ASSERT_EQ(aus[j], 1) << j;
+        }
+        EXPECT_EQ(aus[fall.kopfwerte], 2);
+    }
+}
+
+// A short track in one pass: the whole block of 32001 values is written, and the track and
+// its copy end together, so nothing follows.
+TEST(EchoErzeugen, KurzeSpurOhneVerzoegerung) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("t.wav");
+    WavSchreiben(spur, {100, -200, 20000, 16383});
+    ASSERT_EQ(EchoErzeugen(spur, ordner.Wurzel(), 0).status, Status::Fertig);
+    const auto vorschau = ordner.Pfad("vorhören.wav");
+    KopfErwartet(vorschau, spur, 44 + 64002);
+    const Werte aus = WavSamplesLesen(vorschau);
+    EXPECT_EQ((Werte{aus[0], aus[1], aus[2], aus[3], aus[4]}), (Werte{200, -400, 20000, 32766, 0}));
+}
+
+TEST(EchoErzeugen, ZuLangesEchoWirdAbgelehnt) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("t.wav");
+    WavSchreiben(spur, {1, 2, 3, 4});
+    auto ergebnis = EchoErzeugen(spur, ordner.Wurzel(), 12201612);
+    EXPECT_EQ(ergebnis.status, Status::Abgelehnt);
+    EXPECT_EQ(ergebnis.meldung, "Das Echo darf höchstens 12201611 Millisekunden lang sein!");
+    EXPECT_FALSE(fs::exists(ordner.Pfad("vorhören.wav")));
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"t.wav"}));
+}
+
+} // namespace
+} // namespace sonabel

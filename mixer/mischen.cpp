@@ -1,0 +1,235 @@
+#include "mixer/mischen.h"
+
+#include "core/dateien.h"
+#include "core/text.h"
+#include "processing/blockmaschine.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace sonabel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<int> Liste(std::initializer_list<int> anfang) {
+    std::vector<int> werte(anfang);
+    for (int ms = 1000; ms <= LaengsteVerzoegerung; ms += 1000) {
+        werte.push_back(ms);
+    }
+    return werte;
+}
+
+bool IstMischdatei(const fs::path& spur) {
+    return Klein(spur.filename().string()) == Mischdateiname;
+}
+
+// The delay difference in bytes: whole seconds from 2000 ms on, below that whole bytes per
+// millisecond (176 for 176400 bytes per second).
+std::int64_t VerzoegerungInBytes(int differenz, std::int32_t bytesProSekunde) {
+    if (differenz > 1999) {
+        return static_cast<std::int64_t>(differenz / 1000) * bytesProSekunde;
+    }
+    return static_cast<std::int64_t>(bytesProSekunde / 1000) * differenz;
+}
+
+} // namespace
+
+const std::array<const char*, AnzahlAbsenkungen>& Absenkungen() {
+    static const std::array<const char*, AnzahlAbsenkungen> eintraege = {
+        "0 %",  "10 %", "20 %", "30 %", "40 %",           "50 %",
+        "60 %", "70 %", "80 %", "90 %", "Keine Absenkung"};
+    return eintraege;
+}
+
+float Absenkungspegel(int position) {
+    if (position >= KeineAbsenkung) {
+        return 1.0f;
+    }
+    // The entry's first digit times 0.1, computed in double and kept in single precision.
+    return static_cast<float>(std::clamp(position, 0, 9) * 0.1);
+}
+
+float Absenkungsschritt(float pegel) {
+    return pegel == 0.0f ? 0.2f : pegel / 5.0f;
+}
+
+const std::vector<int>& VerzoegerungenEins() {
+    static const std::vector<int> werte = Liste({0, 100, 200, 300, 400, 500});
+    return werte;
+}
+
+const std::vector<int>& VerzoegerungenZwei() {
+    static const std::vector<int> werte = Liste({0, 100, 200, 300, 400, 500, 600, 700, 800, 900});
+    return werte;
+}
+
+std::optional<Mischformat> MischformatLesen(const fs::path& spur) {
+    auto kopf = KopfLesen(spur);
+    if (!kopf) {
+        return std::nullopt;
+    }
+    return Mischformat{EditorFormatText(*kopf), BytesProSekunde(*kopf)};
+}
+
+std::optional<Ergebnis> MischenPruefen(const Mischauftrag& auftrag) {
+    if (auftrag.zweite.empty()) {
+        return Ergebnis{Status::Abgelehnt, ZweiterTrackFehlt};
+    }
+    if (IstMischdatei(auftrag.erste) || IstMischdatei(auftrag.zweite)) {
+        return Ergebnis{Status::Abgelehnt, MischdateiGewaehlt};
+    }
+    for (const auto* spur : {&auftrag.erste, &auftrag.zweite}) {
+        if (auto abgelehnt = Pruefen(*spur)) {
+            return abgelehnt;
+        }
+    }
+    auto eins = MischformatLesen(auftrag.erste);
+    auto zwei = MischformatLesen(auftrag.zweite);
+    if (!eins || !zwei || eins->schluessel != zwei->schluessel) {
+        return Ergebnis{Status::Abgelehnt, FormateUngleich};
+    }
+    return std::nullopt;
+}
+
+Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const fs::path& ordner,
+                           const Fortschritt& fortschritt) {
+    if (auto abgelehnt = MischenPruefen(auftrag)) {
+        return *abgelehnt;
+    }
+    const std::int32_t bytesProSekunde = MischformatLesen(auftrag.zweite)->bytesProSekunde;
+    const fs::path ziel = ordner / Mischdateiname;
+
+    BinaerDatei erste(auftrag.erste, BinaerDatei::Modus::Lesen);
+    BinaerDatei zweite(auftrag.zweite, BinaerDatei::Modus::Lesen);
+    if (!erste.Offen()) {
+        return Dateifehler(auftrag.erste);
+    }
+    if (!zweite.Offen()) {
+        return Dateifehler(auftrag.zweite);
+    }
+    SichereErsetzung ersetzung(ziel);
+    if (!ersetzung.Bereit()) {
+        return ErsetzungGescheitert(ersetzung);
+    }
+    BinaerDatei ergebnis(ersetzung);
+    if (!KopfKopieren(zweite, ergebnis)) {
+        return Dateifehler(ziel);
+    }
+
+    // The track with the smaller delay is the main track: it plays alone for the difference
+    // and is the one lowered. Equal delays make no main track.
+    enum class Hauptspur { Keine, Erste, Zweite };
+    Hauptspur haupt = Hauptspur::Keine;
+    if (auftrag.verzoegerungEins != auftrag.verzoegerungZwei) {
+        haupt = auftrag.verzoegerungEins < auftrag.verzoegerungZwei ? Hauptspur::Erste
+                                                                    : Hauptspur::Zweite;
+    }
+    std::int64_t kopfBytes = 0;
+    if (haupt != Hauptspur::Keine) {
+        const int differenz = std::abs(auftrag.verzoegerungEins - auftrag.verzoegerungZwei);
+        const std::int64_t verzoegerung = VerzoegerungInBytes(differenz, bytesProSekunde);
+        // Whole 50-byte blocks while a block starts within the delay.
+        const std::int64_t bloecke = verzoegerung < Datenanfang ? 0 : (verzoegerung - 45) / 50 + 1;
+        kopfBytes = 50 * bloecke;
+    }
+    if (kopfBytes > 0) {
+        const Blockplan kopieren{64001, 128002, 0, 0};
+        auto durchlauf = BloeckeDurchlaufen(haupt == Hauptspur::Erste ? erste : zweite, Datenanfang,
+                                            Datenanfang + kopfBytes - 1, kopieren, {}, &ergebnis,
+                                            Datenanfang, fortschritt);
+        if (durchlauf != Durchlauf::Fertig) {
+            return Auswerten(durchlauf, ziel, {});
+        }
+    }
+
+    // The factor falls by one step per pass down to the level while both play, and climbs
+    // back by one step per pass up to 1 once either has ended. Single precision throughout.
+    const float pegel = Absenkungspegel(auftrag.absenkung);
+    const float schritt = Absenkungsschritt(pegel);
+    float faktor = 1.0f - schritt;
+    auto summieren = [&](Paarblock& block) {
+        if (block.ersteFertig || block.zweiteFertig) {
+            faktor = std::min(faktor + schritt, 1.0f);
+        } else {
+            faktor = std::max(faktor - schritt, pegel);
+        }
+        const double f = faktor;
+        for (int i = 0; i < block.anzahl; ++i) {
+            int a = block.erste[i];
+            int b = block.zweite[i];
+            if (haupt == Hauptspur::Erste) {
+                a = Runden(a * f);
+            } else if (haupt == Hauptspur::Zweite) {
+                b = Runden(b * f);
+            }
+            // Too loud a sum keeps the first track's value as read.
+            if (std::abs(a + b) < 32767) {
+                block.erste[i] = static_cast<std::int16_t>(a + b);
+            }
+        }
+    };
+    const std::int64_t ersteAnfang = Datenanfang + (haupt == Hauptspur::Erste ? kopfBytes : 0);
+    const std::int64_t zweiteAnfang = Datenanfang + (haupt == Hauptspur::Zweite ? kopfBytes : 0);
+    auto durchlauf =
+        PaareDurchlaufen(erste, ersteAnfang, zweite, zweiteAnfang, Paarplan{32001, 32000},
+                         summieren, ergebnis, Datenanfang + kopfBytes, fortschritt);
+    if (durchlauf != Durchlauf::Fertig) {
+        return Auswerten(durchlauf, ziel, {});
+    }
+    const bool groessen = KopfGroessenSetzen(ergebnis);
+    ergebnis.Schliessen();
+    if (!groessen || !ersetzung.Uebernehmen()) {
+        return ErsetzungGescheitert(ersetzung);
+    }
+    return {Status::Fertig, {}};
+}
+
+bool MischdateiAnlegen(const fs::path& ordner, const fs::path& vorlage) {
+    const fs::path ziel = ordner / Mischdateiname;
+    if (DateiVorhanden(ziel)) {
+        return true;
+    }
+    BinaerDatei quelle(vorlage, BinaerDatei::Modus::Lesen);
+    if (!quelle.Offen()) {
+        return false;
+    }
+    SichereErsetzung ersetzung(ziel);
+    if (!ersetzung.Bereit()) {
+        return false;
+    }
+    BinaerDatei kopie(ersetzung);
+    const Blockplan kopieren{64001, 128002, 0, 0};
+    if (BloeckeDurchlaufen(quelle, 1, quelle.Laenge(), kopieren, {}, &kopie, 1, {}) !=
+        Durchlauf::Fertig) {
+        return false;
+    }
+    kopie.Schliessen();
+    return ersetzung.Uebernehmen();
+}
+
+bool Mischanzeige::Mischen(const Mischauftrag& auftrag, const fs::path& ordner) const {
+    auto rufen = [](const auto& haken, auto&&... argumente) {
+        if (haken) {
+            haken(argumente...);
+        }
+    };
+    if (auto abgelehnt = MischenPruefen(auftrag)) {
+        rufen(melden, abgelehnt->meldung);
+        return false;
+    }
+    rufen(auswahlVerbergen);
+    rufen(wartesignalStarten);
+    const Ergebnis ergebnis = ZweiTracksMischen(auftrag, ordner, fortschritt);
+    rufen(wartesignalStoppen);
+    rufen(auswahlZeigen);
+    if (ergebnis.status != Status::Fertig) {
+        rufen(melden, ergebnis.meldung);
+        return false;
+    }
+    rufen(abspielen, ordner / Mischdateiname);
+    return true;
+}
+
+} // namespace sonabel

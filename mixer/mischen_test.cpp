@@ -1,0 +1,314 @@
+#include "mixer/mischen.h"
+
+#include "tests/fixtures.h"
+#include "wav/wav.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace sonabel {
+namespace {
+
+namespace fs = std::filesystem;
+using Werte = std::vector<std::int16_t>;
+
+Werte Gleich(std::size_t anzahl, std::int16_t wert) {
+    return Werte(anzahl, wert);
+}
+
+// Values that tell their place: j % 20000, small enough that sums never clip.
+Werte Zaehler(std::size_t anzahl) {
+    Werte werte(anzahl);
+    for (std::size_t j = 0; j < anzahl; ++j) {
+        werte[j] = static_cast<std::int16_t>(j % 20000);
+    }
+    return werte;
+}
+
+struct Mischung {
+    TestOrdner ordner;
+    Mischauftrag auftrag;
+
+    Mischung(const Werte& eins, const Werte& zwei, int verzoegerungEins, int verzoegerungZwei,
+             int absenkung = KeineAbsenkung, WavFormat format = {}) {
+        auftrag.erste = ordner.Pfad("Track001.wav");
+        auftrag.zweite = ordner.Pfad("Track002.wav");
+        WavSchreiben(auftrag.erste, eins, format);
+        WavSchreiben(auftrag.zweite, zwei, format);
+        auftrag.verzoegerungEins = verzoegerungEins;
+        auftrag.verzoegerungZwei = verzoegerungZwei;
+        auftrag.absenkung = absenkung;
+    }
+    Werte Mischen() {
+        auto ergebnis = ZweiTracksMischen(auftrag, ordner.Wurzel());
+        EXPECT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+        return WavSamplesLesen(ordner.Pfad("gemischt.wav"));
+    }
+};
+
+// The result carries the second track's format fields and size fields from its own length.
+// (Passes of 32001 values and heads of 25-value blocks may end it inside a frame.)
+void KopfErwartet(const fs::path& ergebnis, const WavFormat& format) {
+    auto kopf = KopfLesen(ergebnis);
+    ASSERT_TRUE(kopf);
+    EXPECT_EQ(kopf->samplesProSekunde, format.rate);
+    EXPECT_EQ(kopf->kanaele, format.kanaele);
+    EXPECT_EQ(kopf->bitsProSample, 16);
+    const auto laenge = static_cast<std::int64_t>(fs::file_size(ergebnis));
+    EXPECT_EQ(kopf->riffGroesse, laenge - 8);
+    EXPECT_EQ(kopf->datenGroesse, laenge - 44);
+}
+
+// ---- Lists -------------------------------------------------------------------------------------
+
+TEST(Mischen, ListenDesMixers) {
+    EXPECT_EQ(VerzoegerungenEins().size(), 36u);
+    EXPECT_EQ(VerzoegerungenZwei().size(), 40u);
+    EXPECT_EQ(VerzoegerungenEins()[5], 500);
+    EXPECT_EQ(VerzoegerungenEins()[6], 1000);
+    EXPECT_EQ(VerzoegerungenZwei()[9], 900);
+    EXPECT_EQ(VerzoegerungenZwei().back(), 30000);
+    EXPECT_STREQ(Absenkungen()[0], "0 %");
+    EXPECT_STREQ(Absenkungen()[9], "90 %");
+    EXPECT_STREQ(Absenkungen()[KeineAbsenkung], "Keine Absenkung");
+    EXPECT_FLOAT_EQ(Absenkungspegel(3), 0.3f);
+    EXPECT_EQ(Absenkungspegel(KeineAbsenkung), 1.0f);
+}
+
+// ---- Start delays --------------------------------------------------------------------------
+
+// The main track plays alone for the delay difference, in whole 50-byte blocks: below 2000 ms
+// whole bytes per millisecond of the mixer's byte rate, from 2000 ms on whole seconds. The main
+// track counts its values; the other one is all ones, so the sum starts where the head ends.
+TEST(Mischen, StartverzoegerungInGanzenBloecken) {
+    struct Fall {
+        int eins, zwei;
+        WavFormat format;
+        std::size_t kopfwerte;
+    };
+    const Fall faelle[] = {
+        {0, 1000, {}, 88000},           // 176 x 1000 bytes: 3520 blocks exactly
+        {5000, 300, {}, 352800},        // 4700 ms counts as 4 s; the second one leads
+        {0, 1999, {}, 175900},          // 351824 bytes: 7036 blocks
+        {0, 2000, {}, 176400},          // 2 s
+        {100, 0, {16, 22050, 1}, 2200}, // 44100 bytes per second: 44 per ms
+        {0, 1, {}, 75},                 // 176 bytes: 3 blocks
+        {0, 1, {16, 22050, 1}, 0},      // 44 bytes: no block
+        {700, 700, {}, 0},              // equal: no main track
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(std::to_string(fall.eins) + " / " + std::to_string(fall.zwei));
+        const bool ersteFuehrt = fall.eins <= fall.zwei;
+        const Werte zaehler = Zaehler(400000);
+        const Werte einsen = Gleich(400000, 1);
+        Mischung mischung(ersteFuehrt ? zaehler : einsen, ersteFuehrt ? einsen : zaehler, fall.eins,
+                          fall.zwei, KeineAbsenkung, fall.format);
+        const Werte aus = mischung.Mischen();
+        for (std::size_t j = 0; j < fall.kopfwerte; ++j) {
+            ASSERT_EQ(aus[j], zaehler[j]) << j;
+        }
+        for (std::size_t j = 0; j < 1000; ++j) {
+            ASSERT_EQ(aus[fall.kopfwerte + j], zaehler[fall.kopfwerte + j] + 1) << j;
+        }
+        KopfErwartet(mischung.ordner.Pfad("gemischt.wav"), fall.format);
+    }
+}
+
+// ---- Lowering ------------------------------------------------------------------------------
+
+// The first track (1000) leads by 100 ms (8800 values) and is lowered while the second (2000)
+// plays, for five passes of 32001 values; then the second has ended and the factor climbs back
+// by one step per pass over the first track's last five passes.
+TEST(Mischen, AbsenkungFaelltUndSteigtProDurchgang) {
+    struct Fall {
+        int absenkung;
+        std::array<int, 10> werte; // of each pass
+    };
+    const Fall faelle[] = {
+        {5, {2800, 2700, 2600, 2500, 2500, 600, 700, 800, 900, 1000}},
+        {1, {2960, 2940, 2920, 2900, 2880, 900, 920, 940, 960, 980}},
+        {9, {2900, 2900, 2900, 2900, 2900, 1000, 1000, 1000, 1000, 1000}},
+        {KeineAbsenkung, {3000, 3000, 3000, 3000, 3000, 1000, 1000, 1000, 1000, 1000}},
+        // "0 %" fades the main track to silence in steps of a fifth.
+        {0, {2600, 2400, 2200, 2000, 2000, 200, 400, 600, 800, 1000}},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(Absenkungen()[fall.absenkung]);
+        Mischung mischung(Gleich(8800 + 10 * 32001, 1000), Gleich(5 * 32001, 2000), 0, 100,
+                          fall.absenkung);
+        const Werte aus = mischung.Mischen();
+        ASSERT_EQ(aus.size(), 8800u + 10 * 32001);
+        for (std::size_t j = 0; j < 8800; ++j) {
+            ASSERT_EQ(aus[j], 1000) << j;
+        }
+        for (std::size_t durchgang = 0; durchgang < 10; ++durchgang) {
+            const std::size_t anfang = 8800 + durchgang * 32001;
+            for (std::size_t j = anfang; j < anfang + 32001; ++j) {
+                ASSERT_EQ(aus[j], fall.werte[durchgang]) << "Durchgang " << durchgang + 1;
+            }
+        }
+    }
+}
+
+TEST(Mischen, GleicheVerzoegerungSenktNichtsAb) {
+    for (int absenkung : {0, 5, KeineAbsenkung}) {
+        Mischung mischung(Gleich(40000, 1000), Gleich(40000, 2000), 300, 300, absenkung);
+        const Werte aus = mischung.Mischen();
+        EXPECT_EQ(aus[0], 3000);
+        EXPECT_EQ(aus[32000], 3000);
+    }
+}
+
+// ---- Clipping and the end --------------------------------------------------------------------
+
+Werte Verbinden(std::initializer_list<Werte> teile) {
+    Werte alle;
+    for (const auto& teil : teile) {
+        alle.insert(alle.end(), teil.begin(), teil.end());
+    }
+    return alle;
+}
+
+// A sum of magnitude 32767 or more is not written: the first track's value stays as read,
+// unlowered, or 0 once the first track has ended. The first leads by 100 ms and is lowered to
+// 0.8 in the first pass, then ends; the second goes on alone for a pass, and its last ten
+// values follow as they are.
+TEST(Mischen, ZuLauteSummeBehaeltDenWertDerErstenSpur) {
+    const Werte eins = {20000, 20000, -20000, 30000, 10000, 1};
+    const Werte zwei = {16766, 16767, -16767, 9000, 24766, 32767};
+    const Werte erwartet = {32766, 20000, -20000, 30000, 32766, 1};
+    Werte zweite = Verbinden({zwei, Gleich(32001 - zwei.size(), 7), {32767, -32768, 5}});
+    zweite.resize(64002, 0);
+    zweite.insert(zweite.end(), {32767, -32768, 4, 4, 4, 4, 4, 4, 4, 4});
+    Mischung mischung(Verbinden({Gleich(8800, 0), eins}), zweite, 0, 100, 5);
+    const Werte aus = mischung.Mischen();
+    ASSERT_EQ(aus.size(), 8800u + 64002 + 10);
+    for (std::size_t i = 0; i < erwartet.size(); ++i) {
+        EXPECT_EQ(aus[8800 + i], erwartet[i]) << i;
+    }
+    EXPECT_EQ(aus[8800 + 6], 7);
+    EXPECT_EQ(aus[8800 + 32001], 0);
+    EXPECT_EQ(aus[8800 + 32002], 0);
+    EXPECT_EQ(aus[8800 + 32003], 5);
+    EXPECT_EQ(aus[8800 + 64002], 32767);
+    EXPECT_EQ(aus[8800 + 64003], -32768);
+    EXPECT_EQ(aus.back(), 4);
+}
+
+// Without delays both tracks start together. The track that ends first (the first one when
+// both end in the same pass) loses what is left of it; the other's rest follows as it is.
+TEST(Mischen, RestDerZuletztEndendenSpur) {
+    struct Fall {
+        std::size_t eins, zwei;
+        Werte erwartet; // runs of (count, value), flattened below
+    };
+    auto laeufe = [](std::initializer_list<std::pair<std::size_t, std::int16_t>> teile) {
+        Werte alle;
+        for (const auto& [anzahl, wert] : teile) {
+            alle.insert(alle.end(), anzahl, wert);
+        }
+        return alle;
+    };
+    const Fall faelle[] = {
+        {40000, 40000, laeufe({{32001, 300}, {7999, 200}})},
+        {100000, 40000, laeufe({{32001, 300}, {64002, 100}, {3997, 100}})},
+        {40000, 100000, laeufe({{32001, 300}, {64002, 200}, {3997, 200}})},
+        {10, 20, laeufe({{10, 300}, {10, 200}, {31981, 0}})},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(std::to_string(fall.eins) + " / " + std::to_string(fall.zwei));
+        Mischung mischung(Gleich(fall.eins, 100), Gleich(fall.zwei, 200), 0, 0, 5);
+        const Werte aus = mischung.Mischen();
+        EXPECT_EQ(aus, fall.erwartet);
+        KopfErwartet(mischung.ordner.Pfad("gemischt.wav"), {});
+    }
+}
+
+// ---- Checks before mixing ----------------------------------------------------------------------
+
+TEST(Mischen, PruefungenVorDemMischen) {
+    TestOrdner ordner;
+    WavSchreiben(ordner.Pfad("a.wav"), {1, 2, 3, 4});
+    WavSchreiben(ordner.Pfad("b.wav"), {1, 2, 3, 4});
+    WavSchreiben(ordner.Pfad("halb.wav"), {1, 2, 3, 4}, WavFormat{16, 22050, 2});
+    WavSchreiben(ordner.Pfad("mono.wav"), {1, 2, 3, 4}, WavFormat{16, 44100, 1});
+    WavSchreiben(ordner.Pfad("Gemischt.WAV"), {1, 2, 3, 4});
+    WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(100, 'x'), WavFormat{8, 44100, 2});
+    WavRohSchreiben(ordner.Pfad("acht2.wav"), std::string(100, 'y'), WavFormat{8, 44100, 2});
+    DateiSchreiben(ordner.Pfad("text.wav"), "kein WAV");
+    const auto vorher = ordner.Dateien();
+    const std::string format = "Die Datei hat ein nicht unterstütztes Format!";
+    const std::pair<std::pair<const char*, const char*>, std::string> faelle[] = {
+        {{"a.wav", ""}, ZweiterTrackFehlt},
+        {{"a.wav", "Gemischt.WAV"}, MischdateiGewaehlt},
+        {{"Gemischt.WAV", "a.wav"}, MischdateiGewaehlt},
+        {{"a.wav", "halb.wav"}, FormateUngleich},
+        {{"mono.wav", "b.wav"}, FormateUngleich},
+        {{"acht.wav", "acht2.wav"}, format},
+        {{"a.wav", "text.wav"}, format},
+    };
+    for (const auto& [namen, meldung] : faelle) {
+        Mischauftrag auftrag;
+        auftrag.erste = ordner.Pfad(namen.first);
+        if (*namen.second) {
+            auftrag.zweite = ordner.Pfad(namen.second);
+        }
+        auftrag.verzoegerungZwei = 1000;
+        auto ergebnis = ZweiTracksMischen(auftrag, ordner.Wurzel());
+        EXPECT_NE(ergebnis.status, Status::Fertig) << namen.first << " " << namen.second;
+        EXPECT_EQ(ergebnis.meldung, meldung) << namen.first << " " << namen.second;
+    }
+    EXPECT_EQ(ordner.Dateien(), vorher);
+    EXPECT_EQ(std::string(MischdateiGewaehlt),
+              "Die Audiodatei gemischt.wav kann nicht zum Mischen verwendet werden!\n"
+              "Bitte umbenennen und den vorgang wiederholen!");
+}
+
+TEST(Mischen, MischdateiWirdNurAngelegtWennSieFehlt) {
+    TestOrdner ordner;
+    WavSchreiben(ordner.Pfad("doppel.wav"), {1, 2, 3, 4});
+    EXPECT_TRUE(MischdateiAnlegen(ordner.Wurzel(), ordner.Pfad("doppel.wav")));
+    EXPECT_EQ(DateiLesen(ordner.Pfad("gemischt.wav")), DateiLesen(ordner.Pfad("doppel.wav")));
+    DateiSchreiben(ordner.Pfad("gemischt.wav"), "eigene Mischung");
+    EXPECT_TRUE(MischdateiAnlegen(ordner.Wurzel(), ordner.Pfad("doppel.wav")));
+    EXPECT_EQ(DateiLesen(ordner.Pfad("gemischt.wav")), "eigene Mischung");
+    fs::remove(ordner.Pfad("gemischt.wav"));
+    EXPECT_FALSE(MischdateiAnlegen(ordner.Wurzel(), ordner.Pfad("fehlt.wav")));
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"doppel.wav"}));
+}
+
+// ---- The run with its busy display ------------------------------------------------------------
+
+TEST(Mischen, AblaufMitBusyanzeige) {
+    Mischung mischung(Gleich(100, 1), Gleich(100, 2), 0, 0);
+    std::vector<std::string> ablauf;
+    Mischanzeige anzeige;
+    anzeige.melden = [&](const std::string& text) { ablauf.push_back("melden " + text); };
+    anzeige.auswahlVerbergen = [&] { ablauf.push_back("verbergen"); };
+    anzeige.auswahlZeigen = [&] { ablauf.push_back("zeigen"); };
+    anzeige.wartesignalStarten = [&] { ablauf.push_back("warten"); };
+    anzeige.wartesignalStoppen = [&] { ablauf.push_back("ruhe"); };
+    anzeige.abspielen = [&](const fs::path& pfad) {
+        ablauf.push_back("spielen " + pfad.filename().string());
+    };
+    int bloecke = 0;
+    anzeige.fortschritt = [&](std::int64_t, std::int64_t) {
+        // The choice is hidden while the tracks are mixed.
+        EXPECT_EQ(ablauf.back(), "warten");
+        ++bloecke;
+        return true;
+    };
+    EXPECT_TRUE(anzeige.Mischen(mischung.auftrag, mischung.ordner.Wurzel()));
+    EXPECT_EQ(ablauf, (std::vector<std::string>{"verbergen", "warten", "ruhe", "zeigen",
+                                                "spielen gemischt.wav"}));
+    EXPECT_GT(bloecke, 0);
+
+    ablauf.clear();
+    mischung.auftrag.zweite.clear();
+    EXPECT_FALSE(anzeige.Mischen(mischung.auftrag, mischung.ordner.Wurzel()));
+    EXPECT_EQ(ablauf, (std::vector<std::string>{std::string("melden ") + ZweiterTrackFehlt}));
+}
+
+} // namespace
+} // namespace sonabel
