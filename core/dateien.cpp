@@ -316,6 +316,13 @@ bool DateiErsetzen(const fs::path& ziel, std::string_view inhalt) {
     return ersetzung.Uebernehmen();
 }
 
+bool Schreibprobe(const fs::path& ordner) {
+    SichereErsetzung probe(ordner / ".sonabel-probe");
+    const bool gut = probe.Bereit() && ::write(probe.Deskriptor(), "\n", 1) == 1;
+    probe.Verwerfen();
+    return gut;
+}
+
 // ---- Locks --------------------------------------------------------------------------------
 
 namespace {
