@@ -210,13 +210,6 @@ constexpr std::array<Verbregel, 14> kVerben = {{
 
 } // namespace
 
-std::string Klein(std::string_view text) {
-    std::string s(text);
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
-}
-
 std::string MedienFehlertext(int fehler) {
     switch (fehler) {
     case MedienOk:

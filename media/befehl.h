@@ -2,6 +2,8 @@
 // A media command text read once into a command value: the verb, the device and the
 // parameters that the verb takes. Reading never fails silently: a malformed text gives an
 // error number of the table below.
+#include "core/text.h" // Klein: aliases, verbs and extensions compare without case
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -69,9 +71,6 @@ struct Befehl {
     std::optional<int> bits, rate, kanaele, tempo;
     StatusFrage frage = StatusFrage::Position;
 };
-
-// The text in lower case (ASCII): aliases, verbs and extensions compare without case.
-std::string Klein(std::string_view text);
 
 // Splits at blanks; a part in double quotes may contain blanks and loses its quotes.
 // nullopt when a quote is not closed.

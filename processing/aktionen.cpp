@@ -1,12 +1,13 @@
 #include "processing/aktionen.h"
 
+#include "fenster/beschaeftigt.h"
+#include "fenster/hauptfenster.h"
+#include "fenster/meldungen.h"
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
-#include "processing/trackliste.h"
 #include "processing/verarbeitung.h"
-#include "shell/hauptfenster.h"
-#include "shell/meldungen.h"
+#include "shell/trackliste.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -48,16 +49,11 @@ void CmdVolumenClick(Hauptfenster& fenster) {
         return;
     }
     fenster.WiedergabeStoppen();
-    fenster.WartesignalStarten();
-    fenster.BusyanzeigeZeigen();
-    auto ergebnis = VolumenMaximieren(spur, fenster.BlockFortschritt());
-    fenster.WartesignalStoppen();
-    if (ergebnis.status == Status::BereitsMaximal) {
-        Melden(fenster, ergebnis.meldung);
-        fenster.BusyanzeigeVerbergen();
-    } else {
-        fenster.BusyanzeigeVerbergen();
-        Melden(fenster, ergebnis.meldung);
+    Beschaeftigt beschaeftigt(fenster);
+    auto ergebnis = VolumenMaximieren(spur, beschaeftigt.BlockFortschritt());
+    beschaeftigt.Beenden();
+    Melden(fenster, ergebnis.meldung);
+    if (ergebnis.status != Status::BereitsMaximal) {
         fenster.KnoepfeZeigen();
     }
     fenster.ListeFokussieren();
@@ -75,8 +71,7 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
         return;
     }
     const auto beginn = std::chrono::steady_clock::now();
-    fenster.WartesignalStarten();
-    fenster.BusyanzeigeZeigen();
+    Beschaeftigt beschaeftigt(fenster);
     // A track that cannot be raised is named at the end; an already loud one is skipped.
     std::string probleme;
     std::size_t erledigt = 0;
@@ -84,16 +79,15 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
     for (const auto& name : Listennamen(fenster)) {
         fenster.LaufbandZeigen(Text(name));
         sitzung.aktuelleDatei = sitzung.aufnahmeordner + name;
-        auto ergebnis = VolumenMaximieren(sitzung.aktuelleDatei, fenster.BlockFortschritt());
+        auto ergebnis = VolumenMaximieren(sitzung.aktuelleDatei, beschaeftigt.BlockFortschritt());
         if (Erfolgreich(ergebnis)) {
             ++erledigt;
         } else {
             probleme += "\n" + name + ": " + ergebnis.meldung;
         }
     }
-    fenster.BusyanzeigeVerbergen();
     fenster.LaufbandZeigen({});
-    fenster.WartesignalStoppen();
+    beschaeftigt.Beenden();
     const auto sekunden =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
             .count();
@@ -102,6 +96,7 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
                                {sitzung.gesamtMengeText, sitzung.gesamtEinheit}) +
                probleme);
     fenster.KnoepfeZeigen();
+    fenster.ListeFokussieren();
 }
 
 namespace {
@@ -113,11 +108,9 @@ void Blenden(Hauptfenster& fenster, Blende richtung) {
         return;
     }
     fenster.WiedergabeStoppen();
-    fenster.BusyanzeigeZeigen();
-    fenster.WartesignalStarten();
-    auto ergebnis = sonabel::Blenden(spur, richtung, fenster.BlockFortschritt());
-    fenster.WartesignalStoppen();
-    fenster.BusyanzeigeVerbergen();
+    Beschaeftigt beschaeftigt(fenster);
+    auto ergebnis = sonabel::Blenden(spur, richtung, beschaeftigt.BlockFortschritt());
+    beschaeftigt.Beenden();
     Melden(fenster, ergebnis.meldung);
     fenster.ListeFokussieren();
 }
@@ -176,21 +169,20 @@ void CmdZusammenfassenClick(Hauptfenster& fenster) {
         fenster.KnoepfeZeigen();
         return;
     }
-    fenster.WartesignalStarten();
+    Beschaeftigt beschaeftigt(fenster);
     fenster.LaufbandZeigen(QStringLiteral(" "));
-    fenster.BusyanzeigeZeigen();
     EreignisseEinmal();
     auto ergebnis =
-        Zusammenfassen(fenster.Zustand().aufnahmeordner, namen, fenster.BlockFortschritt(),
+        Zusammenfassen(fenster.Zustand().aufnahmeordner, namen, beschaeftigt.BlockFortschritt(),
                        [&fenster](const std::string& name) { fenster.LaufbandZeigen(Text(name)); });
-    fenster.BusyanzeigeVerbergen();
     fenster.LaufbandZeigen({});
-    fenster.WartesignalStoppen();
+    beschaeftigt.Beenden();
     Melden(fenster, ergebnis.meldung);
     fenster.ListeZeigen();
     fenster.KnoepfeZeigen();
     fenster.ListeAktualisieren();
     fenster.NaechsterTrackname();
+    fenster.ListeFokussieren();
 }
 
 void CmdPSchnittClick(Hauptfenster& fenster) {
@@ -201,42 +193,44 @@ void CmdPSchnittClick(Hauptfenster& fenster) {
     }
     fenster.WiedergabeStoppen();
     fenster.ListeVerbergen();
-    fenster.BusyanzeigeZeigen();
     auto optionen = PausenfilterZeigen(fenster);
     if (!optionen) {
-        fenster.BusyanzeigeVerbergen();
         fenster.ListeZeigen();
+        fenster.ListeFokussieren();
         return;
     }
     EreignisseEinmal();
-    // Counting pass.
-    fenster.BusyanzeigeZeigen();
-    fenster.WartesignalStarten();
-    auto befund = PausenSuchen(spur, *optionen, fenster.BlockFortschritt());
-    fenster.WartesignalStoppen();
-    fenster.BusyanzeigeVerbergen();
-    if (befund.ergebnis.status != Status::Fertig) {
-        Melden(fenster, befund.ergebnis.meldung);
+    Pausenbefund befund;
+    bool ja = false;
+    {
+        // Counting pass; the question is asked while "Moment bitte..." still holds the focus.
+        Beschaeftigt beschaeftigt(fenster);
+        befund = PausenSuchen(spur, *optionen, beschaeftigt.BlockFortschritt());
+        beschaeftigt.Beenden();
+        if (befund.ergebnis.status != Status::Fertig) {
+            Melden(fenster, befund.ergebnis.meldung);
+        } else {
+            ja = Frage(fenster.Fenster(), Text(befund.ergebnis.meldung),
+                       QStringLiteral("Information"), Standardknopf::Ja);
+        }
         fenster.ListeZeigen();
-        return;
+        fenster.ListeFokussieren();
     }
-    const bool ja = Frage(fenster.Fenster(), Text(befund.ergebnis.meldung),
-                          QStringLiteral("Information"), Standardknopf::Ja);
-    fenster.ListeZeigen();
     if (!ja) {
         return;
     }
-    // Writing pass.
-    fenster.BusyanzeigeZeigen();
-    fenster.WartesignalStarten();
-    const std::string ordner = fenster.Zustand().aufnahmeordner;
-    auto ergebnis = PausenschnittSchreiben(spur, ordner, befund, fenster.BlockFortschritt());
-    fenster.WartesignalStoppen();
-    fenster.BusyanzeigeVerbergen();
-    fenster.ListeAktualisieren();
-    fenster.NaechsterTrackname();
-    Melden(fenster, ergebnis.meldung);
-    fenster.ListeFokussieren();
+    Ergebnis ergebnis;
+    {
+        // Writing pass.
+        Beschaeftigt beschaeftigt(fenster);
+        const std::string ordner = fenster.Zustand().aufnahmeordner;
+        ergebnis = PausenschnittSchreiben(spur, ordner, befund, beschaeftigt.BlockFortschritt());
+        beschaeftigt.Beenden();
+        fenster.ListeAktualisieren();
+        fenster.NaechsterTrackname();
+        Melden(fenster, ergebnis.meldung);
+        fenster.ListeFokussieren();
+    }
 }
 
 void CmdKanalTauschClick(Hauptfenster& fenster) {
@@ -246,19 +240,18 @@ void CmdKanalTauschClick(Hauptfenster& fenster) {
         return;
     }
     fenster.WiedergabeStoppen();
+    Beschaeftigt beschaeftigt(fenster);
     fenster.KnoepfeVerbergen();
-    fenster.BusyanzeigeZeigen();
-    fenster.WartesignalStarten();
-    auto ergebnis = Kanaltausch(spur, fenster.Zustand().aufnahmeordner, fenster.BlockFortschritt());
-    fenster.WartesignalStoppen();
-    fenster.BusyanzeigeVerbergen();
+    auto ergebnis =
+        Kanaltausch(spur, fenster.Zustand().aufnahmeordner, beschaeftigt.BlockFortschritt());
+    beschaeftigt.Beenden();
     Melden(fenster, ergebnis.meldung);
     fenster.KnoepfeZeigen();
     if (ergebnis.status == Status::Fertig) {
         fenster.ListeAktualisieren();
         fenster.NaechsterTrackname();
-        fenster.ListeFokussieren();
     }
+    fenster.ListeFokussieren();
 }
 
 void CmdBalanceClick(Hauptfenster& fenster) {

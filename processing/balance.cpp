@@ -1,9 +1,9 @@
 #include "processing/balance.h"
 
+#include "fenster/hauptfenster.h"
+#include "fenster/meldungen.h"
 #include "media/medien.h"
 #include "shell/dialoge.h"
-#include "shell/hauptfenster.h"
-#include "shell/meldungen.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -30,7 +30,7 @@ Balance::Balance(Hauptfenster& fenster)
     LstKanal->setAccessibleName(QStringLiteral("Kanal"));
     LstVolumen->setAccessibleName(QStringLiteral("Lautstärke"));
     CmdVorUndSpei->setDefault(true);
-    CmdMoment->hide();
+    BusyknopfSetzen(CmdMoment);
 
     LstKanal->addItems({QStringLiteral("Bearbeite den linken Kanal"),
                         QStringLiteral("Bearbeite den rechten Kanal")});
@@ -55,37 +55,26 @@ Balance::Balance(Hauptfenster& fenster)
     connect(CmdAbbruch, &QPushButton::clicked, this, &Balance::reject);
     connect(CmdHilfe, &QPushButton::clicked, this, [this] {
         fenster_.Zustand().hilfethema = "*$$*Balance";
-        HilfeZeigen(fenster_);
+        sonabel::HilfeZeigen(fenster_);
     });
 }
 
 void Balance::done(int ergebnis) {
-    if (Beschaeftigt()) {
-        return;
-    }
     // Ends a preview that is still playing.
     MedienSchliessen();
     Dialograhmen::done(ergebnis);
 }
 
 void Balance::CmdVorUndSpeiClick() {
-    if (Beschaeftigt()) {
-        return;
-    }
     const Kanal kanal = LstKanal->currentRow() == 1 ? Kanal::Rechts : Kanal::Links;
     MedienSchliessen();
-    BeschaeftigtSetzen(true);
-    CmdMoment->show();
-    CmdMoment->setFocus();
-    fenster_.WartesignalStarten();
+    Beschaeftigt beschaeftigt(fenster_, *this);
     // "Lautstärke auf 110 Prozent" gives 1.1: the entries run from 10 to 300 in steps of 10.
     const int prozent = (std::max(LstVolumen->currentRow(), 0) + 1) * 10;
     const std::string& spur = fenster_.Zustand().aktuelleDatei;
     auto ergebnis =
-        BalanceAendern(spur, kanal, ProzentFaktor(prozent), fenster_.BlockFortschritt());
-    CmdMoment->hide();
-    fenster_.WartesignalStoppen();
-    BeschaeftigtSetzen(false);
+        BalanceAendern(spur, kanal, ProzentFaktor(prozent), beschaeftigt.BlockFortschritt());
+    beschaeftigt.Beenden();
     if (ergebnis.status != Status::Fertig) {
         Meldung(this, QString::fromStdString(ergebnis.meldung));
     } else {

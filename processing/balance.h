@@ -1,7 +1,7 @@
 #pragma once
 // The window "Balance": makes one channel of the current track louder or quieter, rewrites the
 // track and plays it at once, so that the user hears the result and can take another step.
-#include "processing/dialograhmen.h"
+#include "fenster/dialograhmen.h"
 #include "processing/verarbeitung.h"
 
 class QListWidget;

@@ -4,8 +4,8 @@
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
-#include "processing/trackliste.h"
-#include "shell/hauptfenster.h"
+#include "shell/trackliste.h"
+#include "fenster/hauptfenster.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
 
@@ -46,12 +46,7 @@ class FalschesHauptfenster : public Hauptfenster {
     void WiedergabeStoppen() override { aufrufe.push_back("WiedergabeStoppen"); }
     void WartesignalStarten() override { aufrufe.push_back("WartesignalStarten"); }
     void WartesignalStoppen() override { aufrufe.push_back("WartesignalStoppen"); }
-    Fortschritt BlockFortschritt() override {
-        return [this](std::int64_t, std::int64_t) {
-            ++bloecke;
-            return true;
-        };
-    }
+    void WartesignalErneuern() override { ++bloecke; }
     void ListeAktualisieren() override {
         aufrufe.push_back("ListeAktualisieren");
         eintraege_.clear();
@@ -224,10 +219,12 @@ TEST(Aktionen, VolumenMitWartesignalBusyanzeigeUndMeldung) {
     }
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track001.wav")),
               (std::vector<std::int16_t>{32000, 16000}));
-    EXPECT_EQ(fenster.aufrufe, (std::vector<std::string>{"WiedergabeStoppen", "WartesignalStarten",
-                                                         "BusyanzeigeZeigen", "WartesignalStoppen",
-                                                         "BusyanzeigeVerbergen", "KnoepfeZeigen",
-                                                         "ListeFokussieren"}));
+    // The busy button keeps the focus through the message and goes only once the focus is on
+    // the list, so that the screen reader hears one move.
+    EXPECT_EQ(fenster.aufrufe, (std::vector<std::string>{"WiedergabeStoppen", "BusyanzeigeZeigen",
+                                                         "WartesignalStarten", "WartesignalStoppen",
+                                                         "KnoepfeZeigen", "ListeFokussieren",
+                                                         "BusyanzeigeVerbergen"}));
     EXPECT_GT(fenster.bloecke, 0);
 }
 
@@ -256,7 +253,9 @@ TEST(Aktionen, ZusammenfassenNurNachJa) {
     }
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("sample.wav")), (std::vector<std::int16_t>{1, 2, 3, 4}));
     EXPECT_TRUE(fenster.Aufgerufen("Laufband:Track002.wav"));
-    EXPECT_EQ(fenster.aufrufe.back(), "NaechsterTrackname");
+    EXPECT_TRUE(fenster.Aufgerufen("NaechsterTrackname"));
+    EXPECT_EQ(fenster.aufrufe.back(), "BusyanzeigeVerbergen");
+    EXPECT_EQ(fenster.aufrufe.end()[-2], "ListeFokussieren");
 }
 
 TEST(Aktionen, PausenschnittFragtUndZerlegt) {

@@ -1,8 +1,7 @@
 #include "processing/frmniveau.h"
 
-#include "shell/dialoge.h"
-#include "shell/hauptfenster.h"
-#include "shell/meldungen.h"
+#include "fenster/hauptfenster.h"
+#include "fenster/meldungen.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -26,7 +25,7 @@ FrmNiveau::FrmNiveau(Hauptfenster& fenster)
     CmdHilfe->setObjectName("CmdHilfe");
     CmdMoment->setObjectName("CmdMoment");
     CmdOk->setDefault(true);
-    CmdMoment->hide();
+    BusyknopfSetzen(CmdMoment);
 
     auto* knoepfe = new QHBoxLayout;
     for (auto* knopf : {CmdOk, CmdAbbruch, CmdHilfe, CmdMoment}) {
@@ -40,10 +39,7 @@ FrmNiveau::FrmNiveau(Hauptfenster& fenster)
         LstNiveau->addItem(QString::number(prozent) + QStringLiteral(" Prozent"));
     }
     LstNiveau->setCurrentRow(9);
-    ThemaSetzen(LstNiveau, "*$$*Niveau festlegen");
-    ThemaSetzen(CmdOk, "*$$*OK Niveau festlegen");
-    ThemaSetzen(CmdAbbruch, "*$$*Abbruch Niveau");
-    ThemaSetzen(CmdHilfe, "*$$*Hilfe");
+    ThemenSetzen(Hilfefenster::FrmNiveau);
     connect(CmdOk, &QPushButton::clicked, this, &FrmNiveau::CmdOkClick);
     connect(CmdAbbruch, &QPushButton::clicked, this, &FrmNiveau::reject);
     connect(CmdHilfe, &QPushButton::clicked, this, &FrmNiveau::CmdHilfeClick);
@@ -52,30 +48,19 @@ FrmNiveau::FrmNiveau(Hauptfenster& fenster)
 }
 
 void FrmNiveau::reject() {
-    if (Beschaeftigt()) {
-        return;
-    }
     fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
     ergebnis_ = {Status::Abgebrochen, {}};
     Dialograhmen::reject();
 }
 
 void FrmNiveau::CmdOkClick() {
-    if (Beschaeftigt()) {
-        return;
-    }
     fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
-    BeschaeftigtSetzen(true);
-    CmdMoment->show();
-    CmdMoment->setFocus();
-    fenster_.WartesignalStarten();
+    Beschaeftigt beschaeftigt(fenster_, *this);
     // "150 Prozent" gives 1.5: the entries run from 10 to 200 in steps of 10.
     const int prozent = (std::max(LstNiveau->currentRow(), 0) + 1) * 10;
     ergebnis_ = NiveauAendern(fenster_.Zustand().aktuelleDatei, ProzentFaktor(prozent),
-                              fenster_.BlockFortschritt());
-    fenster_.WartesignalStoppen();
-    CmdMoment->hide();
-    BeschaeftigtSetzen(false);
+                              beschaeftigt.BlockFortschritt());
+    beschaeftigt.Beenden();
     if (ergebnis_.status == Status::Fertig) {
         accept();
         return;
@@ -85,9 +70,8 @@ void FrmNiveau::CmdOkClick() {
 }
 
 void FrmNiveau::CmdHilfeClick() {
-    LetztesSteuerelementFokussieren();
     fenster_.Fenster()->setWindowTitle(QString());
-    HilfeZeigen(fenster_);
+    HilfeZeigen();
 }
 
 bool NiveauFensterZeigen(Hauptfenster& fenster) {

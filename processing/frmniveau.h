@@ -1,7 +1,7 @@
 #pragma once
 // The level window "Niveau festlegen": scales the samples of the session's current file by a
 // percentage from 10 to 200. Opened by the main window, the mixer and the editor.
-#include "processing/dialograhmen.h"
+#include "fenster/dialograhmen.h"
 #include "processing/verarbeitung.h"
 
 class QListWidget;

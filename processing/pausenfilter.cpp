@@ -1,7 +1,6 @@
 #include "processing/pausenfilter.h"
 
-#include "shell/dialoge.h"
-#include "shell/hauptfenster.h"
+#include "fenster/hauptfenster.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -64,10 +63,7 @@ Pausenfilter::Pausenfilter(Hauptfenster& fenster)
     ThemaSetzen(cmdHilfe, "*$$*Hilfe");
     connect(CmdOk, &QPushButton::clicked, this, &Pausenfilter::accept);
     connect(CmdAbbruch, &QPushButton::clicked, this, &Pausenfilter::reject);
-    connect(cmdHilfe, &QPushButton::clicked, this, [this] {
-        LetztesSteuerelementFokussieren();
-        HilfeZeigen(fenster_);
-    });
+    connect(cmdHilfe, &QPushButton::clicked, this, [this] { HilfeZeigen(); });
     fenster_.Fenster()->setWindowTitle(QString());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The dialog "Pausenschnitt festlegen": how loud the background of a pause may be and how long
 // a pause must last before the track is cut there.
-#include "processing/dialograhmen.h"
+#include "fenster/dialograhmen.h"
 #include "processing/verarbeitung.h"
 
 #include <optional>

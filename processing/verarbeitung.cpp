@@ -1,6 +1,7 @@
 #include "processing/verarbeitung.h"
 
 #include "core/dateien.h"
+#include "core/text.h"
 #include "processing/blockmaschine.h"
 #include "wav/wav.h"
 
@@ -20,12 +21,6 @@ namespace {
 
 std::string Name(const fs::path& pfad) {
     return pfad.filename().string();
-}
-
-std::string Kleingeschrieben(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 Ergebnis Dateifehler(const fs::path& pfad) {
@@ -329,7 +324,7 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
                         const std::function<void(const std::string&)>& trackBeginnt) {
     std::vector<std::string> tracks;
     for (const auto& name : namen) {
-        if (Kleingeschrieben(name) != Sammeldateiname) {
+        if (Klein(name) != Sammeldateiname) {
             tracks.push_back(name);
         }
     }
@@ -531,22 +526,6 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
                                 " einzelne Dateien zerlegt!"};
 }
 
-Datenmenge DatenmengeText(std::int64_t bytes) {
-    static constexpr std::array<const char*, 5> einheiten = {"Byt ", "KB  ", "MB  ", "GB  ",
-                                                             "KGB "};
-    float menge = static_cast<float>(bytes);
-    std::size_t teilungen = 0;
-    while (menge > 1000.0f && teilungen < 4) {
-        menge /= 1000.0f;
-        ++teilungen;
-    }
-    char puffer[32];
-    auto [ende, fehler] = std::to_chars(puffer, puffer + sizeof puffer, menge);
-    std::string text = fehler == std::errc() ? std::string(puffer, ende) : std::string("0");
-    std::replace(text.begin(), text.end(), '.', ',');
-    return {text, einheiten[teilungen]};
-}
-
 std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden,
                                 const Datenmenge& menge) {
     std::string zeit = std::to_string(sekunden);
@@ -556,7 +535,7 @@ std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden,
     }
     return "Alle " + std::to_string(anzahl) + " Dateien wurden bearbeitet.\n" +
            "und auf Vollaussteuerung gebracht.\n" + "Zeit: " + zeit +
-           "Sek - Datenmenge: " + menge.text + menge.einheit;
+           "Sek - Datenmenge: " + menge.zahl + menge.einheit;
 }
 
 } // namespace sonabel

@@ -3,6 +3,7 @@
 // pauses, channel swap and balance. Plain functions without widgets: the windows and the
 // command-line program call them and show the message text they return.
 #include "core/fortschritt.h"
+#include "shell/trackliste.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -103,12 +104,7 @@ enum class Kanal { Links, Rechts };
 Ergebnis BalanceAendern(const std::filesystem::path& spur, Kanal kanal, double faktor,
                         const Fortschritt& fortschritt = {});
 
-// Texts of the volume batch over all tracks.
-struct Datenmenge {
-    std::string text;    // scaled total, decimal comma
-    std::string einheit; // "Byt ", "KB  ", "MB  ", "GB  " or "KGB "
-};
-Datenmenge DatenmengeText(std::int64_t bytes);
+// The report of the volume batch over all tracks, with the data amount of the track list.
 // `anzahl` counts only the tracks that were done (raised, or at full level already).
 std::string OptimierungsBericht(std::size_t anzahl, std::int64_t sekunden, const Datenmenge& menge);
 

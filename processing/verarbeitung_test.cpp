@@ -1,7 +1,7 @@
 #include "processing/verarbeitung.h"
 
 #include "processing/blockmaschine.h"
-#include "processing/trackliste.h"
+#include "shell/trackliste.h"
 #include "tests/fixtures.h"
 #include "wav/wav.h"
 
@@ -907,23 +907,13 @@ TEST(FremdeWavs, UnfertigeAufnahmeGiltBisZumDateiende) {
 // ---- Batch texts and the track order ------------------------------------------------------
 
 TEST(Optimierung, BerichtMitZeitUndDatenmenge) {
-    EXPECT_EQ(OptimierungsBericht(3, 42, DatenmengeText(5300000)),
+    EXPECT_EQ(OptimierungsBericht(3, 42, GesamtMenge(5300000)),
               "Alle 3 Dateien wurden bearbeitet.\nund auf Vollaussteuerung gebracht.\n"
               "Zeit: 42Sek - Datenmenge: 5,3MB  ");
-    EXPECT_EQ(OptimierungsBericht(1, 125, DatenmengeText(999)),
+    EXPECT_EQ(OptimierungsBericht(1, 125, GesamtMenge(999)),
               "Alle 1 Dateien wurden bearbeitet.\nund auf Vollaussteuerung gebracht.\n"
               "Zeit: 2Min 5Sek - Datenmenge: 999Byt ");
-    EXPECT_EQ(DatenmengeText(2000000000).einheit, "GB  ");
-}
-
-TEST(Trackliste, DateinameVorDemSternUndDeutscheReihenfolge) {
-    EXPECT_EQ(DateinameAusEintrag("Track001.wav * 5MB    0:35  16Bit 44,1Khz Stereo"),
-              "Track001.wav");
-    EXPECT_EQ(DateinameAusEintrag("ohne Stern"), std::nullopt);
-    std::vector<std::string> namen{"Track002.wav", "Zebra.wav", "Ärger.wav", "block.wav"};
-    WieTracklisteSortieren(namen);
-    EXPECT_EQ(namen,
-              (std::vector<std::string>{"Ärger.wav", "block.wav", "Track002.wav", "Zebra.wav"}));
+    EXPECT_EQ(GesamtMenge(2000000000).einheit, "GB  ");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "core/pfade.h"
+#include "core/text.h"
 #include "media/medien.h"
 #include "wav/wav.h"
 
@@ -120,14 +121,11 @@ std::optional<Pegelanzeige> PeekdateiLesen(const std::string& pfad) {
     if (!ein || !std::getline(ein, zeile)) {
         return std::nullopt;
     }
-    auto leer = [](unsigned char c) { return std::isspace(c) != 0; };
-    auto anfang = std::find_if_not(zeile.begin(), zeile.end(), leer);
-    auto ende = std::find_if_not(zeile.rbegin(), zeile.rend(), leer).base();
-    if (anfang >= ende) {
+    Pegelanzeige anzeige;
+    anzeige.text = Getrimmt(zeile);
+    if (anzeige.text.empty()) {
         return std::nullopt;
     }
-    Pegelanzeige anzeige;
-    anzeige.text.assign(anfang, ende);
     auto [rest, fehler] = std::from_chars(anzeige.text.data(),
                                           anzeige.text.data() + anzeige.text.size(), anzeige.wert);
     if (fehler != std::errc() || rest != anzeige.text.data() + anzeige.text.size()) {
@@ -187,11 +185,7 @@ std::int16_t GroessterWert(const fs::path& wav) {
 }
 
 std::optional<Zeitfenster> TimerAntwortPruefen(const std::string& antwort) {
-    std::size_t a = antwort.find_first_not_of(' ');
-    if (a == std::string::npos) {
-        return std::nullopt;
-    }
-    std::string s = antwort.substr(a, antwort.find_last_not_of(' ') - a + 1);
+    const std::string s = Getrimmt(antwort);
     if (s.size() != 11 || s[2] != ':' || s[8] != ':') {
         return std::nullopt;
     }

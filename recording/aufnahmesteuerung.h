@@ -4,7 +4,7 @@
 // running take when the window closes.
 #include "media/prozess.h"
 #include "recording/aufnahme.h"
-#include "shell/hauptfenster.h"
+#include "fenster/hauptfenster.h"
 
 #include <QObject>
 #include <QTime>

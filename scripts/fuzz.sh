@@ -27,7 +27,7 @@ for ziel in "${ziele[@]}"; do
     # One seed of the reader has more chunks than it takes; let inputs grow that far.
     laenge=()
     [ "$ziel" = wavleser ] && laenge=(-max_len=40000)
-    "$build/fuzz_$ziel" "${grenze[@]}" "${laenge[@]}" -print_final_stats=1 \
+    "$build/fuzz_$ziel" "${grenze[@]}" "${laenge[@]}" -print_final_stats=1 -report_slow_units=60 \
         -artifact_prefix="$build/funde/$ziel/" "$build/korpus/$ziel" >"$build/$ziel.log" 2>&1 &
     laeufe[$ziel]=$!
 done

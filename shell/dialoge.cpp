@@ -1,7 +1,7 @@
 #include "shell/dialoge.h"
 
 #include "core/pfade.h"
-#include "shell/hauptfenster.h"
+#include "fenster/hauptfenster.h"
 #include "shell/hilfe.h"
 #include "shell/hilfetext.h"
 #include "shell/optionen.h"

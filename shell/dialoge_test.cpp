@@ -1,7 +1,7 @@
 #include "shell/dialoge.h"
 
 #include "core/pfade.h"
-#include "shell/hauptfenster.h"
+#include "fenster/hauptfenster.h"
 #include "shell/hilfe.h"
 #include "shell/optionen.h"
 #include "shell/startinfo.h"
@@ -47,7 +47,7 @@ class FalschesHauptfenster : public Hauptfenster {
     void WiedergabeStoppen() override { ++stopps; }
     void WartesignalStarten() override {}
     void WartesignalStoppen() override {}
-    Fortschritt BlockFortschritt() override { return {}; }
+    void WartesignalErneuern() override {}
     void ListeAktualisieren() override { ++listen; }
     void NaechsterTrackname() override { ++namen; }
     QStringList ListenEintraege() const override { return {}; }

@@ -1,10 +1,11 @@
 #include "shell/form1.h"
 
+#include "fenster/beschaeftigt.h"
+#include "fenster/meldungen.h"
 #include "media/medien.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
-#include "shell/meldungen.h"
 #include "shell/tasten.h"
 #include "shell/trackliste.h"
 #include "wav/wav.h"
@@ -93,13 +94,20 @@ form1::form1(QWidget* eltern) : QWidget(eltern) {
     aufnahme_ = std::make_unique<Aufnahmesteuerung>(
         *this, Aufnahmebedienung{CmdRec, CmdPause, CmdFortsetzen, CmdRecstop, LstDateien, LblPeek,
                                  LblDateiname, Label1, Timer1, Timer2, Timer3});
-    connect(CmdRec, &QPushButton::clicked, aufnahme_.get(), &Aufnahmesteuerung::CmdRecClick);
-    connect(CmdRecstop, &QPushButton::clicked, aufnahme_.get(),
-            &Aufnahmesteuerung::CmdRecstopClick);
-    connect(CmdPause, &QPushButton::clicked, aufnahme_.get(), &Aufnahmesteuerung::CmdPauseClick);
-    connect(CmdFortsetzen, &QPushButton::clicked, aufnahme_.get(),
-            &Aufnahmesteuerung::CmdFortsetzenClick);
-    connect(CmdTimer, &QPushButton::clicked, aufnahme_.get(), &Aufnahmesteuerung::CmdTimerClick);
+    const std::pair<QPushButton*, void (Aufnahmesteuerung::*)()> aufnahmeknoepfe[] = {
+        {CmdRec, &Aufnahmesteuerung::CmdRecClick},
+        {CmdRecstop, &Aufnahmesteuerung::CmdRecstopClick},
+        {CmdPause, &Aufnahmesteuerung::CmdPauseClick},
+        {CmdFortsetzen, &Aufnahmesteuerung::CmdFortsetzenClick},
+        {CmdTimer, &Aufnahmesteuerung::CmdTimerClick},
+    };
+    for (auto [knopf, klick] : aufnahmeknoepfe) {
+        connect(knopf, &QPushButton::clicked, aufnahme_.get(), [this, klick = klick] {
+            if (!Beschaeftigt::Aktiv()) {
+                (aufnahme_.get()->*klick)();
+            }
+        });
+    }
 
     installEventFilter(this);
     for (QWidget* kind : findChildren<QWidget*>()) {
@@ -118,7 +126,13 @@ QPushButton* form1::Knopf(const char* name, const char* beschriftung) {
 }
 
 void form1::KnopfVerbinden(QPushButton* knopf, void (form1::*klick)()) {
-    connect(knopf, &QPushButton::clicked, this, klick);
+    connect(knopf, &QPushButton::clicked, this, [this, klick] {
+        // A click already on its way when an operation began (an access key's press
+        // animation) must not start a second one inside it.
+        if (!Beschaeftigt::Aktiv()) {
+            (this->*klick)();
+        }
+    });
 }
 
 void form1::KnoepfeAnlegen() {
@@ -214,7 +228,11 @@ void form1::KnoepfeAnlegen() {
         {CmdOptionen, CmdOptionenClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
-        connect(knopf, &QPushButton::clicked, this, [this, klick = klick] { klick(*this); });
+        connect(knopf, &QPushButton::clicked, this, [this, klick = klick] {
+            if (!Beschaeftigt::Aktiv()) {
+                klick(*this);
+            }
+        });
     }
     connect(LstDateien, &QListWidget::itemSelectionChanged, this, [this] {
         if (!listeWirdGebaut_) {
@@ -274,6 +292,15 @@ bool form1::Starten(const Startvorgaben& vorgaben) {
 // ---- Helpers the other windows use -------------------------------------------------------
 
 void form1::KnoepfeVerbergen() {
+    // A focus on one of them would run through every button as each is hidden, and the screen
+    // reader would drop what follows; it goes once to where it stays.
+    if (knoepfe25_.contains(QApplication::focusWidget())) {
+        if (LstDateien->count() > 0) {
+            ListeFokussieren();
+        } else {
+            QApplication::focusWidget()->clearFocus();
+        }
+    }
     for (QPushButton* knopf : knoepfe25_) {
         knopf->hide();
     }
@@ -299,7 +326,20 @@ void form1::ListeZeigen() {
 }
 
 void form1::BusyanzeigeVerbergen() {
+    if (CmdMoment->hasFocus()) {
+        RuhefokusSetzen();
+    }
     CmdMoment->hide();
+}
+
+void form1::RuhefokusSetzen() {
+    // Where the focus rests after work: the track list, or "Aufnehmen" when there are no tracks.
+    if (LstDateien->count() > 0) {
+        ListeFokussieren();
+    } else {
+        CmdRec->show();
+        CmdRec->setFocus();
+    }
 }
 
 void form1::Protokoll(const std::string& befehl) {
@@ -331,14 +371,10 @@ void form1::WartesignalStoppen() {
     }
 }
 
-Fortschritt form1::BlockFortschritt() {
-    return [this](std::int64_t, std::int64_t) {
-        QCoreApplication::processEvents();
-        if (!wartesignal_.Pfad().empty()) {
-            wartesignal_.Erneuern();
-        }
-        return true;
-    };
+void form1::WartesignalErneuern() {
+    if (!wartesignal_.Pfad().empty()) {
+        wartesignal_.Erneuern();
+    }
 }
 
 void form1::LaufbandZeigen(const QString& text) {
@@ -416,7 +452,8 @@ void form1::LstDateienClick() {
         return;
     }
     sitzung_.gemerkterListenindex = LstDateien->row(auswahl.first());
-    sitzung_.gewaehlterDateiname = DateinameAusEintrag(auswahl.first()->text().toStdString());
+    sitzung_.gewaehlterDateiname =
+        DateinameAusEintrag(auswahl.first()->text().toStdString()).value_or(std::string());
     sitzung_.aktuelleDatei = sitzung_.aufnahmeordner + sitzung_.gewaehlterDateiname;
 }
 
@@ -523,20 +560,17 @@ void form1::CmdCopyClick() {
         antwort.isEmpty()) {
         return;
     }
-    WartesignalStarten();
-    BusyanzeigeZeigen();
+    Beschaeftigt beschaeftigt(*this);
     std::string ziel =
         KopierzielAufloesen(antwort.toStdString(), sitzung_.aufnahmeordner, sitzung_.aktuelleDatei);
     QCoreApplication::processEvents();
-    if (!DateiKopieren(sitzung_.aktuelleDatei, ziel)) {
-        BusyanzeigeVerbergen();
-        WartesignalStoppen();
+    const bool kopiert = DateiKopieren(sitzung_.aktuelleDatei, ziel);
+    beschaeftigt.Beenden();
+    if (!kopiert) {
         Meldung(this, "Allgemeiner Kopierfehler!");
     }
     ListeAktualisieren();
     NaechsterTrackname();
-    BusyanzeigeVerbergen();
-    WartesignalStoppen();
     ListeFokussieren();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
+#include "fenster/hauptfenster.h"
 #include "media/wartesignal.h"
 #include "recording/aufnahmesteuerung.h"
-#include "shell/hauptfenster.h"
 #include "shell/start.h"
 
 #include <QWidget>
@@ -36,7 +36,7 @@ class form1 : public QWidget, public Hauptfenster {
     void WiedergabeStoppen() override;
     void WartesignalStarten() override;
     void WartesignalStoppen() override;
-    Fortschritt BlockFortschritt() override;
+    void WartesignalErneuern() override;
     void ListeAktualisieren() override;
     void NaechsterTrackname() override;
     QStringList ListenEintraege() const override;
@@ -116,6 +116,7 @@ class form1 : public QWidget, public Hauptfenster {
     int TabIndex(const QWidget* widget) const;
     QWidget* ControlMitTabIndex(int index) const;
     void ListeneintragAnsagen();
+    void RuhefokusSetzen();
 
     void CmdWiedergabeClick();
     void Umschalten();

@@ -1,3 +1,4 @@
+#include "processing/verarbeitung.h"
 #include "shell/form1.h"
 #include "shell/tasten.h"
 #include "shell/umgebungswert.h"
@@ -11,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QtGui/private/qguiapplication_p.h>
 #include <gtest/gtest.h>
 #include <qpa/qplatformaccessibility.h>
@@ -193,6 +195,47 @@ TEST_F(Fenstertest, KnoepfeBeschriftungenZugriffstastenUndTabfolge) {
     fenster->BusyanzeigeVerbergen();
     fenster->KnoepfeZeigen();
     EXPECT_TRUE(fenster->CmdEnde->isVisible());
+}
+
+// Keys pressed while Alt+V rewrites the track do nothing: no fade over the half-written track,
+// no recording, and one message only.
+TEST_F(Fenstertest, TastenWaehrendEinerOperationTunNichts) {
+    WavSchreiben(spuren + "Track001.wav", Sinus(44100 * 3, 2, 440, 8000));
+    const auto erwartet = ordner.Pfad("erwartet.wav");
+    fs::copy_file(spuren + "Track001.wav", erwartet);
+    ASSERT_EQ(VolumenMaximieren(erwartet).status, Status::Fertig);
+    Oeffnen();
+    ListeWaehlen(0);
+    int gedrueckt = 0;
+    QTimer waehrend;
+    waehrend.setInterval(0);
+    QObject::connect(&waehrend, &QTimer::timeout, [&] {
+        if (fenster->CmdMoment->isVisible() && gedrueckt == 0) {
+            for (Qt::Key taste : {Qt::Key_D, Qt::Key_A, Qt::Key_T}) {
+                QTest::keyClick(QApplication::focusWidget(), taste, Qt::AltModifier);
+                ++gedrueckt;
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    });
+    waehrend.start();
+    Dialogbediener dialoge({Bestaetigen});
+    dialoge.Waehrend([&] {
+        Taste(Qt::Key_V, Qt::AltModifier);
+        // A button an access key reached is clicked when its press animation ends.
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return gedrueckt == 3 && !fenster->CmdWeichesEnde->isDown() &&
+                   !fenster->CmdRec->isDown() && !fenster->CmdTrackOpti->isDown();
+        }));
+    });
+    waehrend.stop();
+    EXPECT_EQ(gedrueckt, 3);
+    EXPECT_EQ(dialoge.Anzahl(), 1);
+    EXPECT_TRUE(fenster->isVisible());
+    EXPECT_EQ(DateiLesen(spuren + "Track001.wav"), DateiLesen(erwartet));
+    EXPECT_EQ(fenster->Aufnahme().Aufnahmezustand(), Aufnahmesteuerung::Zustand::Ruht);
+    EXPECT_TRUE(fenster->CmdRecstop->isHidden());
+    EXPECT_TRUE(fenster->CmdMoment->isHidden());
 }
 
 TEST_F(Fenstertest, ListeMitEintraegenSummenUndNaechstemNamen) {

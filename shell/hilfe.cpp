@@ -1,8 +1,8 @@
 #include "shell/hilfe.h"
 
-#include "shell/hauptfenster.h"
+#include "fenster/hauptfenster.h"
 #include "shell/hilfetext.h"
-#include "shell/meldungen.h"
+#include "fenster/meldungen.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,15 +1,13 @@
 #include "shell/optionen.h"
 
 #include "core/pfade.h"
-#include "shell/dialoge.h"
+#include "core/text.h"
+#include "fenster/hauptfenster.h"
+#include "fenster/meldungen.h"
 #include "shell/einstellungen.h"
-#include "shell/hauptfenster.h"
-#include "shell/hilfetext.h"
-#include "shell/meldungen.h"
 #include "wav/wav.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,12 +38,10 @@ bool IstOrdner(const std::string& pfad) {
 } // namespace
 
 std::optional<std::string> VollstaendigerOrdner(const std::string& eingabe) {
-    const char* blanks = " \t";
-    auto anfang = eingabe.find_first_not_of(blanks);
-    if (anfang == std::string::npos) {
+    std::string ordner = Getrimmt(eingabe);
+    if (ordner.empty()) {
         return std::nullopt;
     }
-    std::string ordner = eingabe.substr(anfang, eingabe.find_last_not_of(blanks) - anfang + 1);
     if (ordner == "~" || ordner.starts_with("~/")) {
         ordner = Heimordner() + ordner.substr(ordner.size() > 1 ? 2 : 1);
     }
@@ -66,7 +62,7 @@ bool OrdnerAnlegen(const std::string& ordner) {
     return errno == EEXIST && IstOrdner(ordner);
 }
 
-Optionen::Optionen(Hauptfenster& fenster) : QDialog(fenster.Fenster()), fenster_(fenster) {
+Optionen::Optionen(Hauptfenster& fenster) : Dialograhmen(fenster) {
     setObjectName("Optionen");
     setWindowTitle(QStringLiteral("Optionen"));
     fenster_.Fenster()->setWindowTitle(QString());
@@ -124,14 +120,18 @@ Optionen::Optionen(Hauptfenster& fenster) : QDialog(fenster.Fenster()), fenster_
     knoepfe->addWidget(CmdHilfe);
     layout->addLayout(knoepfe, 4, 0, 1, 2);
 
-    steuerelemente_ = {TxtOrdner,    LstModi, LstSprung,  CheckInfo,
-                       CheckPiepser, CmdOkay, CmdAbbruch, CmdHilfe};
-    for (std::size_t i = 0; i < steuerelemente_.size(); ++i) {
-        steuerelemente_[i]->installEventFilter(this);
-        if (i > 0) {
-            setTabOrder(steuerelemente_[i - 1], steuerelemente_[i]);
+    QWidget* vorher = nullptr;
+    for (QWidget* steuerelement :
+         {static_cast<QWidget*>(TxtOrdner), static_cast<QWidget*>(LstModi),
+          static_cast<QWidget*>(LstSprung), static_cast<QWidget*>(CheckInfo),
+          static_cast<QWidget*>(CheckPiepser), static_cast<QWidget*>(CmdOkay),
+          static_cast<QWidget*>(CmdAbbruch), static_cast<QWidget*>(CmdHilfe)}) {
+        if (vorher) {
+            setTabOrder(vorher, steuerelement);
         }
+        vorher = steuerelement;
     }
+    ThemenSetzen(Hilfefenster::Optionen);
 
     CheckInfo->setChecked(einstellungen.startinfo != 0);
     CheckPiepser->setChecked(einstellungen.piepser == 1);
@@ -146,7 +146,7 @@ Optionen::Optionen(Hauptfenster& fenster) : QDialog(fenster.Fenster()), fenster_
 
     connect(CmdOkay, &QPushButton::clicked, this, &Optionen::CmdOkayClick);
     connect(CmdAbbruch, &QPushButton::clicked, this, &QDialog::reject);
-    connect(CmdHilfe, &QPushButton::clicked, this, &Optionen::CmdHilfeClick);
+    connect(CmdHilfe, &QPushButton::clicked, this, [this] { HilfeZeigen(); });
     TxtOrdner->setFocus();
 }
 
@@ -154,39 +154,16 @@ void Optionen::QualitaetAuswaehlen() {
     LstModi->setCurrentRow(fenster_.Zustand().einstellungen.qualitaet);
 }
 
-bool Optionen::eventFilter(QObject* objekt, QEvent* ereignis) {
-    if (ereignis->type() == QEvent::FocusIn) {
-        for (std::size_t i = 0; i < steuerelemente_.size(); ++i) {
-            if (objekt == steuerelemente_[i]) {
-                fokusindex_ = static_cast<int>(i);
-                if (auto thema = Hilfethema(Hilfefenster::Optionen, fokusindex_)) {
-                    fenster_.Zustand().hilfethema = *thema;
-                }
-                if (objekt == LstModi) {
-                    QualitaetAuswaehlen();
-                }
-            }
-        }
+void Optionen::FokusErhalten(QWidget* steuerelement) {
+    if (steuerelement == LstModi) {
+        QualitaetAuswaehlen();
     }
-    return QDialog::eventFilter(objekt, ereignis);
 }
 
 void Optionen::done(int ergebnis) {
     // However the dialog closes, the main window gets its caption back.
     fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
-    QDialog::done(ergebnis);
-}
-
-void Optionen::CmdHilfeClick() {
-    setWindowTitle(QString());
-    if (fokusindex_ == 7) {
-        CmdHilfe->setFocus();
-        fokusindex_ = 6;
-    } else {
-        steuerelemente_[static_cast<std::size_t>(fokusindex_)]->setFocus();
-    }
-    setWindowTitle(QStringLiteral("Optionen"));
-    HilfeZeigen(fenster_);
+    Dialograhmen::done(ergebnis);
 }
 
 void Optionen::CmdOkayClick() {

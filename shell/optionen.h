@@ -1,8 +1,7 @@
 #pragma once
 // The options dialog: the recording folder, the quality, the jump width and the two switches.
-#include <QDialog>
+#include "fenster/dialograhmen.h"
 
-#include <array>
 #include <optional>
 #include <string>
 
@@ -14,8 +13,6 @@ class QPushButton;
 
 namespace sonabel {
 
-class Hauptfenster;
-
 // The folder typed by the user as the program stores it: blanks around it removed, a leading
 // "~/" (or "~" alone) replaced by the home folder, a trailing '/' appended. nullopt when it is
 // not a full path from '/'.
@@ -24,7 +21,7 @@ std::optional<std::string> VollstaendigerOrdner(const std::string& eingabe);
 // Creates the last level of `ordner` when it is missing. True when a folder is there afterwards.
 bool OrdnerAnlegen(const std::string& ordner);
 
-class Optionen : public QDialog {
+class Optionen : public Dialograhmen {
     Q_OBJECT
   public:
     explicit Optionen(Hauptfenster& fenster);
@@ -42,18 +39,11 @@ class Optionen : public QDialog {
     void done(int ergebnis) override;
 
   protected:
-    bool eventFilter(QObject* objekt, QEvent* ereignis) override;
+    void FokusErhalten(QWidget* steuerelement) override;
 
   private:
     void CmdOkayClick();
-    void CmdHilfeClick();
     void QualitaetAuswaehlen();
-
-    Hauptfenster& fenster_;
-    // The controls in the order of their focus index (and of the tab order).
-    std::array<QWidget*, 8> steuerelemente_{};
-    // The control that had the focus last.
-    int fokusindex_ = 0;
 };
 
 } // namespace sonabel

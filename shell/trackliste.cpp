@@ -1,5 +1,7 @@
 #include "shell/trackliste.h"
 
+#include "core/text.h"
+
 #include <QCollator>
 #include <QLocale>
 #include <QString>
@@ -30,10 +32,7 @@ bool IstWavName(const std::string& name) {
     if (name.size() < 4) {
         return false;
     }
-    std::string endung = name.substr(name.size() - 4);
-    std::transform(endung.begin(), endung.end(), endung.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return endung == ".wav";
+    return Klein(std::string_view(name).substr(name.size() - 4)) == ".wav";
 }
 
 } // namespace
@@ -70,9 +69,21 @@ std::string EintragText(const std::string& name, std::int64_t laenge,
            (kopf ? FormatText(*kopf) : std::string());
 }
 
-std::string DateinameAusEintrag(const std::string& eintrag) {
-    auto trenner = eintrag.find(" * ");
-    return trenner == std::string::npos ? eintrag : eintrag.substr(0, trenner);
+std::optional<std::string> DateinameAusEintrag(std::string_view eintrag) {
+    const auto trenner = eintrag.rfind(" * ");
+    if (trenner == std::string_view::npos) {
+        return std::nullopt;
+    }
+    return std::string(eintrag.substr(0, trenner));
+}
+
+void WieTracklisteSortieren(std::vector<std::string>& texte) {
+    QCollator deutsch{QLocale(QLocale::German, QLocale::Germany)};
+    deutsch.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(
+        texte.begin(), texte.end(), [&deutsch](const std::string& a, const std::string& b) {
+            return deutsch.compare(QString::fromStdString(a), QString::fromStdString(b)) < 0;
+        });
 }
 
 Trackliste TracklisteLesen(const std::string& ordner) {
@@ -96,14 +107,22 @@ Trackliste TracklisteLesen(const std::string& ordner) {
         }
         liste.eintraege.push_back(EintragText(name, laenge, kopf));
     }
-    QCollator deutsch{QLocale(QLocale::German, QLocale::Germany)};
-    deutsch.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(liste.eintraege.begin(), liste.eintraege.end(),
-                     [&deutsch](const std::string& a, const std::string& b) {
-                         return deutsch.compare(QString::fromStdString(a),
-                                                QString::fromStdString(b)) < 0;
-                     });
+    WieTracklisteSortieren(liste.eintraege);
     return liste;
+}
+
+std::vector<std::string> Dateinamen(const Trackliste& liste) {
+    std::vector<std::string> namen;
+    for (const auto& eintrag : liste.eintraege) {
+        if (auto name = DateinameAusEintrag(eintrag)) {
+            namen.push_back(*name);
+        }
+    }
+    return namen;
+}
+
+std::vector<std::string> TracksImOrdner(const fs::path& ordner) {
+    return Dateinamen(TracklisteLesen(ordner.string()));
 }
 
 Datenmenge GesamtMenge(float bytes) {

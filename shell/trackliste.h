@@ -4,8 +4,10 @@
 #include "wav/wav.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sonabel {
@@ -26,11 +28,17 @@ std::string DauerText(std::int64_t sekunden);
 std::string EintragText(const std::string& name, std::int64_t laenge,
                         const std::optional<WavKopf>& kopf);
 
-// The file name an entry stands for: its text before " * ".
-std::string DateinameAusEintrag(const std::string& eintrag);
+// The file name an entry stands for: its text before the last " * " (the size, duration and
+// format after it never contain '*', a file name may: "a*b.wav * 1KB ..." stands for
+// "a*b.wav"). nullopt for a text without " * ".
+std::optional<std::string> DateinameAusEintrag(std::string_view eintrag);
 
-// The WAV files of a folder as list entries, sorted without regard to case in German order,
-// with the totals of the last line.
+// Sorts texts as the track list does: German order without regard to case, so "block.wav"
+// comes before "Track002.wav" and "Ärger.wav" before "block.wav".
+void WieTracklisteSortieren(std::vector<std::string>& texte);
+
+// The WAV files of a folder (extension ".wav" in any letter case) as list entries in list
+// order, with the totals of the last line.
 struct Trackliste {
     std::vector<std::string> eintraege;
     std::int64_t gesamtSekunden = 0;
@@ -38,8 +46,14 @@ struct Trackliste {
 };
 Trackliste TracklisteLesen(const std::string& ordner);
 
+// The file names of a folder's tracks in list order: what the operations over all tracks take.
+std::vector<std::string> TracksImOrdner(const std::filesystem::path& ordner);
+std::vector<std::string> Dateinamen(const Trackliste& liste);
+
 // The total data amount scaled for display: divided by 1000 while above 1000 (at most four
-// times, no rounding), as decimal text with a decimal comma, and its unit.
+// times, no rounding), in single precision with up to seven significant digits and a decimal
+// comma, and its unit: 123456789 bytes are "123,4568" "MB  ". The totals line and the batch
+// report of every program show it so.
 struct Datenmenge {
     std::string zahl;
     std::string einheit;

@@ -66,13 +66,46 @@ TEST(Trackliste, SortiertOhneGrossKleinNachDeutscherOrdnungUndNurWav) {
     auto liste = TracklisteLesen(ordner.OrdnerText());
     std::vector<std::string> namen;
     for (const auto& eintrag : liste.eintraege) {
-        namen.push_back(DateinameAusEintrag(eintrag));
+        namen.push_back(DateinameAusEintrag(eintrag).value());
     }
     EXPECT_EQ(namen, (std::vector<std::string>{"apfel.wav", "Ärger.WAV", "block.wav",
                                                "Track002.wav", "Zebra.wav"}));
 }
 
+TEST(Trackliste, DateinameVorDemLetztenStern) {
+    const std::pair<const char*, std::optional<std::string>> faelle[] = {
+        {"Track001.wav * 5MB    0:35  16Bit 44,1Khz Stereo", "Track001.wav"},
+        // On Linux a file name may hold '*' and even " * ".
+        {"a*b.wav * 1KB    0:00  16Bit 44,1Khz Stereo", "a*b.wav"},
+        {"a * b.wav * 1KB      16Bit 8Khz Mono", "a * b.wav"},
+        {"*.wav * 1KB      ", "*.wav"},
+        {"ohne Stern", std::nullopt},
+        {"a*b.wav", std::nullopt},
+    };
+    for (const auto& [eintrag, name] : faelle) {
+        EXPECT_EQ(DateinameAusEintrag(eintrag), name) << eintrag;
+    }
+}
+
+TEST(Trackliste, EintraegeUndNamenInDerselbenReihenfolge) {
+    TestOrdner ordner;
+    // Sorting names alone and sorting whole entries must agree, also for a name that begins
+    // another one and for a name with " * ".
+    for (const char* name : {"a.wav", "a b.wav", "a * b.wav", "A.WAV.wav", "Zebra.wav"}) {
+        WavRohSchreiben(ordner.Pfad(name), std::string(100, '\0'));
+    }
+    auto namen = TracksImOrdner(ordner.Wurzel());
+    auto sortiert = namen;
+    WieTracklisteSortieren(sortiert);
+    EXPECT_EQ(namen, sortiert);
+    EXPECT_EQ(namen.size(), 5u);
+    EXPECT_EQ(namen.back(), "Zebra.wav");
+}
+
 TEST(Trackliste, GesamtmengeOhneRundungMitKomma) {
+    // Single precision with seven significant digits, as the totals line has always shown it;
+    // sonabel-cli's batch report prints the same.
+    EXPECT_EQ(GesamtText(GesamtMenge(123456789.0f), 0), "123,4568MB  0:00");
     EXPECT_EQ(GesamtText(GesamtMenge(0), 0), "0Byt 0:00");
     EXPECT_EQ(GesamtText(GesamtMenge(999), 9), "999Byt 0:09");
     EXPECT_EQ(GesamtText(GesamtMenge(1500), 60), "1,5KB  1:00");

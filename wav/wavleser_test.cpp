@@ -1,10 +1,13 @@
 #include "wav/wavleser.h"
 
+#include "media/dekodierer.h"
 #include "tests/fixtures.h"
 #include "tests/wavmuster.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace sonabel;
 
@@ -105,6 +108,33 @@ TEST(FormatfelderStimmig, NurWasJederSpielerLiest) {
     format = felder(2, 44100, 16);
     format.bytesProSekunde = 88200;
     EXPECT_FALSE(FormatfelderStimmig(format));
+}
+
+// The player's layout of a WAV medium comes from the reader, cut to whole frames.
+TEST(WavLeser, AufbauDesSpielersGanzeFrames) {
+    TestOrdner ordner;
+    auto pfad = ordner.Pfad("muster.wav");
+    const std::pair<const char*, std::pair<std::int64_t, std::int64_t>> faelle[] = {
+        {"LIST vor data", {78, 8}},
+        {"Datengroesse 0", {44, 100}},
+        {"Datengroesse ueber Dateiende", {44, 8}},
+        {"ungerader Chunk mit Fuellbyte", {56, 4}},
+    };
+    const auto tabelle = muster::WavMusterTabelle();
+    for (const auto& [name, erwartet] : faelle) {
+        SCOPED_TRACE(name);
+        auto fall = std::find_if(tabelle.begin(), tabelle.end(),
+                                 [&](const auto& f) { return f.name == name; });
+        ASSERT_NE(fall, tabelle.end());
+        DateiSchreiben(pfad, fall->bytes);
+        const auto aufbau = WavAufbauLesen(pfad.string());
+        EXPECT_EQ(aufbau.formatTag, 1);
+        EXPECT_EQ(aufbau.blockAlign, 4);
+        EXPECT_EQ(aufbau.datenStart, erwartet.first);
+        EXPECT_EQ(aufbau.datenBytes, erwartet.second);
+    }
+    DateiSchreiben(pfad, tabelle[0].bytes.substr(0, 30));
+    EXPECT_EQ(WavAufbauLesen(pfad.string()).formatTag, 0);
 }
 
 TEST(KopfListe, NenntDenWahrenAufbauEinerAnderenDatei) {

@@ -1,6 +1,7 @@
 // The command-line program, run as a user's script runs it.
 #include "core/dateien.h"
 #include "processing/verarbeitung.h"
+#include "shell/trackliste.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,21 @@ TEST(SonabelCli, SchreibtNeueDateienInDenOrdnerDerSpur) {
     lauf = Starten({"optimieren", Q(ordner.Wurzel())});
     EXPECT_EQ(lauf.status, 0);
     EXPECT_NE(lauf.ausgabe.find("Alle 3 Dateien wurden bearbeitet."), std::string::npos);
+}
+
+TEST(SonabelCli, BerichtNenntDieDatenmengeWieDasHauptfenster) {
+    TestOrdner ordner;
+    // 1000117 bytes in all: in single precision 1,000117 MB, whose shortest decimal form would
+    // have one digit more than the totals line shows.
+    WavSchreiben(ordner.Pfad("Track001.wav"), Sinus(125000, 2, 440, 3000));
+    WavRohSchreiben(ordner.Pfad("Track002.wav"), std::string(500029, '\x10'));
+    const auto liste = TracklisteLesen(ordner.OrdnerText());
+    ASSERT_EQ(GesamtText(GesamtMenge(liste.gesamtBytes), 0), "1,000117MB  0:00");
+    auto lauf = Starten({"optimieren", Q(ordner.Wurzel())});
+    EXPECT_EQ(lauf.status, 0) << lauf.fehler;
+    EXPECT_NE(lauf.ausgabe.find("Alle 2 Dateien wurden bearbeitet."), std::string::npos);
+    EXPECT_NE(lauf.ausgabe.find("Sek - Datenmenge: 1,000117MB  \n"), std::string::npos)
+        << lauf.ausgabe;
 }
 
 TEST(SonabelCli, PausenschnittOhneRueckfrage) {

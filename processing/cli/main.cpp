@@ -1,8 +1,8 @@
 // sonabel-cli: the whole-track operations on files, for scripts. Writes the same files under the
 // same names as the windows, into the folder of the given file (or the given folder), and
 // prints the windows' messages.
-#include "processing/trackliste.h"
 #include "processing/verarbeitung.h"
+#include "shell/trackliste.h"
 
 #include <charconv>
 #include <chrono>
@@ -100,13 +100,9 @@ int Optimieren(const fs::path& ordner) {
     if (auto fehlt = OrdnerFehlt(ordner)) {
         return *fehlt;
     }
-    const auto tracks = TracksImOrdner(ordner);
-    std::int64_t bytes = 0;
-    for (const auto& name : tracks) {
-        std::error_code fehler;
-        auto groesse = fs::file_size(ordner / name, fehler);
-        bytes += fehler ? 0 : static_cast<std::int64_t>(groesse);
-    }
+    // The names, their order and the data amount as the main window's track list has them.
+    const auto liste = TracklisteLesen(ordner.string());
+    const auto tracks = Dateinamen(liste);
     const auto beginn = std::chrono::steady_clock::now();
     int status = Erfolg;
     std::size_t erledigt = 0;
@@ -122,8 +118,9 @@ int Optimieren(const fs::path& ordner) {
     const auto sekunden =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
             .count();
-    std::printf("%s\n",
-                OptimierungsBericht(erledigt, sekunden, DatenmengeText(bytes)).c_str());
+    std::printf(
+        "%s\n",
+        OptimierungsBericht(erledigt, sekunden, GesamtMenge(liste.gesamtBytes)).c_str());
     return status;
 }
 

@@ -1,4 +1,4 @@
-#include "shell/meldungen.h"
+#include "fenster/meldungen.h"
 
 #include "shell/sitzung.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the windows and operations of the subsystems may ask of the main window. The main
 // window implements it; tests may implement it with a small fake.
-#include "core/fortschritt.h"
+#include "fenster/beschaeftigt.h"
 #include "shell/sitzung.h"
 
 #include <QString>
@@ -11,26 +11,24 @@ class QWidget;
 
 namespace sonabel {
 
-class Hauptfenster {
+class Hauptfenster : public Beschaeftigungsfenster {
   public:
-    virtual ~Hauptfenster() = default;
-
     virtual Sitzung& Zustand() = 0;
-    // Parent for dialogs and message boxes.
-    virtual QWidget* Fenster() = 0;
+    // Parent for dialogs and message boxes; the window whose keys a busy guard refuses.
+    QWidget* Fenster() override = 0;
 
-    // Hide or show the 25 command buttons of the main window.
+    // Hide or show the 25 command buttons of the main window. Hiding first moves a focus that
+    // sits on one of them to where it stays, so that the screen reader hears one change only.
     virtual void KnoepfeVerbergen() = 0;
     virtual void KnoepfeZeigen() = 0;
-    // The busy button "Moment bitte...": shown and focused, so that the screen reader says it.
-    virtual void BusyanzeigeZeigen() = 0;
-    virtual void BusyanzeigeVerbergen() = 0;
+    // The busy button "Moment bitte..." (see Beschaeftigungsfenster); operations do not call
+    // these themselves but hold a `Beschaeftigt`.
     // Stops and closes every player that may hold a track open.
     virtual void WiedergabeStoppen() = 0;
+    // The wait sound: started and stopped by the busy guard, renewed once per block.
     virtual void WartesignalStarten() = 0;
     virtual void WartesignalStoppen() = 0;
-    // For long loops: lets pending window events run once and renews the wait sound.
-    virtual Fortschritt BlockFortschritt() = 0;
+    virtual void WartesignalErneuern() = 0;
 
     // Rebuild the track list and compute the next free track name.
     virtual void ListeAktualisieren() = 0;
