@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 class QWidget;
 
 namespace sonabel {
@@ -38,7 +40,11 @@ class Hauptfenster : public Beschaeftigungsfenster {
     // Hide the track list while an operation must not be disturbed by it, show it again.
     virtual void ListeVerbergen() {}
     virtual void ListeZeigen() {}
-    // Focus moves the operations end with.
+    // Selects the entry of `dateiname` (a name in the track folder), so that the list says it
+    // when it gets the focus; nothing when the list has no such entry.
+    virtual void ListeneintragWaehlen(const std::string&) {}
+    // Focus moves the operations end with. The list keeps a selected entry that exists (the
+    // remembered one, else the nearest), and says it; without tracks "Aufnehmen" gets the focus.
     virtual void ListeFokussieren() = 0;
     virtual void AufnahmeknopfFokussieren() = 0;
     // The running-text label of a batch: shown with a text, hidden with an empty one.

@@ -9,6 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     using namespace sonabel;
     const std::string_view text(reinterpret_cast<const char*>(daten), groesse);
     const auto befehl = BefehlLesen(text);
+    if (const auto* gelesen = std::get_if<Befehl>(&befehl)) {
+        FUZZ_PRUEFEN(gelesen->ausfuehren != nullptr); // every verb's row names its handler
+    }
     if (const auto* fehler = std::get_if<Medienfehler>(&befehl)) {
         FUZZ_PRUEFEN(*fehler != MedienOk);
         FUZZ_PRUEFEN(MedienFehlertext(*fehler) != MedienFehlertext(-1));

@@ -68,6 +68,11 @@ int main(int argc, char** argv) {
         "close all",
         "put TempMCI window at 0 0 10 10",
         "window TempMCI state hide",
+        // Positions that overflowed ms times rate at the rate of a made-up header.
+        "seek a to 999999999999",
+        "play a from 999999999999 to 999999999999 wait",
+        "delete a from 0 to 999999999999",
+        "save a",
     };
     const std::vector<std::string> einstellungen = {
         "/home/nutzer/Aufnahmen/ , 13 , 100 , 1 , 1",

@@ -44,7 +44,11 @@ void Ausgabemischer::Fuellen(std::int16_t* aus, unsigned long frames) {
         summe.fill(0);
         for (auto& platz : plaetze_) {
             Klangstrom* strom = platz.load();
-            if (strom == nullptr || !strom->sperre.try_lock()) {
+            if (strom == nullptr) {
+                continue;
+            }
+            if (!strom->sperre.try_lock()) {
+                gesperrt_.fetch_add(1, std::memory_order_relaxed);
                 continue;
             }
             if (strom->laeuft && !strom->fertig) {
@@ -64,6 +68,7 @@ void Ausgabemischer::Fuellen(std::int16_t* aus, unsigned long frames) {
                 } else if (bekommen < n) {
                     // Underrun: the gap is silence; later frames sound that much later.
                     strom->start += static_cast<std::int64_t>(n - bekommen);
+                    leer_.fetch_add(1, std::memory_order_relaxed);
                 }
             }
             strom->sperre.unlock();

@@ -97,11 +97,16 @@ class Ausgabemischer {
     void Abmelden(Klangstrom* strom);
     void Fuellen(std::int16_t* aus, unsigned long frames);
     std::int64_t Geschrieben() const { return geschrieben_.load(std::memory_order_acquire); }
+    // Pieces of a period in which a playing stream had no frames ready (before its end), and
+    // periods a stream was skipped because another thread held its lock: each is a gap.
+    std::int64_t Leerlaeufe() const { return leer_.load(std::memory_order_relaxed); }
+    std::int64_t Sperrlaeufe() const { return gesperrt_.load(std::memory_order_relaxed); }
 
   private:
     std::array<std::atomic<Klangstrom*>, kPlaetze> plaetze_{};
     std::atomic<bool> imFuellen_{false};
     std::atomic<std::int64_t> geschrieben_{0};
+    std::atomic<std::int64_t> leer_{0}, gesperrt_{0};
     std::mutex anmeldung_;
 };
 
@@ -143,6 +148,8 @@ class Klangtreiber {
     virtual bool AusgabeBereit(Ausgabemischer& ausgabemischer) = 0;
     // Output frames that have reached the listener by now.
     virtual std::int64_t GehoerteFrames() = 0;
+    // Periods the sound device reported as not filled in time (underruns).
+    virtual std::int64_t Unterlaeufe() const { return 0; }
     // Lets time pass while a command waits.
     virtual void Warten(int ms) = 0;
     // Real time drivers need a worker thread that decodes and writes files; the test driver

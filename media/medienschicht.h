@@ -30,6 +30,7 @@ class Medienschicht {
 
     MedienErgebnis Ausfuehren(std::string_view text);
     Klangtreiber& Treiber() { return *treiber_; }
+    const Ausgabemischer& Mischer() const { return ausgabemischer_; }
     // Decodes ahead for every player and writes what every recorder has captured.
     void Bedienen();
 

@@ -7,7 +7,11 @@
 #include <cmath>
 #include <cstdarg>
 #include <fcntl.h>
+#include <functional>
+#include <pa_linux_alsa.h>
 #include <portaudio.h>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <unistd.h>
 
@@ -18,9 +22,27 @@ namespace {
 // ALSA reports every missing card on the terminal; the user hears about it once from us.
 void AlsaStill(const char*, int, const char*, int, const char*, ...) {}
 
-// Output buffers above 50 ms make PipeWire under-report the latency.
-constexpr double kLatenz = 0.04;
-constexpr unsigned long kPeriode = 512;
+// Runs `tun` on a thread of its own with real-time priority where the system grants it, so
+// that the threads the sound library starts meanwhile (the stream's callback and the thread
+// of the sound server connection that carries its samples) inherit it: with small buffers
+// on a busy machine a thread of normal priority comes too late now and then, and the server
+// plays a gap. Without the right everything runs at normal priority, as before.
+void InEchtzeit(const std::function<void()>& tun) {
+    std::thread([&tun] {
+        sched_param prioritaet{};
+        prioritaet.sched_priority = 1;
+        pthread_setschedparam(pthread_self(), SCHED_FIFO, &prioritaet);
+        tun();
+    }).join();
+}
+
+// A play command is heard after about what the output buffer holds ahead, so it is small:
+// 10 ms in periods of 256 frames (5.8 ms), which the real-time threads keep filled. (Above
+// 50 ms PipeWire also under-reports the latency.) Recording keeps a roomier buffer: its
+// delay is nobody's wait.
+constexpr double kLatenz = 0.01;
+constexpr unsigned long kPeriode = 256;
+constexpr double kEingabeLatenz = 0.04;
 
 class PaEingabe : public Eingabestrom {
   public:
@@ -98,17 +120,23 @@ class PaTreiber : public Klangtreiber {
         p.channelCount = 2;
         p.sampleFormat = paInt16;
         p.suggestedLatency = kLatenz;
-        if (Pa_OpenStream(&strom_, nullptr, &p, kAusgaberate, kPeriode, paClipOff, &Rueckruf,
-                          this) != paNoError) {
-            strom_ = nullptr;
-            return false;
-        }
-        if (Pa_StartStream(strom_) != paNoError) {
-            Pa_CloseStream(strom_);
-            strom_ = nullptr;
-            return false;
-        }
-        return true;
+        bool gut = false;
+        InEchtzeit([&] {
+            if (Pa_OpenStream(&strom_, nullptr, &p, kAusgaberate, kPeriode, paClipOff, &Rueckruf,
+                              this) != paNoError) {
+                strom_ = nullptr;
+                return;
+            }
+            // The callback thread at real-time priority too (where granted).
+            PaAlsa_EnableRealtimeScheduling(strom_, 1);
+            if (Pa_StartStream(strom_) != paNoError) {
+                Pa_CloseStream(strom_);
+                strom_ = nullptr;
+                return;
+            }
+            gut = true;
+        });
+        return gut;
     }
 
     std::int64_t GehoerteFrames() override {
@@ -138,6 +166,10 @@ class PaTreiber : public Klangtreiber {
 
     void Warten(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+    std::int64_t Unterlaeufe() const override {
+        return unterlaeufe_.load(std::memory_order_relaxed);
+    }
+
     std::unique_ptr<Eingabestrom> EingabeOeffnen(int rate, int kanaele, bool breit,
                                                  Eingabeziel& ziel) override {
         if (!bereit_ || eingabe_ == paNoDevice) {
@@ -153,10 +185,17 @@ class PaTreiber : public Klangtreiber {
             p.device = eingabe_;
             p.channelCount = offen;
             p.sampleFormat = breit ? paInt32 : paInt16;
-            p.suggestedLatency = kLatenz;
+            p.suggestedLatency = kEingabeLatenz;
             PaStream* strom = nullptr;
-            if (Pa_OpenStream(&strom, &p, nullptr, rate, paFramesPerBufferUnspecified, paClipOff,
-                              &EingabeRueckruf, &ziel) == paNoError) {
+            InEchtzeit([&] {
+                if (Pa_OpenStream(&strom, &p, nullptr, rate, paFramesPerBufferUnspecified,
+                                  paClipOff, &EingabeRueckruf, &ziel) != paNoError) {
+                    strom = nullptr;
+                    return;
+                }
+                PaAlsa_EnableRealtimeScheduling(strom, 1);
+            });
+            if (strom != nullptr) {
                 return std::make_unique<PaEingabe>(strom, offen);
             }
         }
@@ -177,8 +216,12 @@ class PaTreiber : public Klangtreiber {
     }
 
     static int Rueckruf(const void*, void* aus, unsigned long frames,
-                        const PaStreamCallbackTimeInfo* zeit, PaStreamCallbackFlags, void* selbst) {
+                        const PaStreamCallbackTimeInfo* zeit, PaStreamCallbackFlags flags,
+                        void* selbst) {
         auto* t = static_cast<PaTreiber*>(selbst);
+        if ((flags & paOutputUnderflow) != 0) {
+            t->unterlaeufe_.fetch_add(1, std::memory_order_relaxed);
+        }
         std::int64_t erstes = t->ausgabemischer_->Geschrieben();
         t->ausgabemischer_->Fuellen(static_cast<std::int16_t*>(aus), frames);
         // When the first frame of this buffer will be heard: the reference of every position.
@@ -209,6 +252,7 @@ class PaTreiber : public Klangtreiber {
     std::atomic<std::int64_t> erstesFrame_{0};
     std::atomic<double> dacZeit_{0};
     std::atomic<std::int64_t> geschrieben_{0};
+    std::atomic<std::int64_t> unterlaeufe_{0};
 };
 
 } // namespace

@@ -68,6 +68,7 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
                    .arg(anzahl),
                QStringLiteral("Abfrage"), Standardknopf::Nein)) {
         fenster.KnoepfeZeigen();
+        fenster.ListeFokussieren();
         return;
     }
     const auto beginn = std::chrono::steady_clock::now();
@@ -108,6 +109,12 @@ void Blenden(Hauptfenster& fenster, Blende richtung) {
         return;
     }
     fenster.WiedergabeStoppen();
+    // A track that will be refused is refused before the busy button and the wait sound start.
+    if (auto abgelehnt = BlendenPruefen(spur)) {
+        Melden(fenster, abgelehnt->meldung);
+        fenster.ListeFokussieren();
+        return;
+    }
     Beschaeftigt beschaeftigt(fenster);
     auto ergebnis = sonabel::Blenden(spur, richtung, beschaeftigt.BlockFortschritt());
     beschaeftigt.Beenden();
@@ -167,6 +174,7 @@ void CmdZusammenfassenClick(Hauptfenster& fenster) {
     if (!ja) {
         fenster.ListeZeigen();
         fenster.KnoepfeZeigen();
+        fenster.ListeFokussieren();
         return;
     }
     Beschaeftigt beschaeftigt(fenster);
@@ -261,8 +269,11 @@ void CmdBalanceClick(Hauptfenster& fenster) {
         return;
     }
     fenster.WiedergabeStoppen();
-    Balance balance(fenster);
-    balance.exec();
+    {
+        Balance balance(fenster);
+        balance.exec();
+    }
+    fenster.ListeFokussieren();
 }
 
 } // namespace sonabel

@@ -1,11 +1,11 @@
 // The windows and the main window's buttons of the track operations, driven by keys offscreen
 // against a small stand-in for the main window.
+#include "fenster/hauptfenster.h"
 #include "processing/aktionen.h"
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
 #include "shell/trackliste.h"
-#include "fenster/hauptfenster.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
 
@@ -221,11 +221,44 @@ TEST(Aktionen, VolumenMitWartesignalBusyanzeigeUndMeldung) {
               (std::vector<std::int16_t>{32000, 16000}));
     // The busy button keeps the focus through the message and goes only once the focus is on
     // the list, so that the screen reader hears one move.
-    EXPECT_EQ(fenster.aufrufe, (std::vector<std::string>{"WiedergabeStoppen", "BusyanzeigeZeigen",
-                                                         "WartesignalStarten", "WartesignalStoppen",
-                                                         "KnoepfeZeigen", "ListeFokussieren",
-                                                         "BusyanzeigeVerbergen"}));
+    EXPECT_EQ(fenster.aufrufe,
+              (std::vector<std::string>{"WiedergabeStoppen", "BusyanzeigeZeigen",
+                                        "WartesignalStarten", "WartesignalStoppen", "KnoepfeZeigen",
+                                        "ListeFokussieren", "BusyanzeigeVerbergen"}));
     EXPECT_GT(fenster.bloecke, 0);
+}
+
+// "Tracks optimieren" counts only the tracks that are at full level afterwards; the refused
+// one is named below the count.
+TEST(Aktionen, TracksOptimierenZaehltNurWasGetanWurde) {
+    TestOrdner ordner;
+    WavSchreiben(ordner.Pfad("Track001.wav"), {10000, 5000});
+    DateiSchreiben(ordner.Pfad("Track002.wav"), "kein WAV");
+    WavSchreiben(ordner.Pfad("Track003.wav"), {32766, 100});
+    FalschesHauptfenster fenster(ordner);
+    Dialogbediener dialoge({Druecken(QMessageBox::Yes), Druecken(QMessageBox::Ok)});
+    dialoge.Waehrend([&] { CmdTrackOptiClick(fenster); });
+    ASSERT_EQ(dialoge.Anzahl(), 2);
+    EXPECT_TRUE(dialoge.Text(1).startsWith("Alle 2 Dateien wurden bearbeitet."))
+        << dialoge.Text(1).toStdString();
+    EXPECT_TRUE(dialoge.Text(1).contains("\nTrack002.wav: ")) << dialoge.Text(1).toStdString();
+}
+
+// A fade that will be refused says so at once: no busy button, no wait sound before it.
+TEST(Aktionen, BlendenLehntVorDemBusyknopfAb) {
+    for (auto click : {CmdWeicherStartClick, CmdWeichesEndeClick}) {
+        TestOrdner ordner;
+        WavSchreiben(ordner.Pfad("Track001.wav"), Stille(1000, 2));
+        FalschesHauptfenster fenster(ordner);
+        fenster.Waehlen("Track001.wav");
+        Dialogbediener dialoge({Druecken(QMessageBox::Ok)});
+        dialoge.Waehrend([&] { click(fenster); });
+        EXPECT_EQ(dialoge.Texte(),
+                  QStringList{
+                      "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."});
+        EXPECT_FALSE(fenster.Aufgerufen("BusyanzeigeZeigen"));
+        EXPECT_FALSE(fenster.Aufgerufen("WartesignalStarten"));
+    }
 }
 
 TEST(Aktionen, ZusammenfassenNurNachJa) {

@@ -88,8 +88,9 @@ void Skalieren(std::int16_t& wert, double faktor) {
 }
 
 // Deletes the part files t0000001.wav ... of numbers above `behalten` that exist, by listing
-// the folder instead of trying every possible name.
-void AlteTeileEntfernen(const fs::path& ordner, int behalten) {
+// the folder instead of trying every possible name. The track that was split stays, even when
+// it bears a part file's name.
+void AlteTeileEntfernen(const fs::path& ordner, int behalten, const fs::path& spur) {
     std::error_code fehler;
     std::vector<fs::path> alte;
     for (fs::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
@@ -106,7 +107,9 @@ void AlteTeileEntfernen(const fs::path& ordner, int behalten) {
         }
     }
     for (const auto& pfad : alte) {
-        fs::remove(pfad, fehler);
+        if (!fs::equivalent(pfad, spur, fehler)) {
+            fs::remove(pfad, fehler);
+        }
     }
 }
 
@@ -179,11 +182,23 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
             std::int16_t* werte = block.werte;
             for (int i = 0; i < ende; ++i) {
                 const double gerundet = Gerundet(werte[i] * faktor);
-                werte[i] = static_cast<std::int16_t>(std::min(std::max(gerundet, -32766.0), 32766.0));
+                werte[i] =
+                    static_cast<std::int16_t>(std::min(std::max(gerundet, -32766.0), 32766.0));
             }
         },
         fortschritt);
     return Auswerten(durchlauf, spur, "Die Optimierung ist fertig! ");
+}
+
+std::optional<Ergebnis> BlendenPruefen(const fs::path& spur) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return abgelehnt;
+    }
+    if (Spurlaenge(spur) <= 699999) {
+        return Ergebnis{Status::ZuKlein,
+                        "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
+    }
+    return std::nullopt;
 }
 
 Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
@@ -191,14 +206,10 @@ Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& forts
     if (!sperre.Gehalten()) {
         return Gesperrt();
     }
-    if (auto abgelehnt = Pruefen(spur)) {
+    if (auto abgelehnt = BlendenPruefen(spur)) {
         return *abgelehnt;
     }
     const std::int64_t laenge = Spurlaenge(spur);
-    if (laenge <= 699999) {
-        return {Status::ZuKlein,
-                "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
-    }
     const std::int64_t zone = laenge - 640000;
     // The factor moves by repeated addition of 0.1 in double precision; its exact values
     // (0.30000000000000004, 0.7999999999999999, ...) are part of the result.
@@ -473,10 +484,15 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
+    return TeileSchreiben(spur, ordner, befund.schnitte, fortschritt);
+}
+
+Ergebnis TeileSchreiben(const fs::path& spur, const fs::path& ordner,
+                        const std::vector<std::int64_t>& schnitte, const Fortschritt& fortschritt) {
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     const std::int64_t laenge = Spurlaenge(spur);
     std::vector<std::int64_t> anfaenge{Datenanfang};
-    anfaenge.insert(anfaenge.end(), befund.schnitte.begin(), befund.schnitte.end());
+    anfaenge.insert(anfaenge.end(), schnitte.begin(), schnitte.end());
     auto teilende = [&](std::size_t k) {
         return k + 1 < anfaenge.size() ? anfaenge[k + 1] - 1 : laenge;
     };
@@ -520,7 +536,7 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
             return Dateifehler(Teildateiname(ordner, static_cast<int>(k + 1)));
         }
     }
-    AlteTeileEntfernen(ordner, static_cast<int>(teile.size()));
+    AlteTeileEntfernen(ordner, static_cast<int>(teile.size()), spur);
     OrdnerAbgleichen(ordner);
     return {Status::Fertig, "Die Wave-Datei wurde in " + std::to_string(teile.size()) +
                                 " einzelne Dateien zerlegt!"};

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ enum class Status {
     BereitsMaximal,    // the track is at full level already; nothing written
     ZuKlein,           // the track is too short for the operation; nothing written
     NichtUnterstuetzt, // not a canonical 16-bit PCM WAV; nothing written
+    Abgelehnt,         // refused for the user's input (no block marked, ...); nothing written
     KeinePausen,       // no pause found; nothing written
     KeineTracks,       // nothing to merge
     NurEinTrack,       // only one track to merge
@@ -39,13 +41,17 @@ bool Erfolgreich(const Ergebnis& ergebnis);
 inline constexpr const char* FormatMeldung = "Die Datei hat ein nicht unterstütztes Format!";
 
 // Raises the track to full level: finds its largest positive sample value, derives one factor
-// (32766 / peak, cut to one decimal place) and rewrites the samples with it. The last bytes (under 64001) after the final whole block keep their values.
+// (32766 / peak, cut to one decimal place) and rewrites the samples with it. The last bytes (under
+// 64001) after the final whole block keep their values.
 Ergebnis VolumenMaximieren(const std::filesystem::path& spur, const Fortschritt& fortschritt = {});
 
 enum class Blende { Ein, Aus };
 // Fades the track in (first block silent, each further block a tenth louder) or out (90 % up
 // to the last 640000 bytes, then falling in tenths to silence).
 // Tracks under 700000 bytes are refused.
+// The refusal Blenden would give before writing anything (format, size); nullopt when the
+// track can be faded. The window asks first, so a refusal comes without a false start.
+std::optional<Ergebnis> BlendenPruefen(const std::filesystem::path& spur);
 Ergebnis Blenden(const std::filesystem::path& spur, Blende richtung,
                  const Fortschritt& fortschritt = {});
 
@@ -88,6 +94,12 @@ std::string PausenFrage(std::size_t schnitte);
 Ergebnis PausenschnittSchreiben(const std::filesystem::path& spur,
                                 const std::filesystem::path& ordner, const Pausenbefund& befund,
                                 const Fortschritt& fortschritt = {});
+// The same for a track of any sample format that the caller has checked: the parts begin at
+// byte 45 and at each of `schnitte` (byte positions counted from 1, ascending). The track
+// itself is never deleted, even when it bears a part file's name.
+Ergebnis TeileSchreiben(const std::filesystem::path& spur, const std::filesystem::path& ordner,
+                        const std::vector<std::int64_t>& schnitte,
+                        const Fortschritt& fortschritt = {});
 // ordner & "t" & the number with seven digits & ".wav".
 std::filesystem::path Teildateiname(const std::filesystem::path& ordner, int nummer);
 inline constexpr int HoechsteTeilnummer = 20000;

@@ -47,7 +47,7 @@ bool Sichern(const fs::path& pfad) {
 
 } // namespace
 
-Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& notordner) {
+Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& aufnahmeordner) {
     Speicherergebnis ergebnis;
     MedienBefehl("stop capture");
     fs::path zielPfad(ziel);
@@ -60,7 +60,7 @@ Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& n
     }
     // The track could not be written: the take is kept where the user can find it.
     std::string zeit = QDateTime::currentDateTime().toString("yyyy-MM-dd-HHmmss").toStdString();
-    for (const std::string& ordner : {Heimordner(), notordner}) {
+    for (const std::string& ordner : {Heimordner(), aufnahmeordner}) {
         if (ordner.empty()) {
             continue;
         }
@@ -68,6 +68,7 @@ Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& n
             fs::path(ordner) / EindeutigerName("Sonabel-Aufnahme-gerettet-" + zeit + "-", ".wav");
         if (Sichern(rettung)) {
             ergebnis.gerettet = rettung.string();
+            ergebnis.imAufnahmeordner = ordner == aufnahmeordner;
             break;
         }
     }
@@ -78,7 +79,9 @@ Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& n
 std::string SpeicherfehlerText(const std::string& ziel, const Speicherergebnis& ergebnis) {
     std::string text = "Die Aufnahme konnte nicht als " + ziel + " gespeichert werden.";
     if (!ergebnis.gerettet.empty()) {
-        return text + "\nSie wurde stattdessen in der Datei " + ergebnis.gerettet + " aufbewahrt.";
+        const char* ort = ergebnis.imAufnahmeordner ? "im Aufnahmeordner" : "in Ihrem Heimordner";
+        return text + "\nSie wurde stattdessen " + ort + " in der Datei " + ergebnis.gerettet +
+               " aufbewahrt.";
     }
     return text + "\nAuch eine Ersatzdatei konnte nicht geschrieben werden; die Aufnahme ist "
                   "verloren.";
@@ -205,6 +208,11 @@ std::optional<Zeitfenster> TimerAntwortPruefen(const std::string& antwort) {
         return std::nullopt;
     }
     return Zeitfenster{s.substr(0, 5), s.substr(6, 5)};
+}
+
+std::string TimerBestaetigung(const Zeitfenster& fenster) {
+    return "Der Aufnahmetimer ist gestellt: die Aufnahme beginnt um " + fenster.start +
+           " Uhr und endet um " + fenster.stop + " Uhr.";
 }
 
 std::string TimerHinweis() {

@@ -20,12 +20,14 @@ void AufnahmeStarten(int modus);
 
 // Stops the capture, saves it under a unique temporary name beside `ziel`, renames it onto
 // `ziel` and closes the device. When that fails the take is kept under a clearly named file
-// in the user's home folder (else in `notordner`), and `gerettet` names it.
+// in the user's home folder, else in `aufnahmeordner` (the track folder: a folder that lasts,
+// which the user knows), and `gerettet` names it.
 struct Speicherergebnis {
     bool gespeichert = false;
-    std::string gerettet; // where the take was kept instead; empty when it is lost
+    std::string gerettet;          // where the take was kept instead; empty when it is lost
+    bool imAufnahmeordner = false; // kept in the track folder, not in the home folder
 };
-Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& notordner = {});
+Speicherergebnis AufnahmeSpeichern(const std::string& ziel, const std::string& aufnahmeordner = {});
 // The message for a failed save.
 std::string SpeicherfehlerText(const std::string& ziel, const Speicherergebnis& ergebnis);
 
@@ -68,5 +70,7 @@ std::optional<Zeitfenster> TimerAntwortPruefen(const std::string& antwort);
 inline constexpr const char* TimerFrage = "Start und Stop der Aufnahme im Format SS:MM SS:MM";
 inline constexpr const char* TimerTitel = "Aufnahmeeinstellung";
 std::string TimerHinweis();
+// The confirmation of a set timer: when the take starts and when it stops.
+std::string TimerBestaetigung(const Zeitfenster& fenster);
 
 } // namespace sonabel

@@ -176,6 +176,25 @@ TEST_F(Aufnahme, SpeicherfehlerBehaeltDieAufnahmeImHeimordner) {
     EXPECT_NE(text.find(e.gerettet), std::string::npos);
 }
 
+// Without a usable home folder the take goes to the track folder, which lasts beyond the
+// session (the runtime folder is emptied at logout), and the message says where it is.
+TEST_F(Aufnahme, SpeicherfehlerOhneHeimordnerRettetInDenAufnahmeordner) {
+    DateiSchreiben(ordner.Pfad("keinordner"), "");
+    Umgebungswert heim("HOME", ordner.Pfad("keinordner").string());
+    fs::create_directories(ordner.Pfad("spuren"));
+    std::string ziel = ordner.Pfad("weg/Track001.wav").string();
+    AufnahmeStarten(13);
+    Spielen();
+    treiber->Warten(300);
+    Speicherergebnis e = AufnahmeSpeichern(ziel, ordner.OrdnerText() + "spuren/");
+    EXPECT_FALSE(e.gespeichert);
+    ASSERT_FALSE(e.gerettet.empty());
+    EXPECT_EQ(fs::path(e.gerettet).parent_path(), ordner.Pfad("spuren"));
+    EXPECT_TRUE(IstKanonischesPcm16Wav(e.gerettet));
+    std::string text = SpeicherfehlerText(ziel, e);
+    EXPECT_NE(text.find("im Aufnahmeordner in der Datei " + e.gerettet), std::string::npos);
+}
+
 TEST(Aufnahmeuhr, ZaehltNurBeiLaufenderAufnahme) {
     Sitzung s;
     s.uhrSekunden = 58;

@@ -2,15 +2,14 @@
 
 #include "core/dateien.h"
 #include "core/pfade.h"
-#include "media/medien.h"
 #include "fenster/meldungen.h"
+#include "media/medien.h"
 #include "shell/trackliste.h"
 #include "wav/wav.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 
 #include <filesystem>
@@ -34,6 +33,9 @@ Aufnahmesteuerung::Aufnahmesteuerung(Hauptfenster& fenster, const Aufnahmebedien
     Timer5RecStop = new QTimer(this);
     Timer5RecStop->setObjectName("Timer5RecStop");
     Timer5RecStop->setInterval(60000);
+    stopVerzoegerung_ = new QTimer(this);
+    stopVerzoegerung_->setSingleShot(true);
+    connect(stopVerzoegerung_, &QTimer::timeout, this, &Aufnahmesteuerung::ZeitgesteuertBeenden);
     connect(b_.Timer1, &QTimer::timeout, this, &Aufnahmesteuerung::Timer1Tick);
     connect(b_.Timer2, &QTimer::timeout, this, &Aufnahmesteuerung::Timer2Tick);
     connect(b_.Timer3, &QTimer::timeout, this, &Aufnahmesteuerung::Timer3Tick);
@@ -80,7 +82,7 @@ void Aufnahmesteuerung::CmdRecClick() {
 
 void Aufnahmesteuerung::Speichern() {
     Sitzung& s = fenster_.Zustand();
-    Speicherergebnis ergebnis = AufnahmeSpeichern(ziel_, s.laufzeitordner);
+    Speicherergebnis ergebnis = AufnahmeSpeichern(ziel_, s.aufnahmeordner);
     if (!ergebnis.gespeichert) {
         Meldung(fenster_.Fenster(), Q(SpeicherfehlerText(ziel_, ergebnis)), "Fehlermeldung");
     }
@@ -95,20 +97,24 @@ void Aufnahmesteuerung::CmdRecstopClick() {
     b_.Timer3->stop();
     std::error_code fehler;
     fs::remove(Laufflag(s.laufzeitordner), fehler);
+    fenster_.KnoepfeZeigen();
+    fenster_.ListeZeigen();
+    laeuft_ = false;
+    zustand_ = Zustand::Ruht;
+    b_.Timer1->stop();
+    // A failed save is reported while the focus is still on "Stop".
+    Speichern();
+    s.laufendeSekunden = 0;
+    fenster_.ListeAktualisieren();
+    fenster_.NaechsterTrackname();
+    // The new track is selected and the list says its name; the recording controls go only
+    // once the focus has left them.
+    fenster_.ListeneintragWaehlen(fs::path(ziel_).filename().string());
+    fenster_.ListeFokussieren();
     for (QWidget* w : {static_cast<QWidget*>(b_.LblPeek), static_cast<QWidget*>(b_.CmdFortsetzen),
                        static_cast<QWidget*>(b_.CmdPause), static_cast<QWidget*>(b_.CmdRecstop)}) {
         w->hide();
     }
-    fenster_.KnoepfeZeigen();
-    laeuft_ = false;
-    zustand_ = Zustand::Ruht;
-    b_.Timer1->stop();
-    Speichern();
-    b_.CmdRec->setFocus();
-    fenster_.ListeZeigen();
-    s.laufendeSekunden = 0;
-    fenster_.ListeAktualisieren();
-    fenster_.NaechsterTrackname();
 }
 
 void Aufnahmesteuerung::CmdPauseClick() {
@@ -200,16 +206,19 @@ void Aufnahmesteuerung::Timer2Tick() {
 void Aufnahmesteuerung::CmdTimerClick() {
     for (;;) {
         QString antwort;
-        if (!Eingabe(fenster_.Fenster(), TimerTitel, TimerFrage, "", antwort)) {
+        if (!Eingabe(fenster_.Fenster(), TimerTitel, TimerFrage, "", antwort) ||
+            antwort.trimmed().isEmpty()) {
+            // Nothing set: the focus goes where it stays, not back to a button to hide later.
+            fenster_.ListeFokussieren();
             return;
         }
         antwort = antwort.trimmed();
-        if (antwort.isEmpty()) {
-            return;
-        }
         if (auto fenster = TimerAntwortPruefen(antwort.toStdString())) {
             zeitfenster = *fenster;
+            Timer5RecStop->stop();
             Timer5RecStart->start();
+            // The user hears that the timer is set and when it acts.
+            Meldung(fenster_.Fenster(), Q(TimerBestaetigung(zeitfenster)), TimerTitel);
             return;
         }
         Meldung(fenster_.Fenster(), Q(TimerHinweis()).replace("\r\n", "\n"));
@@ -221,8 +230,15 @@ void Aufnahmesteuerung::Timer5RecStartTick() {
         return;
     }
     Timer5RecStart->stop();
-    Timer5RecStop->start();
+    // A take the user started by hand is theirs: the timer neither ends it nor starts another.
+    if (zustand_ != Zustand::Ruht) {
+        return;
+    }
     CmdRecClick();
+    // Only a start that happened arms the stop; a refused one (no track name left) does not.
+    if (zustand_ == Zustand::Nimmt) {
+        Timer5RecStop->start();
+    }
 }
 
 void Aufnahmesteuerung::Timer5RecStopTick() {
@@ -232,7 +248,10 @@ void Aufnahmesteuerung::Timer5RecStopTick() {
         return;
     }
     Timer5RecStop->stop();
-    QThread::msleep(static_cast<unsigned long>(stopVerzoegerungMs));
+    stopVerzoegerung_->start(stopVerzoegerungMs);
+}
+
+void Aufnahmesteuerung::ZeitgesteuertBeenden() {
     CmdRecstopClick();
     Meldung(fenster_.Fenster(), "Die zeitgesteuerte Aufnahme ist beendet!");
 }
@@ -240,6 +259,7 @@ void Aufnahmesteuerung::Timer5RecStopTick() {
 void Aufnahmesteuerung::Beenden() {
     Timer5RecStart->stop();
     Timer5RecStop->stop();
+    stopVerzoegerung_->stop();
     b_.Timer2->stop();
     if (zustand_ != Zustand::Ruht) {
         CmdRecstopClick();

@@ -2,9 +2,9 @@
 // The recording as the main window offers it: the Clicks of its four buttons, the clock and
 // level display, the silence take for the editor, the timed recording and what happens to a
 // running take when the window closes.
+#include "fenster/hauptfenster.h"
 #include "media/prozess.h"
 #include "recording/aufnahme.h"
-#include "fenster/hauptfenster.h"
 
 #include <QObject>
 #include <QTime>
@@ -68,15 +68,18 @@ class Aufnahmesteuerung : public QObject {
     Zeitfenster zeitfenster;
 
     // Replaceable for tests: the hidden start of pegelwart and SBbeep, the clock of the timed
-    // recording, the pause before the timed stop.
+    // recording, the pause between the stop time and the timed stop (a timer: the window stays
+    // responsive meanwhile).
     std::function<bool(const std::vector<std::string>&)> versteckterStart = VersteckterStart;
     std::function<QTime()> uhr = [] { return QTime::currentTime(); };
     int stopVerzoegerungMs = 900;
 
   private:
     void Speichern();
+    void ZeitgesteuertBeenden();
     Hauptfenster& fenster_;
     Aufnahmebedienung b_;
+    QTimer* stopVerzoegerung_;
     Zustand zustand_ = Zustand::Ruht;
     bool laeuft_ = false;
     std::string ziel_;

@@ -118,7 +118,11 @@ TEST_F(Aufnahmefenster, AltAPauseFortsetzenStopUndDerNeueTrack) {
     EXPECT_TRUE(fenster->Aufnahme().Laeuft());
     treiber->Warten(500);
     Taste(Qt::Key_S);
-    EXPECT_TRUE(fenster->CmdRec->hasFocus());
+    // The new track is selected in the list, which says its name.
+    EXPECT_TRUE(fenster->LstDateien->hasFocus());
+    ASSERT_TRUE(fenster->LstDateien->currentItem());
+    EXPECT_TRUE(fenster->LstDateien->currentItem()->text().startsWith("Track003.wav * "));
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track003.wav");
     EXPECT_TRUE(fenster->LstDateien->isVisible());
     EXPECT_FALSE(fenster->LblPeek->isVisible());
     EXPECT_FALSE(fs::exists(Laufflag(Laufzeit())));
@@ -178,7 +182,8 @@ TEST_F(Aufnahmefenster, PegelanzeigeUndWarnton) {
     EXPECT_EQ(fenster->LblPeek->text(), "100 %");
     // P and S still act from the level label.
     Taste(Qt::Key_S);
-    EXPECT_TRUE(fenster->CmdRec->hasFocus());
+    EXPECT_EQ(fenster->Aufnahme().Aufnahmezustand(), Aufnahmesteuerung::Zustand::Ruht);
+    EXPECT_TRUE(fenster->LstDateien->hasFocus());
 }
 
 TEST_F(Aufnahmefenster, OhnePiepserKeinPegelwartUndKeineAnzeige) {
@@ -240,6 +245,32 @@ TEST_F(Aufnahmefenster, SpeicherfehlerNenntDieErsatzdatei) {
     EXPECT_TRUE(IstKanonischesPcm16Wav(imHeim[0]));
 }
 
+// Without a usable home folder the take is kept in the track folder, not in the runtime folder
+// that is emptied at logout, and the message names the place.
+TEST_F(Aufnahmefenster, ErsatzdateiOhneHeimordnerImAufnahmeordner) {
+    Oeffnen();
+    AltA();
+    Spielen();
+    treiber->Warten(300);
+    fs::create_directories(spuren + "Track001.wav"); // the track cannot be written
+    DateiSchreiben(ordner.Pfad("keinheim"), "");
+    heim.reset(); // restores HOME before the new value is set, not after
+    heim = std::make_unique<Umgebungswert>("HOME", ordner.Pfad("keinheim").string());
+    Dialogbediener d({Annehmen});
+    d.Waehrend([&] { Taste(Qt::Key_S); });
+    ASSERT_EQ(d.Anzahl(), 1);
+    std::vector<std::string> gerettet;
+    for (const auto& e : fs::directory_iterator(spuren)) {
+        if (e.path().filename().string().starts_with("Sonabel-Aufnahme-gerettet-")) {
+            gerettet.push_back(e.path().string());
+        }
+    }
+    ASSERT_EQ(gerettet.size(), 1U) << d.Text(0).toStdString();
+    EXPECT_TRUE(IstKanonischesPcm16Wav(gerettet[0]));
+    EXPECT_TRUE(d.Text(0).contains("im Aufnahmeordner in der Datei " +
+                                   QString::fromStdString(gerettet[0])));
+}
+
 TEST_F(Aufnahmefenster, StilleaufnahmeImFormatDesGewaehltenTracks) {
     WavRohSchreiben(spuren + "Track001.wav", std::string(22050 * 2, '\0'), {16, 22050, 1});
     WavRohSchreiben(spuren + "Track002.wav", std::string(600, '\0'), {12, 44100, 2});
@@ -270,10 +301,13 @@ TEST_F(Aufnahmefenster, ZeitgesteuerteAufnahmeMitTestuhr) {
     a.stopVerzoegerungMs = 0;
     QTime jetzt(9, 2, 30);
     a.uhr = [&] { return jetzt; };
-    Dialogbediener d({Antworten("9:03 11:00"), Annehmen, Antworten(" 09:03 11:00 ")});
+    Dialogbediener d({Antworten("9:03 11:00"), Annehmen, Antworten(" 09:03 11:00 "), Annehmen});
     d.Waehrend([&] { fenster->CmdTimer->click(); });
-    ASSERT_EQ(d.Anzahl(), 3);
+    ASSERT_EQ(d.Anzahl(), 4);
     EXPECT_TRUE(d.Text(1).contains("Beispiel: 09:03 11:00 oder 23:30 00:10"));
+    // The user hears that the timer is set, and when it acts.
+    EXPECT_EQ(d.Text(3), "Der Aufnahmetimer ist gestellt: die Aufnahme beginnt um 09:03 Uhr und "
+                         "endet um 11:00 Uhr.");
     EXPECT_TRUE(a.Timer5RecStart->isActive());
     EXPECT_EQ(a.zeitfenster.start, "09:03");
 
@@ -318,4 +352,34 @@ TEST_F(Aufnahmefenster, ZweiterStopDesTimersLaesstDenTrackInRuhe) {
     EXPECT_EQ(ende.Anzahl(), 1);
     EXPECT_EQ(fs::file_size(spuren + "Track001.wav"), groesse);
     EXPECT_FALSE(fs::exists(spuren + "Track002.wav"));
+}
+
+// A timed start that did not happen leaves no stop behind: neither one refused for want of a
+// track name, nor one that found the user recording by hand (whose take the stop time must not
+// end).
+TEST_F(Aufnahmefenster, TimerstopNurNachEinemTimerstart) {
+    Oeffnen();
+    Aufnahmesteuerung& a = fenster->Aufnahme();
+    a.stopVerzoegerungMs = 0;
+    QTime jetzt(8, 0);
+    a.uhr = [&] { return jetzt; };
+    a.zeitfenster = {"08:00", "08:05"};
+
+    AltA(); // by hand, before the start time
+    a.Timer5RecStart->start();
+    a.Timer5RecStartTick();
+    EXPECT_FALSE(a.Timer5RecStart->isActive());
+    EXPECT_FALSE(a.Timer5RecStop->isActive());
+    EXPECT_EQ(a.Aufnahmeziel(), spuren + "Track001.wav");
+
+    for (int i = 2; i <= 999; ++i) {
+        DateiSchreiben(spuren + TracknameNummer(i), "");
+    }
+    Taste(Qt::Key_S);
+    ASSERT_EQ(a.Aufnahmezustand(), Aufnahmesteuerung::Zustand::Ruht);
+    a.Timer5RecStart->start();
+    Dialogbediener d({Annehmen});
+    d.Waehrend([&] { a.Timer5RecStartTick(); });
+    EXPECT_EQ(d.Text(0).toStdString(), KeinTracknameFrei);
+    EXPECT_FALSE(a.Timer5RecStop->isActive());
 }

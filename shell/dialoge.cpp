@@ -27,8 +27,12 @@ void CmdOptionenClick(Hauptfenster& fenster) {
         Optionen optionen(fenster);
         optionen.exec();
     }
+    const std::string gewaehlt = fenster.Zustand().gewaehlterDateiname;
     fenster.ListeAktualisieren();
     fenster.NaechsterTrackname();
+    // However the options closed, the list has a selected entry that exists and says it.
+    fenster.ListeneintragWaehlen(gewaehlt);
+    fenster.ListeFokussieren();
 }
 
 } // namespace sonabel

@@ -1,13 +1,16 @@
 #include "shell/form1.h"
 
+#include "editor/oeffnen.h"
 #include "fenster/beschaeftigt.h"
 #include "fenster/meldungen.h"
 #include "media/medien.h"
+#include "mp3/mp3fenster.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
 #include "shell/tasten.h"
 #include "shell/trackliste.h"
+#include "wav/kopfdaten.h"
 #include "wav/wav.h"
 
 #include <QAccessible>
@@ -79,6 +82,7 @@ const Knopfregel* RegelVon(const QObject* objekt) {
 form1::form1(QWidget* eltern) : QWidget(eltern) {
     setObjectName("form1");
     setWindowTitle(QString::fromUtf8(Programmtitel));
+    wiedergabe_ = new Wiedergabemodell(*this, this);
     KnoepfeAnlegen();
 
     Timer1 = new QTimer(this);
@@ -140,7 +144,7 @@ void form1::KnoepfeAnlegen() {
     CmdBalance = Knopf("CmdBalance", "Balanc&e");
     CmdBearbeiten = Knopf("CmdBearbeiten", "&Bearbeiten");
     CmdKopfdaten = Knopf("CmdKopfdaten", "Kop&fdaten");
-    CmdLöschen = Knopf("CmdLöschen", "&Löschen");
+    CmdLoeschen = Knopf("CmdLöschen", "&Löschen");
     CmdUmbenennen = Knopf("CmdUmbenennen", "&Umbenennen");
     CmdOptionen = Knopf("CmdOptionen", "&Optionen");
     CmdHilfe = Knopf("CmdHilfe", "&Hilfe");
@@ -161,7 +165,7 @@ void form1::KnoepfeAnlegen() {
     CmdLstSprung = Knopf("CmdLstSprung", "&1 = Liste ");
     CmdTimer = Knopf("CmdTimer", "Aufnahmet&imer");
     CmdEnde = Knopf("CmdEnde", "&X Programmende");
-    knoepfe25_ = {CmdRec,         CmdBalance,  CmdBearbeiten, CmdKopfdaten,      CmdLöschen,
+    knoepfe25_ = {CmdRec,         CmdBalance,  CmdBearbeiten, CmdKopfdaten,      CmdLoeschen,
                   CmdUmbenennen,  CmdOptionen, CmdHilfe,      CmdVolumen,        CmdWeicherStart,
                   CmdWeichesEnde, CmdNiveau,   CmdTrackOpti,  CmdZusammenfassen, CmdPSchnitt,
                   CmdKlang,       CmdMP3,      CmdNachMp3,    CmdKanalTausch,    CmdWiedergabe,
@@ -211,7 +215,7 @@ void form1::KnoepfeAnlegen() {
     KnopfVerbinden(CmdWiedergabe, &form1::CmdWiedergabeClick);
     KnopfVerbinden(CmdCopy, &form1::CmdCopyClick);
     KnopfVerbinden(CmdUmbenennen, &form1::CmdUmbenennenClick);
-    KnopfVerbinden(CmdLöschen, &form1::CmdLoeschenClick);
+    KnopfVerbinden(CmdLoeschen, &form1::CmdLoeschenClick);
     KnopfVerbinden(CmdLstSprung, &form1::CmdLstSprungClick);
     KnopfVerbinden(CmdHilfe, &form1::CmdHilfeClick);
     KnopfVerbinden(CmdEnde, &form1::CmdEndeClick);
@@ -226,6 +230,10 @@ void form1::KnoepfeAnlegen() {
         {CmdKanalTausch, CmdKanalTauschClick},
         {CmdBalance, CmdBalanceClick},
         {CmdOptionen, CmdOptionenClick},
+        {CmdBearbeiten, CmdBearbeitenClick},
+        {CmdNachMp3, NachMp3Konvertieren},
+        {CmdMP3, CmdMP3Click},
+        {CmdKopfdaten, CmdKopfdatenClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
         connect(knopf, &QPushButton::clicked, this, [this, klick = klick] {
@@ -349,9 +357,7 @@ void form1::Protokoll(const std::string& befehl) {
 }
 
 void form1::WiedergabeStoppen() {
-    Protokoll("stop");
-    MedienStop();
-    MedienSchliessen();
+    wiedergabe_->Stoppen();
     if (!sitzung_.aktuelleDatei.empty()) {
         std::string pfad = PfadImBefehl(sitzung_.aktuelleDatei);
         MedienBefehl("stop " + pfad);
@@ -395,6 +401,11 @@ void form1::AufnahmeknopfFokussieren() {
 }
 
 void form1::ListeFokussieren() {
+    if (LstDateien->count() == 0) {
+        CmdRec->show();
+        CmdRec->setFocus();
+        return;
+    }
     LstDateien->show();
     if (LstDateien->hasFocus()) {
         // No focus event follows; select the remembered entry all the same.
@@ -402,6 +413,16 @@ void form1::ListeFokussieren() {
         ListeneintragAnsagen();
     } else {
         LstDateien->setFocus();
+    }
+}
+
+void form1::ListeneintragWaehlen(const std::string& dateiname) {
+    for (int i = 0; i < LstDateien->count(); ++i) {
+        if (DateinameAusEintrag(LstDateien->item(i)->text().toStdString()) == dateiname) {
+            sitzung_.gemerkterListenindex = i;
+            EintragWaehlen(i);
+            return;
+        }
     }
 }
 
@@ -413,6 +434,12 @@ void form1::ListeAktualisieren() {
     LstDateien->clear();
     for (const auto& eintrag : liste.eintraege) {
         LstDateien->addItem(Q(eintrag));
+    }
+    // The rebuilt list shows the remembered entry selected again (without choosing it anew),
+    // so that the focus coming back to the list from another window announces that entry.
+    if (!sitzung_.aktuelleDatei.empty() && sitzung_.gemerkterListenindex >= 0 &&
+        LstDateien->count() > 0) {
+        LstDateien->setCurrentRow(std::min(sitzung_.gemerkterListenindex, LstDateien->count() - 1));
     }
     listeWirdGebaut_ = false;
     sitzung_.gesamtSekunden = 0;
@@ -467,13 +494,26 @@ void form1::EintragWaehlen(int index) {
     LstDateienClick();
 }
 
+void form1::AuswahlPruefen() {
+    const int letzter = LstDateien->count() - 1;
+    if (letzter < 0) {
+        return;
+    }
+    sitzung_.gemerkterListenindex = std::clamp(sitzung_.gemerkterListenindex, 0, letzter);
+    auto auswahl = LstDateien->selectedItems();
+    if (auswahl.isEmpty() || LstDateien->row(auswahl.first()) != sitzung_.gemerkterListenindex) {
+        EintragWaehlen(sitzung_.gemerkterListenindex);
+    }
+}
+
 void form1::LstDateienGotFocus() {
     LstDateien->show();
     int letzter = LstDateien->count() - 1;
     if (sitzung_.gemerkterListenindex > letzter) {
         sitzung_.gemerkterListenindex = letzter;
     }
-    if (sitzung_.gemerkterListenindex < -1 || letzter < 0) {
+    // A list with entries always has one selected: the user hears it and acts on it.
+    if (sitzung_.gemerkterListenindex < 0) {
         sitzung_.gemerkterListenindex = 0;
     }
     EintragWaehlen(sitzung_.gemerkterListenindex);
@@ -502,8 +542,7 @@ void form1::ListeneintragAnsagen() {
 
 void form1::CmdWiedergabeClick() {
     WiedergabeStoppen();
-    if (ueberspringen_) {
-        ueberspringen_ = false;
+    if (wiedergabe_->UeberspringenVerbrauchen()) {
         return;
     }
     if (sitzung_.aktuelleDatei.empty()) {
@@ -511,39 +550,21 @@ void form1::CmdWiedergabeClick() {
         return;
     }
     sitzung_.gemerkterListenindex = LstDateien->currentRow();
-    Protokoll("open " + sitzung_.aktuelleDatei);
-    MedienOeffnen(sitzung_.aktuelleDatei);
-    Protokoll("play 0");
-    MedienAbspielen(0);
+    wiedergabe_->Abspielen(sitzung_.aktuelleDatei);
     LstDateien->setFocus();
-    wiedergabe_ = Wiedergabe::Spielt;
 }
 
 void form1::Umschalten() {
-    if (ueberspringen_) {
+    if (wiedergabe_->Ueberspringen()) {
         return;
     }
-    switch (wiedergabe_) {
-    case Wiedergabe::Nichts:
+    if (!wiedergabe_->Umschalten()) {
         CmdWiedergabeClick();
-        break;
-    case Wiedergabe::Spielt:
-        Protokoll("pause");
-        MedienPause();
-        wiedergabe_ = Wiedergabe::Pausiert;
-        break;
-    case Wiedergabe::Pausiert:
-        Protokoll("resume");
-        MedienFortsetzen();
-        wiedergabe_ = Wiedergabe::Spielt;
-        break;
     }
 }
 
 void form1::Springen(std::int32_t millisekunden) {
-    std::int32_t ziel = MedienPosition() + millisekunden;
-    Protokoll("play " + std::to_string(ziel));
-    MedienAbspielen(ziel);
+    wiedergabe_->Springen(millisekunden);
 }
 
 // ---- Copy, rename, delete -----------------------------------------------------------------
@@ -569,8 +590,16 @@ void form1::CmdCopyClick() {
     if (!kopiert) {
         Meldung(this, "Allgemeiner Kopierfehler!");
     }
+    const std::string gewaehlt = sitzung_.gewaehlterDateiname;
     ListeAktualisieren();
     NaechsterTrackname();
+    // A copy in the track folder is selected, so that the list names it; else the original
+    // stays selected.
+    ListeneintragWaehlen(gewaehlt);
+    if (kopiert &&
+        fs::path(ziel).parent_path() == fs::path(sitzung_.aufnahmeordner).parent_path()) {
+        ListeneintragWaehlen(fs::path(ziel).filename().string());
+    }
     ListeFokussieren();
 }
 
@@ -603,11 +632,17 @@ void form1::CmdUmbenennenClick() {
     sitzung_.tastenSchlucken = true;
     ListeAktualisieren();
     NaechsterTrackname();
+    if (ergebnis == Umbenennung::Erledigt) {
+        // The renamed file is selected under its new name, so the list says it.
+        ListeneintragWaehlen(fs::path(neuerName).filename().string());
+    } else {
+        ListeneintragWaehlen(sitzung_.gewaehlterDateiname);
+    }
     ListeFokussieren();
 }
 
 void form1::CmdLoeschenClick() {
-    ueberspringen_ = true;
+    wiedergabe_->UeberspringenSetzen();
     sitzung_.uhrSekunden = sitzung_.uhrMinuten = sitzung_.laufendeSekunden = 0;
     Label1->setText("0Mb 0:00");
     if (sitzung_.aktuelleDatei.empty()) {
@@ -637,9 +672,10 @@ void form1::CmdLoeschenClick() {
         QCoreApplication::postEvent(
             LstDateien, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " "));
     }
-    sitzung_.gemerkterListenindex -= 1;
+    // One up, but never off the list: the first entry stays selected.
+    sitzung_.gemerkterListenindex = std::max(sitzung_.gemerkterListenindex - 1, 0);
     EintragWaehlen(sitzung_.gemerkterListenindex);
-    LstDateien->setFocus();
+    ListeFokussieren();
     sitzung_.uhrSekunden = 0;
 }
 
@@ -731,6 +767,10 @@ void form1::FokusErhalten(QWidget* widget, Qt::FocusReason grund) {
     // Returning from another window or a popup is no GotFocus, except the very first focus.
     bool erster = std::exchange(ersterFokus_, false);
     if (!erster && (grund == Qt::ActiveWindowFocusReason || grund == Qt::PopupFocusReason)) {
+        if (widget == LstDateien) {
+            // No GotFocus, but the entry the list says must exist and be the selected file.
+            AuswahlPruefen();
+        }
         return;
     }
     hilfeUeberZugriffstaste_ = widget == CmdHilfe && grund == Qt::ShortcutFocusReason;
@@ -743,7 +783,9 @@ void form1::FokusErhalten(QWidget* widget, Qt::FocusReason grund) {
         return;
     }
     if (regel->fokus == Fokusart::Aufnahme && !sitzung_.kommandozeilendatei.empty()) {
+        // The list takes the focus and plays the file: this focus must not stop it again.
         KommandozeileBehandeln();
+        return;
     }
     FokusindexMerken(widget);
     if (regel->fokus != Fokusart::NurMerken) {
@@ -759,7 +801,9 @@ void form1::TasteLosgelassen(int taste, int maske) {
         return;
     }
     // With Alt the letters are access keys, which click their buttons themselves.
-    if (CmdPause->isVisible() && !alt) {
+    // The recording's state, not its buttons' visibility, decides what P, S and F do.
+    const auto aufnahme = aufnahme_->Aufnahmezustand();
+    if (aufnahme == Aufnahmesteuerung::Zustand::Nimmt && !alt) {
         if (taste == 'P') {
             CmdPause->click();
             return;
@@ -769,7 +813,7 @@ void form1::TasteLosgelassen(int taste, int maske) {
             return;
         }
     }
-    if (CmdFortsetzen->isVisible() && !alt && taste == 'F') {
+    if (aufnahme == Aufnahmesteuerung::Zustand::Pausiert && !alt && taste == 'F') {
         CmdFortsetzen->click();
         return;
     }
@@ -812,6 +856,7 @@ bool form1::eventFilter(QObject* objekt, QEvent* ereignis) {
         }
         auto* taste = static_cast<QKeyEvent*>(ereignis);
         if (ereignis->type() == QEvent::KeyPress) {
+            gedrueckt_.insert(taste->key());
             // Escape clicks the cancel button CmdEnde.
             if (taste->key() == Qt::Key_Escape && CmdEnde->isVisible()) {
                 CmdEnde->click();
@@ -820,6 +865,15 @@ bool form1::eventFilter(QObject* objekt, QEvent* ereignis) {
             return false;
         }
         if (!taste->isAutoRepeat()) {
+            if (!gedrueckt_.remove(taste->key())) {
+                // Pressed in a dialog that has closed since: it acted there already. It is the
+                // release the list was told to swallow, if any.
+                FokusindexMerken(QApplication::focusWidget());
+                if (LstDateien->hasFocus()) {
+                    sitzung_.tastenSchlucken = false;
+                }
+                return false;
+            }
             TasteLosgelassen(VirtuelleTaste(taste->key()), Umschaltmaske(taste->modifiers()));
         }
         return false;

@@ -1,9 +1,11 @@
 #pragma once
 #include "fenster/hauptfenster.h"
 #include "media/wartesignal.h"
+#include "media/wiedergabemodell.h"
 #include "recording/aufnahmesteuerung.h"
 #include "shell/start.h"
 
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -18,7 +20,7 @@ class QTimer;
 namespace sonabel {
 
 // The main window: the hub of the program and the owner of the program-wide state.
-class form1 : public QWidget, public Hauptfenster {
+class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken {
     Q_OBJECT
   public:
     explicit form1(QWidget* eltern = nullptr);
@@ -41,16 +43,15 @@ class form1 : public QWidget, public Hauptfenster {
     void NaechsterTrackname() override;
     QStringList ListenEintraege() const override;
     void ListeFokussieren() override;
+    void ListeneintragWaehlen(const std::string& dateiname) override;
     void AufnahmeknopfFokussieren() override;
     void LaufbandZeigen(const QString& text) override;
     void ListeVerbergen() override;
     void ListeZeigen() override;
 
-    // Play state: nothing started yet, playing, paused.
-    enum class Wiedergabe { Nichts, Spielt, Pausiert };
-    Wiedergabe Wiedergabezustand() const { return wiedergabe_; }
-    // Set by a delete; the next Click of CmdWiedergabe only clears it.
-    bool WiedergabeUeberspringen() const { return ueberspringen_; }
+    // Playing: nothing started yet, playing, paused; and the play a delete asks to skip (the
+    // next Click of CmdWiedergabe only clears it).
+    const Wiedergabemodell& Wiedergabe() const { return *wiedergabe_; }
     // TabIndex of the control that had the focus last (the help button's topic comes from it).
     int Fokusindex() const { return fokusindex_; }
     // Every player command the window sends ("open <path>", "play <ms>", "pause", "resume",
@@ -62,7 +63,7 @@ class form1 : public QWidget, public Hauptfenster {
     QPushButton* CmdBalance;
     QPushButton* CmdBearbeiten;
     QPushButton* CmdKopfdaten;
-    QPushButton* CmdLöschen;
+    QPushButton* CmdLoeschen; // object name "CmdLöschen", as in the help topics
     QPushButton* CmdUmbenennen;
     QPushButton* CmdOptionen;
     QPushButton* CmdHilfe;
@@ -130,19 +131,23 @@ class form1 : public QWidget, public Hauptfenster {
     void KopfListeZeigen();
     void LstDateienClick();
     void LstDateienGotFocus();
+    void AuswahlPruefen();
     void EintragWaehlen(int index);
     void KommandozeileBehandeln();
     void Protokoll(const std::string& befehl);
 
     Sitzung sitzung_;
     Wartesignal wartesignal_;
-    Wiedergabe wiedergabe_ = Wiedergabe::Nichts;
-    bool ueberspringen_ = false;
+    void Spielerbefehl(const std::string& befehl) override { Protokoll(befehl); }
+    Wiedergabemodell* wiedergabe_;
     int fokusindex_ = 0;
     bool hilfeUeberZugriffstaste_ = false;
     bool ersterFokus_ = true;
     bool listeWirdGebaut_ = false;
     QList<QPushButton*> knoepfe25_;
+    // Keys whose press this window saw: a release without one belongs to a key that acted in
+    // a dialog (Enter that closed a message box) and must not act here again.
+    QSet<int> gedrueckt_;
     std::unique_ptr<Aufnahmesteuerung> aufnahme_;
 };
 

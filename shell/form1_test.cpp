@@ -1,3 +1,5 @@
+#include "media/prozess.h"
+#include "mp3/mp3fenster.h"
 #include "processing/verarbeitung.h"
 #include "shell/form1.h"
 #include "shell/tasten.h"
@@ -32,6 +34,7 @@ struct Fenstertest : ::testing::Test {
     std::unique_ptr<Umgebungswert> konfig, heim, laufzeit;
     std::unique_ptr<form1> fenster;
     std::vector<std::string> protokoll;
+    std::vector<std::string> alleBefehle; // with "stop"
 
     void SetUp() override {
         konfig = std::make_unique<Umgebungswert>("XDG_CONFIG_HOME", ordner.OrdnerText() + "konfig");
@@ -60,6 +63,7 @@ struct Fenstertest : ::testing::Test {
         DateiSchreiben(ordner.Pfad("konfig/sonabel/sonabel.dat"), spuren + " , 13 , 100 , 0 , 1");
         fenster = std::make_unique<form1>();
         fenster->medienProtokoll = [this](const std::string& befehl) {
+            alleBefehle.push_back(befehl);
             if (befehl != "stop") {
                 protokoll.push_back(befehl);
             }
@@ -260,10 +264,10 @@ TEST_F(Fenstertest, EnterSpieltLeertasteSchaltetF9SpringtZurueck) {
     Taste(Qt::Key_Enter);
     EXPECT_EQ(protokoll, (std::vector<std::string>{"open " + spuren + "Track002.wav", "play 0",
                                                    "open " + spuren + "Track002.wav", "play 0"}));
-    EXPECT_EQ(fenster->Wiedergabezustand(), form1::Wiedergabe::Spielt);
+    EXPECT_EQ(fenster->Wiedergabe().Zustand(), Wiedergabezustand::Spielt);
     protokoll.clear();
     Taste(Qt::Key_Space);
-    EXPECT_EQ(fenster->Wiedergabezustand(), form1::Wiedergabe::Pausiert);
+    EXPECT_EQ(fenster->Wiedergabe().Zustand(), Wiedergabezustand::Pausiert);
     Taste(Qt::Key_Space);
     Taste(Qt::Key_F9, Qt::ShiftModifier); // nothing
     Taste(Qt::Key_F9);
@@ -307,13 +311,13 @@ TEST_F(Fenstertest, LoeschenFragtUndUeberspringtDieNaechsteWiedergabe) {
     EXPECT_EQ(fenster->LstDateien->currentRow(), 1);
     EXPECT_TRUE(fenster->LstDateien->hasFocus());
     EXPECT_TRUE(fenster->CmdEnde->isVisible());
-    EXPECT_TRUE(fenster->WiedergabeUeberspringen());
+    EXPECT_TRUE(fenster->Wiedergabe().Ueberspringen());
 
     // Space does nothing while the flag is set; the first Enter only clears it.
     Taste(Qt::Key_Space);
     Taste(Qt::Key_Return);
     EXPECT_TRUE(protokoll.empty());
-    EXPECT_FALSE(fenster->WiedergabeUeberspringen());
+    EXPECT_FALSE(fenster->Wiedergabe().Ueberspringen());
     Taste(Qt::Key_Return);
     EXPECT_EQ(protokoll, (std::vector<std::string>{"open " + spuren + "Track002.wav", "play 0"}));
 }
@@ -331,13 +335,26 @@ TEST_F(Fenstertest, LoeschenVerneintRueckt) {
     Reaktivieren();
     EXPECT_TRUE(fs::exists(spuren + "Track002.wav"));
     EXPECT_EQ(fenster->LstDateien->currentRow(), 0);
+    // On the first entry, No and Yes keep the first entry selected: the list never stands on
+    // nothing, and Delete asks about a file that exists.
     {
         Dialogbediener dialoge({Druecken(QMessageBox::No)});
         dialoge.Waehrend([&] { Taste(Qt::Key_Delete); });
         EXPECT_EQ(dialoge.Anzahl(), 1);
     }
-    EXPECT_TRUE(fenster->LstDateien->selectedItems().isEmpty());
-    EXPECT_TRUE(fenster->Zustand().aktuelleDatei.empty());
+    Reaktivieren();
+    EXPECT_EQ(fenster->LstDateien->currentRow(), 0);
+    EXPECT_EQ(fenster->LstDateien->selectedItems().size(), 1);
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track001.wav");
+    {
+        Dialogbediener dialoge({Druecken(QMessageBox::Yes)});
+        dialoge.Waehrend([&] { Taste(Qt::Key_Delete); });
+        EXPECT_EQ(dialoge.Text(0), "Soll Track001.wav gelöscht werden?");
+    }
+    Reaktivieren();
+    EXPECT_EQ(fenster->LstDateien->currentRow(), 0);
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track002.wav");
+    EXPECT_TRUE(fenster->LstDateien->hasFocus());
 }
 
 TEST_F(Fenstertest, LetztenTrackLoeschenLeertDieListe) {
@@ -382,6 +399,8 @@ TEST_F(Fenstertest, KopierenInOrdnerUnterNamenUndFehler) {
     EXPECT_EQ(fenster->ListenEintraege().size(), 2);
     Reaktivieren();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+    // The copy is selected, so that the list names it.
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Kopie.wav");
     // The Enter that confirmed the input box is swallowed; the next one plays.
     EXPECT_TRUE(fenster->Zustand().tastenSchlucken);
     Taste(Qt::Key_Return);
@@ -432,6 +451,11 @@ TEST_F(Fenstertest, UmbenennenLeerVorhandenUndGelungen) {
     }
     EXPECT_TRUE(fs::exists(spuren + "Anfang.wav"));
     EXPECT_FALSE(fs::exists(spuren + "Track001.wav"));
+    // The renamed file is selected under its new name: the list says it, and the next
+    // operation finds it.
+    ASSERT_TRUE(fenster->LstDateien->currentItem());
+    EXPECT_TRUE(fenster->LstDateien->currentItem()->text().startsWith("Anfang.wav * "));
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Anfang.wav");
     EXPECT_EQ(fenster->LblDateiname->text(), "Track001.wav");
     EXPECT_TRUE(fenster->Zustand().tastenSchlucken);
 }
@@ -453,6 +477,109 @@ TEST_F(Fenstertest, KommandozeilendateiWirdGewaehltUndGespielt) {
     EXPECT_EQ(protokoll[0], "open " + spuren + "Track002.wav");
     EXPECT_TRUE(fenster->LstDateien->hasFocus());
     EXPECT_TRUE(fenster->Zustand().kommandozeilendatei.empty());
+    // It is heard: nothing stops it once it plays.
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(alleBefehle.empty());
+    EXPECT_EQ(alleBefehle.back(), "play 0");
+    EXPECT_EQ(fenster->Wiedergabe().Zustand(), Wiedergabezustand::Spielt);
+}
+
+// The Enter that closed a message box is released in the main window: it must not play.
+TEST_F(Fenstertest, EnterDasEineMeldungSchlossSpieltNicht) {
+    Track("Track001.wav");
+    Oeffnen();
+    ListeWaehlen(0);
+    Dialogbediener dialoge({[](QWidget* dialog) { QTest::keyPress(dialog, Qt::Key_Return); }});
+    dialoge.Waehrend([&] { Taste(Qt::Key_F4, Qt::ShiftModifier); });
+    ASSERT_EQ(dialoge.Anzahl(), 1);
+    Reaktivieren();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+    QTest::keyRelease(fenster->LstDateien, Qt::Key_Return);
+    EXPECT_TRUE(protokoll.empty());
+    Taste(Qt::Key_Return); // a whole key press in the list still plays
+    EXPECT_EQ(protokoll.size(), 2u);
+}
+
+// A question after an access key: the focus moves once, to the list, before the buttons are
+// hidden, never through the hidden buttons (the screen reader would drop the question).
+TEST_F(Fenstertest, FrageNachZugriffstasteOhneFokuslaufDurchDieKnoepfe) {
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Oeffnen();
+    ASSERT_TRUE(fenster->CmdRec->hasFocus());
+    int knopffokus = 0;
+    struct Zaehler : QObject {
+        int& zahl;
+        QList<QPushButton*> ausser;
+        Zaehler(int& z, QList<QPushButton*> a) : zahl(z), ausser(std::move(a)) {}
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::FocusIn && qobject_cast<QPushButton*>(o) &&
+                !ausser.contains(static_cast<QPushButton*>(o))) {
+                ++zahl;
+            }
+            return false;
+        }
+    } zaehler(knopffokus, {fenster->CmdRec, fenster->CmdTrackOpti});
+    for (auto* knopf : fenster->findChildren<QPushButton*>()) {
+        knopf->installEventFilter(&zaehler);
+    }
+    QWidget* fokusBeiFrage = nullptr;
+    Dialogbediener dialoge({[&](QWidget* dialog) {
+        fokusBeiFrage = fenster->focusWidget();
+        Druecken(QMessageBox::No)(dialog);
+    }});
+    dialoge.Waehrend([&] { Taste(Qt::Key_T, Qt::AltModifier); });
+    ASSERT_EQ(dialoge.Anzahl(), 1);
+    EXPECT_EQ(fokusBeiFrage, fenster->LstDateien);
+    EXPECT_EQ(knopffokus, 0);
+    // Answered No, the focus stays in the list, not on "Aufnehmen".
+    Reaktivieren();
+    EXPECT_TRUE(fenster->LstDateien->hasFocus());
+    EXPECT_FALSE(fenster->LstDateien->selectedItems().isEmpty());
+}
+
+// However the options close, the list keeps the selected track and says it.
+TEST_F(Fenstertest, NachDenOptionenBleibtDerEintragGewaehlt) {
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Oeffnen();
+    ListeWaehlen(1);
+    Dialogbediener dialoge({[](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); }});
+    dialoge.Waehrend([&] { Taste(Qt::Key_O, Qt::AltModifier); });
+    ASSERT_EQ(dialoge.Anzahl(), 1);
+    Reaktivieren();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+    EXPECT_EQ(fenster->LstDateien->currentRow(), 1);
+    EXPECT_EQ(fenster->LstDateien->selectedItems().size(), 1);
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track002.wav");
+}
+
+// Started with an MP3 file: the MP3 window opens with that file selected and playing.
+TEST_F(Fenstertest, KommandozeilenMp3OeffnetDasMp3Fenster) {
+    Track("Track001.wav");
+    WavSchreiben(spuren + "Lied.wav", Sinus(4410, 2, 440, 8000));
+    ASSERT_EQ(StartenUndWarten({"lame", "--quiet", spuren + "Lied.wav", spuren + "Lied.mp3"}), 0);
+    fs::remove(spuren + "Lied.wav");
+    std::string geraet;
+    Dialogbediener dialoge({[&](QWidget* dialog) {
+        auto* mp3 = qobject_cast<MP3Fenster*>(dialog);
+        ASSERT_NE(mp3, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !mp3->Wiedergabe().Geraet().empty(); }));
+        geraet = mp3->Wiedergabe().Geraet();
+        mp3->reject();
+    }});
+    // As Oeffnen, but the window's first focus opens the MP3 window before it is active.
+    fs::create_directories(ordner.Pfad("konfig/sonabel"));
+    DateiSchreiben(ordner.Pfad("konfig/sonabel/sonabel.dat"), spuren + " , 13 , 100 , 0 , 1");
+    fenster = std::make_unique<form1>();
+    ASSERT_TRUE(fenster->Starten(Vorgaben({spuren + "LIED.MP3"})));
+    dialoge.Waehrend([&] {
+        fenster->show();
+        fenster->activateWindow();
+    });
+    EXPECT_EQ(geraet, "\"" + spuren + "Lied.mp3\"");
+    EXPECT_TRUE(fenster->Zustand().kommandozeilendatei.empty());
+    EXPECT_EQ(fenster->windowTitle(), Programmtitel);
 }
 
 namespace {

@@ -1,8 +1,8 @@
 #include "shell/hilfe.h"
 
 #include "fenster/hauptfenster.h"
-#include "shell/hilfetext.h"
 #include "fenster/meldungen.h"
+#include "shell/hilfetext.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
+#include "fenster/meldungen.h"
 #include "media/medien.h"
 #include "shell/beendigung.h"
 #include "shell/form1.h"
-#include "fenster/meldungen.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

@@ -455,8 +455,9 @@ std::optional<int> ModusZuName(std::string_view formatText) {
     return std::nullopt;
 }
 
-bool IstKanonischesPcmWav(const fs::path& pfad) {
-    auto befund = WavLesen(pfad);
+namespace {
+
+bool KanonischesPcm(const WavBefund& befund) {
     if (!befund || !befund.gliederung->kanonisch) {
         return false;
     }
@@ -467,9 +468,15 @@ bool IstKanonischesPcmWav(const fs::path& pfad) {
            format.bitsProSample % 8 == 0;
 }
 
+} // namespace
+
+bool IstKanonischesPcmWav(const fs::path& pfad) {
+    return KanonischesPcm(WavLesen(pfad));
+}
+
 bool IstKanonischesPcm16Wav(const fs::path& pfad) {
-    auto befund = WavLesen(pfad);
-    return befund && befund.gliederung->format.bitsProSample == 16 && IstKanonischesPcmWav(pfad);
+    const auto befund = WavLesen(pfad);
+    return KanonischesPcm(befund) && befund.gliederung->format.bitsProSample == 16;
 }
 
 } // namespace sonabel

@@ -1,6 +1,8 @@
 // sonabel-cli: the whole-track operations on files, for scripts. Writes the same files under the
 // same names as the windows, into the folder of the given file (or the given folder), and
 // prints the windows' messages.
+#include "editor/cli_editor.h"
+#include "mp3/cli_mp3.h"
 #include "processing/verarbeitung.h"
 #include "shell/trackliste.h"
 
@@ -49,6 +51,15 @@ constexpr const char* Hilfetext =
     "  balance DATEI links|rechts PROZENT\n"
     "                                ändert die Lautstärke eines Kanals auf PROZENT\n"
     "                                (10 bis 300, in Schritten von 10)\n"
+    "%s"
+    "  mp3 DATEI KBPS                wandelt die Datei mit lame in die MP3-Datei daneben\n"
+    "                                um (Track001.wav wird Track001.mp3); KBPS: 32, 64,\n"
+    "                                128, 192, 256 oder 320\n"
+    "  wav DATEI.mp3                 wandelt die MP3-Datei mit lame in die WAV-Datei\n"
+    "                                daneben um (Track001.mp3 wird Track001.wav)\n"
+    "  kopf DATEI RATE BITS KANAELE  schreibt nur den 44 Byte langen Kopf neu: RATE 1000\n"
+    "                                bis 99999, BITS 8 oder 16, KANAELE 1 oder 2; die\n"
+    "                                Samples bleiben, wie sie sind\n"
     "\n"
     "Rückgabewert: 0 bei Erfolg, 1 wenn die Bearbeitung abgelehnt wurde oder fehlschlug,\n"
     "2 bei einem falschen Aufruf.\n";
@@ -147,7 +158,7 @@ int Ausfuehren(const std::vector<std::string_view>& a) {
     }
     const std::string_view befehl = a[0];
     if (befehl == "--help" || befehl == "-h" || befehl == "hilfe") {
-        std::fputs(Hilfetext, stdout);
+        std::printf(Hilfetext, EditorHilfetext);
         return Erfolg;
     }
     struct Form {
@@ -165,7 +176,13 @@ int Ausfuehren(const std::vector<std::string_view>& a) {
         {"pausenschnitt", 3, "pausenschnitt DATEI SCHWELLE LAENGE"},
         {"kanaltausch", 1, "kanaltausch DATEI"},
         {"balance", 3, "balance DATEI links|rechts PROZENT"},
+        {"mp3", 2, "mp3 DATEI KBPS"},
+        {"wav", 1, "wav DATEI.mp3"},
+        {"kopf", 4, "kopf DATEI RATE BITS KANAELE"},
     };
+    if (auto status = EditorbefehlAusfuehren(a)) {
+        return *status;
+    }
     const Form* form = nullptr;
     for (const auto& f : formen) {
         if (f.befehl == befehl) {
@@ -203,6 +220,15 @@ int Ausfuehren(const std::vector<std::string_view>& a) {
     }
     if (befehl == "pausenschnitt") {
         return Pausenschnitt(pfad, a[2], a[3]);
+    }
+    if (befehl == "mp3") {
+        return CliMp3(a[1], a[2]);
+    }
+    if (befehl == "wav") {
+        return CliWav(a[1]);
+    }
+    if (befehl == "kopf") {
+        return CliKopf(a[1], a[2], a[3], a[4]);
     }
     if (befehl == "kanaltausch") {
         return Melden(Kanaltausch(pfad, OrdnerVon(pfad)));

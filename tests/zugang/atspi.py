@@ -2,15 +2,18 @@
 the title, every button's name and access key, the track list with its entries, the focus moving
 with Tab and access keys, Enter, a message box read as an alert, the busy button taking the focus
 while a long operation runs, the list entry announced when the focus comes back, and the
-dialogs of the main window: every control named, Escape back to the main window.
+dialogs of the main window: every control named, Escape back to the main window; the MP3
+window's list entries and counts line.
 """
 
+import os
+import subprocess
 import sys
 
 import pyatspi
 
 from zugang import (BUSYTEXT, KNOEPFE, LANGER_TRACK, LISTENNAME, NAECHSTER_TRACK, PROGRAMMTITEL,
-                    VERBORGENE_KNOEPFE, Bus, Programm, alle, ausfuehren, fenster_von,
+                    TMP, VERBORGENE_KNOEPFE, Bus, Programm, alle, ausfuehren, fenster_von,
                     hauptfenster, lauf_vorbereiten, meldungstext, programm_suchen, sichtbar, taste,
                     zugriffstaste)
 
@@ -108,7 +111,21 @@ def meldung_pruefen(bilanz, bus, marke, text, wozu):
 
 # The dialogs the main window opens, by the access key of their button.
 DIALOGE = [("alt+o", "Optionen"), ("alt+h", "Hilfe"), ("alt+n", "Niveau"),
-           ("alt+p", "PausenSchnitt"), ("alt+e", "Balance")]
+           ("alt+p", "PausenSchnitt"), ("alt+e", "Balance"), ("alt+3", "MP3 Fenster"),
+           ("alt+f", "Kopfdaten"),
+           ("alt+b", "Bearbeiten")]
+
+# The MP3 files of a run, made by lame beside the tracks: one with a WAV of its name, one
+# without; and what the MP3 window's list and counts line must say of them.
+MP3_DATEIEN = [("Track002.wav", "Track002.mp3"), ("interview.wav", "Lied.mp3")]
+MP3_EINTRAEGE = ["Lied.mp3", "Track002.mp3 * schon konvertiert"]
+MP3_INFOZEILE = "2 Dateien. Davon 1 im WAVE-Format."
+
+
+def mp3_dateien_anlegen(ordner):
+    for wav, mp3 in MP3_DATEIEN:
+        subprocess.run(["lame", "--quiet", os.path.join(ordner, wav), os.path.join(ordner, mp3)],
+                       check=True)
 BEDIENELEMENTE = {"push button", "list", "combo box", "text", "spin button", "check box",
                   "radio button", "slider", "page tab", "table", "tree"}
 
@@ -155,9 +172,63 @@ def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf):
                                 if fenster_von(e.quelle) == hauptfenster_), None), 10)
 
 
+def editor_pruefen(bilanz, bus, hauptfenster_, eintrag):
+    """The editor on the selected track: its status line is read with the length, a refusal is
+    an alert, and Escape brings the list back with its entry."""
+    marke = bus.druecke("alt+b")
+    ereignis = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
+         and fenster_von(e.quelle).name == "Bearbeitung"), None), 10)
+    if not bilanz.pruefe("Alt+B öffnet \"Bearbeitung\" mit dem Fokus darin", ereignis,
+                         "Fokus: %s" % fokus_text(bus, marke)):
+        return
+    marke = bus.druecke("minus")
+    status = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if e.rolle == "text" and e.name.startswith("Dauer: ")),
+        None), 5)
+    bilanz.pruefe("Die Minustaste liest die Statuszeile mit Dauer und Position",
+                  status and status.name.endswith("Position:"),
+                  "Fokus: %s" % fokus_text(bus, marke))
+    marke = bus.druecke("F4")
+    if meldung_pruefen(bilanz, bus, marke, "kein Block markiert!", "F4 ohne Block"):
+        marke = bus.druecke("Return")
+        bilanz.pruefe("Nach der Meldung steht der Fokus wieder im Editor", bus.warte(lambda: next(
+            (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
+             and fenster_von(e.quelle).name == "Bearbeitung"), None), 5),
+            "Fokus: %s" % fokus_text(bus, marke))
+    marke = bus.druecke("Escape")
+    bilanz.pruefe("Escape schließt den Editor; die Liste sagt ihren Eintrag",
+                  liste_mit_eintrag(bus, marke, eintrag), "Fokus: %s" % fokus_text(bus, marke))
+
+
+def mp3fenster_pruefen(bilanz, bus, hauptfenster_):
+    """Alt+3 opens the MP3 window with the focus in its list, said with the first entry; the
+    list reads every MP3 file with its mark, and the counts line is there to be read."""
+    marke = bus.druecke("alt+3")
+    if not bilanz.pruefe("MP3-Fenster: die Liste bekommt den Fokus mit ihrem ersten Eintrag",
+                         liste_mit_eintrag(bus, marke, MP3_EINTRAEGE[0]),
+                         "Fokus: %s" % fokus_text(bus, marke)):
+        return
+    ereignis = next(e for e in reversed(bus.fokus_seit(marke)) if e.rolle == "list item")
+    dialog = fenster_von(ereignis.quelle)
+    listen = [liste for liste in alle(dialog, "list") if sichtbar(liste)]
+    gelesen = [kind.name for kind in listen[0]] if len(listen) == 1 else None
+    bilanz.pruefe("MP3-Fenster: die Liste sagt jede MP3-Datei, umgewandelte mit Marke",
+                  gelesen == MP3_EINTRAEGE, "gelesen %r" % gelesen)
+    labels = [label.name for label in alle(dialog, "label") if sichtbar(label)]
+    bilanz.pruefe("MP3-Fenster: die Zeile \"%s\" ist zu lesen" % MP3_INFOZEILE,
+                  MP3_INFOZEILE in labels, "Beschriftungen: %r" % labels)
+    marke = bus.druecke("Escape")
+    zurueck = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) == hauptfenster_), None), 10)
+    bilanz.pruefe("MP3-Fenster: Escape führt ins Hauptfenster zurück", zurueck,
+                  "Fokus: %s" % fokus_text(bus, marke))
+
+
 def main(bilanz):
     # The focus events arrive however short the work is.
     pfad, eintraege = lauf_vorbereiten(bilanz, 90)
+    mp3_dateien_anlegen(os.path.join(TMP, "Aufnahmen"))
     bus = Bus()
     bus.lauschen()
     with Programm(pfad, bus) as programm:
@@ -238,6 +309,8 @@ def main(bilanz):
 
         for tasten, knopf in DIALOGE:
             dialog_pruefen(bilanz, bus, fenster, tasten, knopf)
+        editor_pruefen(bilanz, bus, fenster, lang)
+        mp3fenster_pruefen(bilanz, bus, fenster)
 
         # Escape is the cancel button "X Programmende": the program ends.
         taste("Escape")

@@ -149,6 +149,25 @@ def main(bilanz):
                 return gefunden - 1 if gefunden else -1
 
             gesagt("Aufnehmen", 0)
+            # An access key from a button that is then hidden: the focus must move once, so
+            # that Orca does not drop the question as a flood of focus changes.
+            ab = len(mitschrift.gesprochen())
+            taste("alt+t")
+            frage = gesagt("lautstärkemäßig optimiert werden", ab, 15)
+            bilanz.pruefe("Orca liest die Frage nach Alt+T auf \"Aufnehmen\"", frage >= 0,
+                          " | ".join(mitschrift.gesprochen()[ab:]))
+            # At most the button of the access key itself, no walk through the hidden ones.
+            knoepfe = [t for t in mitschrift.gesprochen()[ab:frage] if "Druckknopf" in t]
+            bilanz.pruefe("Vor der Frage nennt Orca höchstens einen Knopf", len(knoepfe) <= 1,
+                          " | ".join(mitschrift.gesprochen()[ab:frage]))
+            ab = len(mitschrift.gesprochen())
+            taste("Escape")
+            bilanz.pruefe("Nach Nein sagt Orca den gewählten Eintrag der Liste",
+                          gesagt(erster, ab) >= 0, " | ".join(mitschrift.gesprochen()[ab:]))
+            # Back to a button, so that Alt+1 moves the focus into the list again.
+            ab = len(mitschrift.gesprochen())
+            taste("shift+Tab")
+            gesagt("Programmende", ab)
             weg = {}
             ab = len(mitschrift.gesprochen())
             taste("alt+1")

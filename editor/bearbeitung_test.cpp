@@ -1,0 +1,321 @@
+// The editor's byte operations on generated tracks of several formats, each compared with the
+// same edit done on a plain string of the data.
+#include "editor/bearbeitung.h"
+
+#include "tests/fixtures.h"
+#include "wav/wav.h"
+
+#include <gtest/gtest.h>
+
+namespace sonabel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Data bytes that differ from their neighbours, so that any shift shows.
+std::string Muster(std::int64_t bytes) {
+    std::string daten(static_cast<std::size_t>(bytes), '\0');
+    for (std::size_t i = 0; i < daten.size(); ++i) {
+        daten[i] = static_cast<char>((i * 7 + i / 251) % 253);
+    }
+    return daten;
+}
+
+std::string Daten(const fs::path& pfad) {
+    return DateiLesen(pfad).substr(44);
+}
+
+Spurformat Format(const WavFormat& f, std::int64_t bytes) {
+    return Spurformat{f.bits, f.rate, f.kanaele, bytes};
+}
+
+TEST(Editorpositionen, ZeitWirdZuGanzenRahmenNachDemKopf) {
+    struct Fall {
+        WavFormat format;
+        std::int64_t ms;
+        std::int64_t offset;
+    };
+    const std::int64_t gross = std::int64_t{1} << 40;
+    const Fall faelle[] = {
+        // 10:00 of 44,1 kHz stereo is 26460000 frames; 176 bytes per ms would give 1.36 s less.
+        {{16, 44100, 2}, 600000, 105840000},
+        {{16, 44100, 2}, 1000, 176400},
+        {{16, 44100, 2}, 1, 176},     // 44.1 frames, rounded down
+        {{16, 22050, 1}, 1, 44},      // 22.05 frames
+        {{8, 11025, 1}, 1000, 11025}, // one byte per frame
+        {{8, 11025, 2}, 3, 66},
+        {{24, 48000, 2}, 1, 288},
+        {{32, 96000, 1}, 10, 3840},
+        {{16, 44100, 2}, 0, 0},
+        {{16, 44100, 2}, -5, 0},
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(DatenOffset(Format(fall.format, gross), fall.ms), fall.offset)
+            << fall.format.bits << " " << fall.format.rate << " " << fall.ms;
+    }
+    // Limited to the data length.
+    EXPECT_EQ(DatenOffset(Format({16, 44100, 2}, 1000), 1000), 1000);
+}
+
+TEST(Editorpositionen, NurKanonischePcmDateienDerAufnahmeformate) {
+    TestOrdner ordner;
+    WavRohSchreiben(ordner.Pfad("a.wav"), Muster(1200), {24, 48000, 2});
+    auto format = SpurformatLesen(ordner.Pfad("a.wav"));
+    ASSERT_TRUE(format);
+    EXPECT_EQ(format->Rahmen(), 6);
+    EXPECT_EQ(format->datenLaenge, 1200);
+    EXPECT_EQ(format->LaengeMs(), 4);
+
+    // 12 bits and a rate that is no recording format.
+    WavRohSchreiben(ordner.Pfad("b.wav"), Muster(1200), {12, 44100, 2});
+    WavRohSchreiben(ordner.Pfad("c.wav"), Muster(1200), {16, 44000, 2});
+    std::string fremd = WavKopfBytes({16, 44100, 2}, 1200) + Muster(1200);
+    fremd[20] = 3; // floating point
+    DateiSchreiben(ordner.Pfad("d.wav"), fremd);
+    DateiSchreiben(ordner.Pfad("e.wav"), "RIFF");
+    for (const char* name : {"b.wav", "c.wav", "d.wav", "e.wav", "fehlt.wav"}) {
+        EXPECT_FALSE(SpurformatLesen(ordner.Pfad(name))) << name;
+    }
+}
+
+// Every operation on a track of each sample width, against the same edit of a string.
+TEST(Editoroperationen, JedeOperationInJedemFormat) {
+    const WavFormat formate[] = {
+        {8, 11025, 1}, {16, 44100, 2}, {24, 48000, 2}, {32, 32000, 1}, {16, 22050, 1}};
+    for (const auto& f : formate) {
+        SCOPED_TRACE(std::to_string(f.bits) + " Bit " + std::to_string(f.rate) + " Hz " +
+                     std::to_string(f.kanaele));
+        TestOrdner ordner;
+        const std::int64_t rahmen = f.bits / 8 * f.kanaele;
+        const std::int64_t bytesProSekunde = rahmen * f.rate;
+        const std::string original = Muster(bytesProSekunde * 8 + rahmen * 7); // about 8 s
+        const Spurformat format = Format(f, static_cast<std::int64_t>(original.size()));
+        const auto spur = ordner.Pfad("Track001.wav");
+        const auto block = ordner.Pfad("block.wav");
+        auto o = [&](std::int64_t ms) { return static_cast<std::size_t>(DatenOffset(format, ms)); };
+        auto neu = [&] { WavRohSchreiben(spur, original, f); };
+
+        // Save: exactly the data from offset(A) to offset(B), size fields from its length.
+        neu();
+        auto ergebnis = BlockSpeichern(spur, block, 1003, 2501);
+        EXPECT_EQ(ergebnis.status, Status::Fertig);
+        EXPECT_EQ(ergebnis.meldung, "Der Block wurde gespeichert!");
+        EXPECT_EQ(Daten(block), original.substr(o(1003), o(2501) - o(1003)));
+        KanonischerKopfErwartet(block, f.bits, f.rate, f.kanaele);
+
+        // Delete: exactly that data is gone.
+        ergebnis = BlockLoeschen(spur, 1003, 2501);
+        EXPECT_EQ(ergebnis.meldung, "Der Block wurde gelöscht!");
+        EXPECT_EQ(Daten(spur), original.substr(0, o(1003)) + original.substr(o(2501)));
+        KanonischerKopfErwartet(spur, f.bits, f.rate, f.kanaele);
+
+        // Exchange puts the block back where it was taken; the length stays.
+        neu();
+        const std::string anders = Muster(bytesProSekunde).substr(17 * rahmen, o(2501) - o(1003));
+        WavRohSchreiben(block, anders, f);
+        ergebnis = BlockTauschen(spur, block, 1003);
+        EXPECT_EQ(ergebnis.meldung, "Block wurde ausgetauscht!");
+        std::string erwartet = original;
+        erwartet.replace(o(1003), anders.size(), anders);
+        EXPECT_EQ(Daten(spur), erwartet);
+        // Near the end it stops at the end of the track.
+        neu();
+        BlockTauschen(spur, block, 7600);
+        erwartet = original;
+        erwartet.replace(o(7600), original.size() - o(7600),
+                         anders.substr(0, original.size() - o(7600)));
+        EXPECT_EQ(Daten(spur), erwartet);
+
+        // Insertion at the point itself.
+        neu();
+        const std::string quelle = Muster(rahmen * 333).substr(rahmen);
+        WavRohSchreiben(ordner.Pfad("Track002.wav"), quelle, f);
+        ergebnis = DateiEinfuegen(spur, 1234, ordner.Pfad("Track002.wav"));
+        EXPECT_EQ(ergebnis.meldung, "Der Block wurde eingefügt.");
+        EXPECT_EQ(Daten(spur), original.substr(0, o(1234)) + quelle + original.substr(o(1234)));
+        KanonischerKopfErwartet(spur, f.bits, f.rate, f.kanaele);
+
+        // Silence of exactly n seconds in the track's own format.
+        neu();
+        ergebnis = StilleEinfuegen(spur, 777, 2);
+        EXPECT_EQ(ergebnis.meldung, "Stille von etwa 2 Sekunden wurde eingefügt.");
+        const char still = f.bits == 8 ? static_cast<char>(128) : '\0';
+        EXPECT_EQ(Daten(spur),
+                  original.substr(0, o(777)) +
+                      std::string(static_cast<std::size_t>(2 * bytesProSekunde), still) +
+                      original.substr(o(777)));
+        KanonischerKopfErwartet(spur, f.bits, f.rate, f.kanaele);
+
+        // Declick: the whole frames before the mark cover as many from it.
+        neu();
+        const auto k = static_cast<std::size_t>(KnackBytes(format));
+        EXPECT_EQ(k % rahmen, 0u);
+        EXPECT_EQ(Entknacken(spur, 5000).status, Status::Fertig);
+        erwartet = original;
+        erwartet.replace(o(5000), k, original.substr(o(5000) - k, k));
+        EXPECT_EQ(Daten(spur), erwartet);
+        // A mark within the first piece: the second piece covers the first.
+        neu();
+        Entknacken(spur, 10);
+        erwartet = original;
+        erwartet.replace(0, k, original.substr(k, k));
+        EXPECT_EQ(Daten(spur), erwartet);
+
+        // Split at markers: each part its own data, the last to the end.
+        neu();
+        ergebnis = AnMarkenZerlegen(spur, ordner.Wurzel(), {500, 1500, 7999});
+        EXPECT_EQ(ergebnis.meldung, "Die Wave-Datei wurde in 4 einzelne Dateien zerlegt!");
+        const std::size_t grenzen[] = {0, o(500), o(1500), o(7999), original.size()};
+        for (int teil = 1; teil <= 4; ++teil) {
+            const auto pfad = ordner.Pfad("t000000" + std::to_string(teil) + ".wav");
+            EXPECT_EQ(Daten(pfad),
+                      original.substr(grenzen[teil - 1], grenzen[teil] - grenzen[teil - 1]))
+                << teil;
+            KanonischerKopfErwartet(pfad, f.bits, f.rate, f.kanaele);
+        }
+        // Nothing else is left behind in the folder.
+        EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{
+                                        "Track001.wav", "Track002.wav", "block.wav", "t0000001.wav",
+                                        "t0000002.wav", "t0000003.wav", "t0000004.wav"}));
+    }
+}
+
+// The block is saved, made quieter by the level change and put back: exactly where it was
+// taken, the rest of the track untouched.
+TEST(Editoroperationen, SpeichernNiveauUndTauschenTreffenDieStelle) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    const auto block = ordner.Pfad("block.wav");
+    const auto original = Sinus(44100 * 4, 2, 440.0, 20000);
+    WavSchreiben(spur, original);
+    ASSERT_EQ(BlockSpeichern(spur, block, 1500, 2750).status, Status::Fertig);
+    ASSERT_EQ(NiveauAendern(block, 0.5).status, Status::Fertig);
+    const auto leiser = WavSamplesLesen(block);
+    ASSERT_EQ(leiser.size(), static_cast<std::size_t>((121275 - 66150) * 2));
+    ASSERT_EQ(BlockTauschen(spur, block, 1500).status, Status::Fertig);
+    auto erwartet = original;
+    std::copy(leiser.begin(), leiser.end(), erwartet.begin() + 66150 * 2);
+    EXPECT_EQ(WavSamplesLesen(spur), erwartet);
+}
+
+TEST(Editoroperationen, AblehnungenLassenAllesWieEsWar) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    const auto block = ordner.Pfad("block.wav");
+    const std::string original = Muster(176400);
+    WavRohSchreiben(spur, original);
+    WavRohSchreiben(ordner.Pfad("mono.wav"), Muster(40000), {16, 44100, 1});
+    WavRohSchreiben(ordner.Pfad("klein.wav"), Muster(31955));
+    WavRohSchreiben(ordner.Pfad("zwoelf.wav"), Muster(40000), {12, 44100, 2});
+    const auto zwoelf = ordner.Pfad("zwoelf.wav");
+    const auto klein = ordner.Pfad("klein.wav");
+    const std::string Format = "Die Datei hat ein nicht unterstütztes Format!";
+    struct Fall {
+        const char* name;
+        Ergebnis ergebnis;
+        Status status;
+        std::string meldung;
+    };
+    const Fall faelle[] = {
+        {"Löschen ohne Block", BlockLoeschen(spur, 500, 500), Status::Abgelehnt,
+         "kein Block zum löschen markiert"},
+        {"Löschen rückwärts", BlockLoeschen(spur, 600, 500), Status::Abgelehnt,
+         "kein Block zum löschen markiert"},
+        {"Löschen hinter dem Ende", BlockLoeschen(spur, 1500, 2000), Status::Abgelehnt,
+         "kein Block zum löschen markiert"},
+        {"Speichern ohne Block", BlockSpeichern(spur, block, 700, 100), Status::Abgelehnt,
+         "Es ist kein Block zum Speichern markiert."},
+        {"Tauschen ohne block.wav", BlockTauschen(spur, block, 100), Status::Abgelehnt,
+         "Es ist kein Block zum Austauschen markiert."},
+        {"Mono in Stereo", DateiEinfuegen(spur, 100, ordner.Pfad("mono.wav")), Status::Abgelehnt,
+         "Die Datei kann nicht eingefügt werden,\nweil das Aufnahmeformat beider Tracks nicht "
+         "übereinstimmt!"},
+        {"Tauschen mit Mono", BlockTauschen(spur, ordner.Pfad("mono.wav"), 100), Status::Abgelehnt,
+         "Die Datei kann nicht eingefügt werden,\nweil das Aufnahmeformat beider Tracks nicht "
+         "übereinstimmt!"},
+        {"Stille 0", StilleEinfuegen(spur, 100, 0), Status::Abgelehnt,
+         "Es sind nur Werte zwischen 1 und 32000 Sekunden zulässig!"},
+        {"Stille 32001", StilleEinfuegen(spur, 100, 32001), Status::Abgelehnt,
+         "Es sind nur Werte zwischen 1 und 32000 Sekunden zulässig!"},
+        {"Einfügen in 31999 Bytes", DateiEinfuegen(klein, 10, spur), Status::ZuKlein,
+         "Die Datei ist zu klein."},
+        {"Stille in 31999 Bytes", StilleEinfuegen(klein, 10, 1), Status::ZuKlein,
+         "Die Datei ist zu klein."},
+        {"Entknacken zu kurz", Entknacken(klein, 10), Status::ZuKlein, "Die Datei ist zu klein."},
+        {"Zerlegen ohne Marken", AnMarkenZerlegen(spur, ordner.Wurzel(), {0, 5000}),
+         Status::Abgelehnt, "Es sind keine Marken für das Zerlegen gesetzt!"},
+        {"12 Bit speichern", BlockSpeichern(zwoelf, block, 0, 100), Status::NichtUnterstuetzt,
+         Format},
+        {"12 Bit löschen", BlockLoeschen(zwoelf, 0, 100), Status::NichtUnterstuetzt, Format},
+        {"12 Bit einfügen", DateiEinfuegen(zwoelf, 0, zwoelf), Status::NichtUnterstuetzt, Format},
+        {"12 Bit Stille", StilleEinfuegen(zwoelf, 0, 1), Status::NichtUnterstuetzt, Format},
+        {"12 Bit entknacken", Entknacken(zwoelf, 0), Status::NichtUnterstuetzt, Format},
+        {"12 Bit zerlegen", AnMarkenZerlegen(zwoelf, ordner.Wurzel(), {10}),
+         Status::NichtUnterstuetzt, Format},
+        {"12 Bit einfügen in Stereo", DateiEinfuegen(spur, 0, zwoelf), Status::Abgelehnt,
+         "Die Datei kann nicht eingefügt werden,\nweil das Aufnahmeformat beider Tracks nicht "
+         "übereinstimmt!"},
+    };
+    for (const auto& fall : faelle) {
+        EXPECT_EQ(fall.ergebnis.status, fall.status) << fall.name;
+        EXPECT_EQ(fall.ergebnis.meldung, fall.meldung) << fall.name;
+    }
+    EXPECT_EQ(Daten(spur), original);
+    EXPECT_EQ(ordner.Dateien(),
+              (std::vector<std::string>{"Track001.wav", "klein.wav", "mono.wav", "zwoelf.wav"}));
+    // Exactly 32000 bytes are enough for an insertion.
+    WavRohSchreiben(klein, Muster(31956));
+    EXPECT_EQ(StilleEinfuegen(klein, 0, 1).status, Status::Fertig);
+}
+
+TEST(Editormarken, SortiertOhneDoppelteUndHoechstens128) {
+    const Spurformat format{16, 44100, 2, 176400 * 600};
+    Markenliste marken;
+    struct Schritt {
+        std::int64_t ms;
+        Markenliste::Ausgang ausgang;
+        const char* meldung;
+    };
+    const Schritt schritte[] = {
+        {30000, Markenliste::Ausgang::Gesetzt, "Marke 1 gesetzt!"},
+        {10000, Markenliste::Ausgang::Gesetzt, "Marke 2 gesetzt!"},
+        {20000, Markenliste::Ausgang::Gesetzt, "Marke 3 gesetzt!"},
+        {20000, Markenliste::Ausgang::Ignoriert, ""},
+        {0, Markenliste::Ausgang::Ignoriert, ""},
+        {600000, Markenliste::Ausgang::Ignoriert, ""}, // the end
+        {700000, Markenliste::Ausgang::Ignoriert, ""},
+    };
+    for (const auto& s : schritte) {
+        auto ergebnis = marken.Setzen(s.ms, format);
+        EXPECT_EQ(ergebnis.ausgang, s.ausgang) << s.ms;
+        EXPECT_EQ(ergebnis.meldung, s.meldung) << s.ms;
+    }
+    EXPECT_EQ(marken.Marken(), (std::vector<std::int64_t>{10000, 20000, 30000}));
+    for (std::int64_t ms = 1; marken.Anzahl() < 128; ++ms) {
+        EXPECT_EQ(marken.Setzen(ms * 100 + 1, format).ausgang, Markenliste::Ausgang::Gesetzt);
+    }
+    auto voll = marken.Setzen(599999, format);
+    EXPECT_EQ(voll.ausgang, Markenliste::Ausgang::Voll);
+    EXPECT_EQ(voll.meldung,
+              "Es können höchstens 128 Marken gesetzt werden!\nDiese Marke wurde nicht gesetzt.");
+    EXPECT_EQ(marken.Anzahl(), 128u);
+    EXPECT_TRUE(std::is_sorted(marken.Marken().begin(), marken.Marken().end()));
+}
+
+TEST(Editormarken, ZerlegenLoeschtAeltereTeileAberNieDieSpur) {
+    TestOrdner ordner;
+    // The track itself bears the name of a part beyond the new ones.
+    const auto spur = ordner.Pfad("t0000009.wav");
+    const std::string original = Muster(176400 * 2);
+    WavRohSchreiben(spur, original);
+    DateiSchreiben(ordner.Pfad("t0000005.wav"), "alt");
+    auto ergebnis = AnMarkenZerlegen(spur, ordner.Wurzel(), {1000});
+    EXPECT_EQ(ergebnis.meldung, "Die Wave-Datei wurde in 2 einzelne Dateien zerlegt!");
+    EXPECT_EQ(ordner.Dateien(),
+              (std::vector<std::string>{"t0000001.wav", "t0000002.wav", "t0000009.wav"}));
+    EXPECT_EQ(Daten(spur), original);
+    EXPECT_EQ(Daten(ordner.Pfad("t0000002.wav")), original.substr(176400));
+}
+
+} // namespace
+} // namespace sonabel

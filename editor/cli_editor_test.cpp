@@ -1,0 +1,156 @@
+// The editor's commands of sonabel-cli, run as a script runs them.
+#include "editor/bearbeitung.h"
+#include "tests/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace sonabel {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Lauf {
+    int status = -1;
+    std::string ausgabe;
+    std::string fehler;
+};
+
+Lauf Starten(const QStringList& argumente) {
+    const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
+    QProcess prozess;
+    prozess.start(programm, argumente);
+    EXPECT_TRUE(prozess.waitForFinished(60000)) << programm.toStdString();
+    return {prozess.exitStatus() == QProcess::NormalExit ? prozess.exitCode() : -1,
+            prozess.readAllStandardOutput().toStdString(),
+            prozess.readAllStandardError().toStdString()};
+}
+
+QString Q(const fs::path& pfad) {
+    return QString::fromStdString(pfad.string());
+}
+
+std::string Daten(const fs::path& pfad) {
+    return DateiLesen(pfad).substr(44);
+}
+
+TEST(EditorCli, FalscheAufrufeEndenMitZwei) {
+    TestOrdner ordner;
+    WavSchreiben(ordner.Pfad("t.wav"), Stille(50000, 2));
+    const QString t = Q(ordner.Pfad("t.wav"));
+    const QStringList faelle[] = {{"block-speichern", t, "10"},
+                                  {"block-loeschen", t, "10", "x"},
+                                  {"block-loeschen", t, "-10", "20"},
+                                  {"block-tauschen", t},
+                                  {"einfuegen", t, "10"},
+                                  {"stille", t, "10", "0"},
+                                  {"stille", t, "10", "32001"},
+                                  {"entknacken", t, "1", "2"},
+                                  {"zerlegen", t}};
+    for (const auto& argumente : faelle) {
+        auto lauf = Starten(argumente);
+        EXPECT_EQ(lauf.status, 2) << argumente.join(' ').toStdString();
+        EXPECT_NE(lauf.fehler.find("sonabel-cli --help"), std::string::npos);
+    }
+    auto hilfe = Starten({"--help"});
+    EXPECT_EQ(hilfe.status, 0);
+    for (const char* zeile :
+         {"block-speichern DATEI VON_MS BIS_MS", "block-loeschen DATEI VON_MS BIS_MS",
+          "block-tauschen DATEI VON_MS", "einfuegen DATEI BEI_MS QUELLDATEI",
+          "stille DATEI BEI_MS SEKUNDEN", "entknacken DATEI BEI_MS", "zerlegen DATEI MS [MS ...]",
+          "Rückgabewert"}) {
+        EXPECT_NE(hilfe.ausgabe.find(zeile), std::string::npos) << zeile;
+    }
+}
+
+// The commands write what the core functions write, into the folder of the track.
+TEST(EditorCli, BearbeitetWieDerEditor) {
+    TestOrdner ordner;
+    TestOrdner vergleich;
+    const auto samples = Sinus(44100 * 3, 2, 330.0, 12000);
+    const auto spur = ordner.Pfad("Track001.wav");
+    const auto gleich = vergleich.Pfad("Track001.wav");
+    WavSchreiben(spur, samples);
+    WavSchreiben(gleich, samples);
+
+    auto lauf = Starten({"block-speichern", Q(spur), "500", "900"});
+    EXPECT_EQ(lauf.status, 0);
+    EXPECT_EQ(lauf.ausgabe, "Der Block wurde gespeichert!\n");
+    BlockSpeichern(gleich, vergleich.Pfad("block.wav"), 500, 900);
+    EXPECT_EQ(DateiLesen(ordner.Pfad("block.wav")), DateiLesen(vergleich.Pfad("block.wav")));
+
+    lauf = Starten({"block-loeschen", Q(spur), "1000", "1500"});
+    EXPECT_EQ(lauf.status, 0);
+    EXPECT_EQ(lauf.ausgabe, "Der Block wurde gelöscht!\n");
+    BlockLoeschen(gleich, 1000, 1500);
+    EXPECT_EQ(DateiLesen(spur), DateiLesen(gleich));
+
+    lauf = Starten({"block-tauschen", Q(spur), "2000"});
+    EXPECT_EQ(lauf.ausgabe, "Block wurde ausgetauscht!\n");
+    BlockTauschen(gleich, vergleich.Pfad("block.wav"), 2000);
+    EXPECT_EQ(DateiLesen(spur), DateiLesen(gleich));
+
+    lauf = Starten({"einfuegen", Q(spur), "100", Q(ordner.Pfad("block.wav"))});
+    EXPECT_EQ(lauf.ausgabe, "Der Block wurde eingefügt.\n");
+    DateiEinfuegen(gleich, 100, vergleich.Pfad("block.wav"));
+    EXPECT_EQ(DateiLesen(spur), DateiLesen(gleich));
+
+    lauf = Starten({"stille", Q(spur), "1200", "2"});
+    EXPECT_EQ(lauf.ausgabe, "Stille von etwa 2 Sekunden wurde eingefügt.\n");
+    StilleEinfuegen(gleich, 1200, 2);
+    EXPECT_EQ(DateiLesen(spur), DateiLesen(gleich));
+
+    lauf = Starten({"entknacken", Q(spur), "1700"});
+    EXPECT_EQ(lauf.status, 0);
+    Entknacken(gleich, 1700);
+    EXPECT_EQ(DateiLesen(spur), DateiLesen(gleich));
+
+    // Unsorted, a duplicate and a marker behind the end: three parts.
+    lauf = Starten({"zerlegen", Q(spur), "3000", "1000", "3000", "99000"});
+    EXPECT_EQ(lauf.status, 0);
+    EXPECT_EQ(lauf.ausgabe, "Die Wave-Datei wurde in 3 einzelne Dateien zerlegt!\n");
+    EXPECT_EQ(Daten(ordner.Pfad("t0000001.wav")) + Daten(ordner.Pfad("t0000002.wav")) +
+                  Daten(ordner.Pfad("t0000003.wav")),
+              Daten(spur));
+    EXPECT_EQ(Daten(ordner.Pfad("t0000001.wav")).size(), 176400u);
+}
+
+TEST(EditorCli, AblehnungenEndenMitEins) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, Stille(44100, 2));
+    WavRohSchreiben(ordner.Pfad("zwoelf.wav"), std::string(40000, 'x'), {12, 44100, 2});
+    QStringList marken{"zerlegen", Q(spur)};
+    for (int i = 1; i <= 129; ++i) {
+        marken << QString::number(i * 5);
+    }
+    struct Fall {
+        QStringList argumente;
+        std::string fehler;
+    };
+    const Fall faelle[] = {
+        {{"block-loeschen", Q(spur), "500", "400"}, "kein Block zum löschen markiert\n"},
+        {{"block-tauschen", Q(spur), "0"}, "Es ist kein Block zum Austauschen markiert.\n"},
+        {{"entknacken", Q(ordner.Pfad("zwoelf.wav")), "0"},
+         "Die Datei hat ein nicht unterstütztes Format!\n"},
+        {{"zerlegen", Q(ordner.Pfad("zwoelf.wav")), "10"},
+         "Die Datei hat ein nicht unterstütztes Format!\n"},
+        {marken,
+         "Es können höchstens 128 Marken gesetzt werden!\nDiese Marke wurde nicht gesetzt.\n"},
+    };
+    const std::string vorher = DateiLesen(spur);
+    for (const auto& fall : faelle) {
+        auto lauf = Starten(fall.argumente);
+        EXPECT_EQ(lauf.status, 1) << fall.argumente.join(' ').toStdString();
+        EXPECT_EQ(lauf.fehler, fall.fehler);
+    }
+    EXPECT_EQ(DateiLesen(spur), vorher);
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "zwoelf.wav"}));
+}
+
+} // namespace
+} // namespace sonabel

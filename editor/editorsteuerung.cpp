@@ -1,0 +1,506 @@
+#include "editor/editorsteuerung.h"
+
+#include "core/dateien.h"
+#include "media/medien.h"
+#include "wav/wav.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace sonabel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A number the user typed: digits with an optional decimal point or comma, blanks around it.
+std::optional<double> Dezimalzahl(std::string text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+    const auto anfang = text.find_first_not_of(' ');
+    if (anfang == std::string::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(anfang, text.find_last_not_of(' ') - anfang + 1);
+    char* ende = nullptr;
+    const double wert = std::strtod(text.c_str(), &ende);
+    if (text.empty() || ende != text.c_str() + text.size() || !std::isfinite(wert) ||
+        text.find_first_of("eExXnN") != std::string::npos) {
+        return std::nullopt;
+    }
+    return wert;
+}
+
+} // namespace
+
+void Medienspieler::Oeffnen(const std::string& pfad) {
+    MedienOeffnen(pfad);
+}
+void Medienspieler::Schliessen() {
+    MedienSchliessen();
+}
+void Medienspieler::Abspielen(std::int64_t von, std::optional<std::int64_t> bis) {
+    std::string befehl = "play TempMCI from " + std::to_string(von);
+    if (bis) {
+        befehl += " to " + std::to_string(*bis);
+    }
+    MedienBefehl(befehl);
+    MedienBefehl("put TempMCI destination");
+}
+void Medienspieler::AbspielenUndWarten(std::int64_t von, std::int64_t bis) {
+    MedienBefehl("play TempMCI from " + std::to_string(von) + " to " + std::to_string(bis) +
+                 " wait");
+}
+void Medienspieler::Stop() {
+    MedienStop();
+}
+void Medienspieler::Pause() {
+    MedienPause();
+}
+void Medienspieler::Suchen(std::int64_t ms) {
+    MedienBefehl("seek TempMCI to " + std::to_string(ms));
+}
+std::int64_t Medienspieler::Position() {
+    return MedienPosition();
+}
+std::int64_t Medienspieler::Laenge() {
+    return MedienLaenge();
+}
+void Medienspieler::DateiAbspielen(const std::string& pfad) {
+    MedienBefehl("play " + PfadImBefehl(pfad));
+    MedienBefehl("put " + PfadImBefehl(pfad) + " destination");
+}
+void Medienspieler::DateiSchliessen(const std::string& pfad) {
+    MedienBefehl("stop " + PfadImBefehl(pfad));
+    MedienBefehl("close " + PfadImBefehl(pfad));
+}
+
+std::string Editorzeit(std::int64_t sekunden) {
+    sekunden = std::max<std::int64_t>(sekunden, 0);
+    const std::int64_t rest = sekunden % 60;
+    return std::to_string(sekunden / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+}
+
+Editorsteuerung::Editorsteuerung(Editorspieler& spieler, Editoransicht& ansicht)
+    : spieler_(spieler), ansicht_(ansicht) {}
+
+void Editorsteuerung::Laden(const fs::path& spur, const fs::path& ordner,
+                            std::int64_t sprungweite) {
+    marken_.Leeren();
+    spur_ = spur;
+    ordner_ = ordner;
+    w_ = sprungweite;
+    einfuegepunkt_ = -1;
+    blockanfang_ = blockende_ = fortsetzposition_ = 0;
+    pausiert_ = false;
+    spieler_.Oeffnen(spur_.string());
+    laenge_ = spieler_.Laenge();
+    ansicht_.StatuszeileAendern();
+    if (laenge_ <= 0) {
+        ansicht_.Melden(NichtGeoeffnet);
+    }
+}
+
+void Editorsteuerung::Schliessen() {
+    spieler_.Stop();
+    spieler_.Schliessen();
+    spieler_.DateiSchliessen(Blockdatei().string());
+}
+
+bool Editorsteuerung::PruefenGeoeffnet() {
+    if (laenge_ > 0) {
+        return true;
+    }
+    ansicht_.Melden(NichtGeoeffnet);
+    return false;
+}
+
+std::string Editorsteuerung::Statustext() {
+    return "Dauer: " + Editorzeit(laenge_ / 1000) + "  Position:";
+}
+
+std::string Editorsteuerung::Positionstext() {
+    return "  " + Editorzeit(spieler_.Position() / 1000);
+}
+
+void Editorsteuerung::Wiedergabe() {
+    if (!PruefenGeoeffnet()) {
+        return;
+    }
+    pausiert_ = false;
+    ansicht_.PausiertZeigen(false);
+    ansicht_.StatuszeileAendern();
+    spieler_.Abspielen(0);
+    ansicht_.StatusuhrSchalten(true);
+}
+
+void Editorsteuerung::Pause() {
+    const std::int64_t position = spieler_.Position();
+    einfuegepunkt_ = position;
+    fortsetzposition_ = position;
+    blockende_ = position;
+    pausiert_ = true;
+    ansicht_.PausiertZeigen(true);
+    ansicht_.StatusuhrSchalten(false);
+    spieler_.Pause();
+}
+
+void Editorsteuerung::Fortsetzen() {
+    pausiert_ = false;
+    ansicht_.PausiertZeigen(false);
+    spieler_.Abspielen(fortsetzposition_);
+    ansicht_.StatuszeileAendern();
+    ansicht_.StatusuhrSchalten(true);
+}
+
+void Editorsteuerung::Springen(Sprung sprung) {
+    if (!PruefenGeoeffnet()) {
+        return;
+    }
+    ansicht_.PausiertZeigen(false);
+    std::int64_t weite = 0;
+    switch (sprung) {
+    case Sprung::SchnellZurueck:
+        weite = -w_ * 500;
+        break;
+    case Sprung::LangsamZurueck:
+        weite = -w_ * 100;
+        break;
+    case Sprung::LangsamVor:
+        weite = w_ * 100;
+        break;
+    case Sprung::SchnellVor:
+        weite = w_ * 500;
+        break;
+    }
+    spieler_.Abspielen(spieler_.Position() + weite);
+}
+
+void Editorsteuerung::Dateianfang() {
+    if (!PruefenGeoeffnet()) {
+        return;
+    }
+    ansicht_.PausiertZeigen(false);
+    spieler_.Stop();
+    blockende_ = w_ * 7;
+    // The user hears the first 7 W ms, and the player waits at the start.
+    spieler_.AbspielenUndWarten(0, w_ * 7);
+    spieler_.Suchen(0);
+}
+
+void Editorsteuerung::Dateiende() {
+    if (!PruefenGeoeffnet()) {
+        return;
+    }
+    ansicht_.PausiertZeigen(false);
+    spieler_.Abspielen(std::max<std::int64_t>(laenge_ - w_ * 7, 0));
+}
+
+std::string Editorsteuerung::ZeitsprungVorgabe() {
+    pausiert_ = false;
+    spieler_.Stop();
+    return "0:00 bis " + Editorzeit(laenge_ / 1000);
+}
+
+void Editorsteuerung::Zeitsprung(const std::string& antwort) {
+    if (antwort.empty() || !PruefenGeoeffnet()) {
+        return;
+    }
+    std::optional<double> sekunden;
+    if (const auto doppelpunkt = antwort.find(':'); doppelpunkt != std::string::npos) {
+        auto minuten = Dezimalzahl(antwort.substr(0, doppelpunkt));
+        auto rest = Dezimalzahl(antwort.substr(doppelpunkt + 1));
+        if (minuten && rest) {
+            sekunden = *minuten * 60 + *rest;
+        }
+    } else {
+        sekunden = Dezimalzahl(antwort);
+    }
+    if (!sekunden || *sekunden < 0) {
+        ansicht_.Melden("Ungültige Eingabe!");
+        return;
+    }
+    const auto ziel = static_cast<std::int64_t>(std::llround(*sekunden));
+    if (laenge_ / 1000 < ziel) {
+        ansicht_.Melden("Diese Zeitangabe liegt außerhalb der Audiodatei!");
+        return;
+    }
+    // The user hears 0.9 s from the time and stays paused there: resume, insertions and
+    // markers start at it.
+    const std::int64_t ms = ziel * 1000;
+    blockende_ = ms;
+    einfuegepunkt_ = ms;
+    fortsetzposition_ = ms;
+    pausiert_ = true;
+    ansicht_.PausiertZeigen(true);
+    ansicht_.StatusuhrSchalten(false);
+    spieler_.Abspielen(ms);
+    ansicht_.KurzvorschauStarten();
+}
+
+void Editorsteuerung::KurzvorschauEnde() {
+    spieler_.Stop();
+}
+
+void Editorsteuerung::BlockanfangSetzen() {
+    blockanfang_ = spieler_.Position();
+}
+
+void Editorsteuerung::BlockendeSetzen() {
+    // The position first: the mark is where the user pressed the key.
+    const std::int64_t position = spieler_.Position();
+    // A new block: the saved one no longer plays under F4.
+    spieler_.DateiSchliessen(Blockdatei().string());
+    std::error_code fehler;
+    fs::remove(Blockdatei(), fehler);
+    blockende_ = position;
+    fortsetzposition_ = position;
+    ansicht_.PausiertZeigen(true);
+    ansicht_.StatusuhrSchalten(false);
+    spieler_.Stop();
+}
+
+void Editorsteuerung::BlockanfangZurueck() {
+    blockanfang_ -= w_;
+    if (blockanfang_ <= 0) {
+        ansicht_.Melden("Der Blockanfang liegt am Dateianfang");
+        blockanfang_ = 1;
+    }
+    const std::int64_t anfang = std::max<std::int64_t>(blockanfang_ - 10 * w_, 1);
+    spieler_.Stop();
+    spieler_.Abspielen(anfang);
+    ansicht_.KurzvorschauStarten();
+}
+
+void Editorsteuerung::BlockanfangVor() {
+    const std::int64_t alt = blockanfang_;
+    blockanfang_ = alt + 10 * w_;
+    if (blockanfang_ < laenge_) {
+        spieler_.Stop();
+        spieler_.Abspielen(std::max<std::int64_t>(alt, 1));
+        ansicht_.KurzvorschauStarten();
+        return;
+    }
+    // The start stays behind the end: no block until F1 sets it again.
+    ansicht_.Melden("Der Blockanfang liegt am Dateiende");
+}
+
+void Editorsteuerung::BlockendeZurueck() {
+    blockende_ -= 10 * w_;
+    if (pausiert_) {
+        einfuegepunkt_ = fortsetzposition_ = spieler_.Position();
+    }
+    if (blockende_ <= 0) {
+        ansicht_.Melden("Das Blockende liegt am Dateianfang!");
+        blockende_ = 1;
+        return;
+    }
+    spieler_.Stop();
+    spieler_.Abspielen(blockende_);
+    ansicht_.KurzvorschauStarten();
+}
+
+void Editorsteuerung::BlockendeVor() {
+    blockende_ += 10 * w_;
+    if (pausiert_) {
+        einfuegepunkt_ = fortsetzposition_ = spieler_.Position();
+    }
+    if (blockende_ > laenge_) {
+        ansicht_.Melden("Das Blockende liegt am DateiEnde!");
+        blockende_ = laenge_;
+        return;
+    }
+    spieler_.Stop();
+    spieler_.Abspielen(blockende_);
+    ansicht_.KurzvorschauStarten();
+}
+
+void Editorsteuerung::BlockAnhoeren() {
+    ansicht_.PausiertZeigen(true);
+    spieler_.Stop();
+    if (DateiVorhanden(Blockdatei())) {
+        spieler_.DateiAbspielen(Blockdatei().string());
+        return;
+    }
+    if (blockanfang_ >= blockende_) {
+        ansicht_.Melden(KeinBlockMarkiert);
+        return;
+    }
+    spieler_.Abspielen(blockanfang_, blockende_);
+}
+
+void Editorsteuerung::OhneBlockVorhoeren() {
+    spieler_.Stop();
+    if (blockanfang_ >= blockende_) {
+        ansicht_.Melden(KeinBlockMarkiert);
+        return;
+    }
+    const std::int64_t nachher = std::min(blockende_ + 100 * w_, laenge_);
+    const std::int64_t vorher = std::max<std::int64_t>(blockanfang_ - 100 * w_, 0);
+    spieler_.AbspielenUndWarten(vorher, blockanfang_);
+    spieler_.AbspielenUndWarten(blockende_, nachher);
+}
+
+void Editorsteuerung::Neuladen() {
+    spieler_.Oeffnen(spur_.string());
+    laenge_ = spieler_.Laenge();
+    ansicht_.StatuszeileAendern();
+}
+
+Ergebnis Editorsteuerung::Ausfuehren(const std::function<Ergebnis()>& operation) {
+    // No player may hold the track or the block while they are rewritten.
+    spieler_.Stop();
+    spieler_.Schliessen();
+    spieler_.DateiSchliessen(Blockdatei().string());
+    Ergebnis ergebnis = operation();
+    Neuladen();
+    return ergebnis;
+}
+
+Ergebnis Editorsteuerung::BlockLoeschen(const Fortschritt& fortschritt) {
+    if (blockanfang_ >= blockende_) {
+        return {Status::Abgelehnt, KeinBlockZumLoeschen};
+    }
+    const std::int64_t position = spieler_.Position();
+    const std::int64_t von = blockanfang_;
+    const std::int64_t bis = blockende_;
+    auto ergebnis =
+        Ausfuehren([&] { return sonabel::BlockLoeschen(spur_, von, bis, fortschritt); });
+    if (ergebnis.status == Status::Fertig) {
+        // Resume goes on where the user was, in the shortened track.
+        const std::int64_t danach =
+            position >= bis ? position - (bis - von) : std::min(position, von);
+        einfuegepunkt_ = fortsetzposition_ = danach;
+        blockanfang_ = blockende_ = 0;
+        ansicht_.PausiertZeigen(true);
+        ansicht_.StatusuhrSchalten(false);
+    }
+    return ergebnis;
+}
+
+Ergebnis Editorsteuerung::BlockSpeichern(const Fortschritt& fortschritt) {
+    // Only the block is rewritten: the track may go on playing.
+    spieler_.DateiSchliessen(Blockdatei().string());
+    std::error_code fehler;
+    fs::remove(Blockdatei(), fehler);
+    return sonabel::BlockSpeichern(spur_, Blockdatei(), blockanfang_, blockende_, fortschritt);
+}
+
+void Editorsteuerung::BlockniveauGeaendert() {
+    einfuegepunkt_ = blockanfang_;
+}
+
+Ergebnis Editorsteuerung::BlockTauschen(const Fortschritt& fortschritt) {
+    if (!DateiVorhanden(Blockdatei())) {
+        return {Status::Abgelehnt, KeinBlockZumAustauschen};
+    }
+    return Ausfuehren(
+        [&] { return sonabel::BlockTauschen(spur_, Blockdatei(), blockanfang_, fortschritt); });
+}
+
+std::optional<Ergebnis> Editorsteuerung::EinfuegenPruefen() {
+    spieler_.Stop();
+    if (einfuegepunkt_ < 0) {
+        return Ergebnis{Status::Abgelehnt, KeinEinfuegepunkt};
+    }
+    std::error_code fehler;
+    const auto groesse = fs::file_size(spur_, fehler);
+    if (fehler || groesse <= 31999) {
+        return Ergebnis{Status::ZuKlein, DateiZuKlein};
+    }
+    return std::nullopt;
+}
+
+Ergebnis Editorsteuerung::DateiEinfuegen(const fs::path& quelle, const Fortschritt& fortschritt) {
+    if (auto abgelehnt = EinfuegenPruefen()) {
+        return *abgelehnt;
+    }
+    auto ergebnis = Ausfuehren([&] {
+        spieler_.DateiSchliessen(quelle.string());
+        return sonabel::DateiEinfuegen(spur_, einfuegepunkt_, quelle, fortschritt);
+    });
+    if (ergebnis.status == Status::Fertig) {
+        einfuegepunkt_ = -1;
+    }
+    return ergebnis;
+}
+
+Ergebnis Editorsteuerung::StilleEinfuegen(const std::string& antwort,
+                                          const Fortschritt& fortschritt) {
+    auto wert = Dezimalzahl(antwort);
+    const std::int64_t sekunden = wert && std::fabs(*wert) < 1e9 ? std::llround(*wert) : 0;
+    if (sekunden < 1 || sekunden > 32000) {
+        return {Status::Abgelehnt, StilleBereich};
+    }
+    if (auto abgelehnt = EinfuegenPruefen()) {
+        return *abgelehnt;
+    }
+    auto ergebnis = Ausfuehren(
+        [&] { return sonabel::StilleEinfuegen(spur_, einfuegepunkt_, sekunden, fortschritt); });
+    if (ergebnis.status == Status::Fertig) {
+        einfuegepunkt_ = -1;
+    }
+    return ergebnis;
+}
+
+Ergebnis Editorsteuerung::Entknacken(const Fortschritt& fortschritt) {
+    if (blockanfang_ >= blockende_) {
+        return {Status::Abgelehnt, KnackpunktNichtMarkiert};
+    }
+    return Ausfuehren([&] { return sonabel::Entknacken(spur_, blockanfang_, fortschritt); });
+}
+
+void Editorsteuerung::MarkeSetzen() {
+    if (!pausiert_) {
+        ansicht_.StatusuhrSchalten(false);
+        ansicht_.Melden("Zuerst muss P für Pause gedrückt werden!");
+        return;
+    }
+    auto format = SpurformatLesen(spur_);
+    if (!format) {
+        ansicht_.Melden(FormatMeldung);
+        return;
+    }
+    auto ergebnis =
+        marken_.Setzen(einfuegepunkt_ >= 0 ? einfuegepunkt_ : fortsetzposition_, *format);
+    if (!ergebnis.meldung.empty()) {
+        ansicht_.Melden(ergebnis.meldung);
+    }
+}
+
+std::optional<std::string> Editorsteuerung::MarkeVorgabe() {
+    if (marken_.Anzahl() == 0) {
+        ansicht_.Melden("Sie haben noch keine Marke mit ALT-M gesetzt!");
+        return std::nullopt;
+    }
+    pausiert_ = false;
+    spieler_.Stop();
+    return marken_.Anzahl() == 1 ? std::string("1") : "1 bis " + std::to_string(marken_.Anzahl());
+}
+
+void Editorsteuerung::GeheZurMarke(const std::string& antwort) {
+    auto wert = antwort.empty() ? std::optional<double>(0.0) : Dezimalzahl(antwort);
+    const std::int64_t k = wert && std::fabs(*wert) < 1e9 ? std::llround(*wert) : 0;
+    if (k < 1 || k > static_cast<std::int64_t>(marken_.Anzahl())) {
+        ansicht_.Melden("Ungültige Eingabe!");
+        return;
+    }
+    const std::int64_t zeit = marken_.Marken()[static_cast<std::size_t>(k - 1)];
+    blockende_ = zeit;
+    fortsetzposition_ = zeit;
+    spieler_.Abspielen(zeit);
+    ansicht_.KurzvorschauStarten();
+    pausiert_ = true;
+    ansicht_.PausiertZeigen(true);
+}
+
+Ergebnis Editorsteuerung::Zerlegen(const Fortschritt& fortschritt) {
+    ansicht_.StatusuhrSchalten(false);
+    if (marken_.Anzahl() == 0) {
+        return {Status::Abgelehnt, KeineMarkenZumZerlegen};
+    }
+    return Ausfuehren(
+        [&] { return AnMarkenZerlegen(spur_, ordner_, marken_.Marken(), fortschritt); });
+}
+
+} // namespace sonabel

@@ -1,0 +1,167 @@
+#pragma once
+// The editor's state and what each of its keys does to it, without widgets. The window
+// implements the hooks (messages, the pause and resume buttons, the status timer, the short
+// preview) and the player is an interface, so that tests can watch every command.
+#include "editor/bearbeitung.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace sonabel {
+
+// The player of the edited track (the device TempMCI) and of files played by their path.
+// Times in milliseconds of the medium; positions are what the user hears now.
+class Editorspieler {
+  public:
+    virtual ~Editorspieler() = default;
+    virtual void Oeffnen(const std::string& pfad) = 0;
+    virtual void Schliessen() = 0;
+    // Plays from `von` to the end, or to `bis`; returns at once.
+    virtual void Abspielen(std::int64_t von, std::optional<std::int64_t> bis = {}) = 0;
+    // Plays from `von` to `bis` and returns when that has been heard.
+    virtual void AbspielenUndWarten(std::int64_t von, std::int64_t bis) = 0;
+    virtual void Stop() = 0;
+    virtual void Pause() = 0;
+    virtual void Suchen(std::int64_t ms) = 0;
+    virtual std::int64_t Position() = 0;
+    virtual std::int64_t Laenge() = 0;
+    // A whole file played through a device opened by its path (the saved block, a file to
+    // insert), and its end: stopped and closed, so that the file can be deleted or rewritten.
+    virtual void DateiAbspielen(const std::string& pfad) = 0;
+    virtual void DateiSchliessen(const std::string& pfad) = 0;
+};
+
+// The player over the program's media layer: TempMCI and paths as devices.
+class Medienspieler : public Editorspieler {
+  public:
+    void Oeffnen(const std::string& pfad) override;
+    void Schliessen() override;
+    void Abspielen(std::int64_t von, std::optional<std::int64_t> bis) override;
+    void AbspielenUndWarten(std::int64_t von, std::int64_t bis) override;
+    void Stop() override;
+    void Pause() override;
+    void Suchen(std::int64_t ms) override;
+    std::int64_t Position() override;
+    std::int64_t Laenge() override;
+    void DateiAbspielen(const std::string& pfad) override;
+    void DateiSchliessen(const std::string& pfad) override;
+};
+
+// What the window does for the editor.
+class Editoransicht {
+  public:
+    virtual ~Editoransicht() = default;
+    virtual void Melden(const std::string& text) = 0;
+    // Paused: the pause button hidden and the resume button shown; else the other way.
+    virtual void PausiertZeigen(bool pausiert) = 0;
+    virtual void StatusuhrSchalten(bool an) = 0;
+    // Starts the short preview: 900 ms later KurzvorschauEnde() stops the player.
+    virtual void KurzvorschauStarten() = 0;
+    // The status line changed (length or position).
+    virtual void StatuszeileAendern() = 0;
+};
+
+// Whole seconds as the status line shows them: minutes, ":", two-digit seconds (0:05, 59:59,
+// 600:00).
+std::string Editorzeit(std::int64_t sekunden);
+
+class Editorsteuerung {
+  public:
+    Editorsteuerung(Editorspieler& spieler, Editoransicht& ansicht);
+
+    // Opening: no block, no insertion point, no markers, not paused; the player opens the
+    // track. `sprungweite` is W of the settings (10 to 250).
+    void Laden(const std::filesystem::path& spur, const std::filesystem::path& ordner,
+               std::int64_t sprungweite);
+    void Schliessen();
+
+    // Playing and moving (W, P, R, Page Up/F9, F10, F11, Page Down/F12, A/Home, E/End).
+    void Wiedergabe();
+    void Pause();
+    void Fortsetzen();
+    enum class Sprung { SchnellZurueck, LangsamZurueck, LangsamVor, SchnellVor };
+    void Springen(Sprung sprung);
+    void Dateianfang();
+    void Dateiende();
+    // U: the input box's default text, then the answer (empty ends).
+    std::string ZeitsprungVorgabe();
+    void Zeitsprung(const std::string& antwort);
+    void KurzvorschauEnde();
+
+    // The block keys F1 to F8.
+    void BlockanfangSetzen();
+    void BlockendeSetzen();
+    void BlockanfangZurueck();
+    void BlockanfangVor();
+    void BlockendeZurueck();
+    void BlockendeVor();
+    void BlockAnhoeren();
+    void OhneBlockVorhoeren();
+
+    // The byte operations. Each closes the player, changes the files through the core and
+    // opens the track again; `fortschritt` is called once per block. Each returns the outcome
+    // to report (an empty message reports nothing).
+    Ergebnis BlockLoeschen(const Fortschritt& fortschritt);
+    Ergebnis BlockSpeichern(const Fortschritt& fortschritt);
+    Ergebnis BlockTauschen(const Fortschritt& fortschritt);
+    // After the level of the saved block changed: an insertion goes where the block was.
+    void BlockniveauGeaendert();
+    // Insertion: the checks before the file choice (insertion point, size), then the insert.
+    std::optional<Ergebnis> EinfuegenPruefen();
+    Ergebnis DateiEinfuegen(const std::filesystem::path& quelle, const Fortschritt& fortschritt);
+    // S: the answer of the input box.
+    Ergebnis StilleEinfuegen(const std::string& antwort, const Fortschritt& fortschritt);
+    Ergebnis Entknacken(const Fortschritt& fortschritt);
+    // Markers (M, G, Z).
+    void MarkeSetzen();
+    // G: nullopt when there is no marker (the message is shown); else the default text.
+    std::optional<std::string> MarkeVorgabe();
+    void GeheZurMarke(const std::string& antwort);
+    Ergebnis Zerlegen(const Fortschritt& fortschritt);
+
+    // The status line: "Dauer: m:ss  Position:" and "  m:ss".
+    std::string Statustext();
+    std::string Positionstext();
+
+    // State, in milliseconds.
+    std::int64_t Blockanfang() const { return blockanfang_; }
+    std::int64_t Blockende() const { return blockende_; }
+    // -1 when not set.
+    std::int64_t Einfuegepunkt() const { return einfuegepunkt_; }
+    std::int64_t Fortsetzposition() const { return fortsetzposition_; }
+    bool Pausiert() const { return pausiert_; }
+    const Markenliste& Marken() const { return marken_; }
+    const std::filesystem::path& Spur() const { return spur_; }
+    std::filesystem::path Blockdatei() const { return ordner_ / BlockDateiname; }
+    // False when the player could not open the track (length 0); every key then only says so.
+    bool Geoeffnet() const { return laenge_ > 0; }
+
+  private:
+    bool PruefenGeoeffnet();
+    void Neuladen();
+    Ergebnis Ausfuehren(const std::function<Ergebnis()>& operation);
+
+    Editorspieler& spieler_;
+    Editoransicht& ansicht_;
+    std::filesystem::path spur_;
+    std::filesystem::path ordner_;
+    std::int64_t w_ = 100;
+    std::int64_t laenge_ = 0;
+    std::int64_t blockanfang_ = 0;
+    std::int64_t blockende_ = 0;
+    std::int64_t einfuegepunkt_ = -1;
+    std::int64_t fortsetzposition_ = 0;
+    bool pausiert_ = false;
+    Markenliste marken_;
+};
+
+inline constexpr const char* NichtGeoeffnet =
+    "Die Datei kann nicht abgespielt werden.\nBitte prüfen Sie, ob sie eine gültige "
+    "Wave-Datei ist.";
+inline constexpr const char* KeinBlockMarkiert = "kein Block markiert!";
+inline constexpr const char* KeinEinfuegepunkt =
+    "Der nötige Einfügepunkt ist nicht gesetzt. \nNutzen Sie hierfür bitte die Pausenfunktion";
+
+} // namespace sonabel

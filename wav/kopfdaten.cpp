@@ -1,0 +1,193 @@
+#include "wav/kopfdaten.h"
+
+#include "core/text.h"
+#include "fenster/beschaeftigt.h"
+#include "fenster/hauptfenster.h"
+#include "fenster/meldungen.h"
+#include "media/medien.h"
+#include "wav/kopfeditor.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+
+namespace sonabel {
+
+namespace {
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+QLabel* Beschriftung(const char* text, QWidget* fuer, QWidget* eltern) {
+    auto* label = new QLabel(QString::fromUtf8(text), eltern);
+    label->setBuddy(fuer);
+    fuer->setAccessibleName(label->text().chopped(1)); // without the colon
+    return label;
+}
+
+} // namespace
+
+kopfdaten::kopfdaten(Hauptfenster& fenster)
+    : Dialograhmen(fenster), TxtFrequenz(new QLineEdit(this)), LstBits(new QListWidget(this)),
+      LstMonoStereo(new QListWidget(this)),
+      CmdWiedergabe(new QPushButton(QStringLiteral("&Wiedergabe"), this)),
+      CmdVerwerfen(new QPushButton(QStringLiteral("&Änderung verwerfen"), this)),
+      CmdZurueck(new QPushButton(QStringLiteral("Zurück"), this)),
+      CmdMoment(new QPushButton(QStringLiteral("Moment bitte..."), this)) {
+    setObjectName("kopfdaten");
+    setWindowTitle(QStringLiteral("Kopfdaten bearbeiten"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowState(Qt::WindowMaximized);
+    LblFrequenz = Beschriftung("Wiedergabefrequenz:", TxtFrequenz, this);
+    LblBits = Beschriftung("Bit-Rate:", LstBits, this);
+    LblMonoStereo = Beschriftung("Aufnahmetechnik:", LstMonoStereo, this);
+    LblFrequenz->setObjectName("LblFrequenz");
+    LblBits->setObjectName("LblBits");
+    LblMonoStereo->setObjectName("LblMonoStereo");
+    TxtFrequenz->setObjectName("TxtFrequenz");
+    TxtFrequenz->setMaxLength(6);
+    LstBits->setObjectName("LstBits");
+    LstBits->addItems({QStringLiteral("8"), QStringLiteral("16")});
+    LstMonoStereo->setObjectName("LstMonoStereo");
+    LstMonoStereo->addItems({QStringLiteral("Mono"), QStringLiteral("Stereo")});
+    CmdWiedergabe->setObjectName("CmdWiedergabe");
+    CmdVerwerfen->setObjectName("CmdVerwerfen");
+    CmdZurueck->setObjectName("CmdZurück");
+    CmdMoment->setObjectName("CmdMoment");
+    for (auto* knopf : {CmdWiedergabe, CmdVerwerfen, CmdZurueck, CmdMoment}) {
+        knopf->setAutoDefault(false);
+    }
+    CmdWiedergabe->setDefault(true);
+    BusyknopfSetzen(CmdMoment);
+
+    auto* raster = new QGridLayout(this);
+    raster->addWidget(LblFrequenz, 0, 0);
+    raster->addWidget(TxtFrequenz, 0, 1);
+    raster->addWidget(LblBits, 1, 0);
+    raster->addWidget(LstBits, 1, 1);
+    raster->addWidget(LblMonoStereo, 2, 0);
+    raster->addWidget(LstMonoStereo, 2, 1);
+    auto* knoepfe = new QHBoxLayout;
+    for (auto* knopf : {CmdWiedergabe, CmdVerwerfen, CmdZurueck, CmdMoment}) {
+        knoepfe->addWidget(knopf);
+    }
+    raster->addLayout(knoepfe, 3, 0, 1, 2);
+    setTabOrder(TxtFrequenz, LstBits);
+    setTabOrder(LstBits, LstMonoStereo);
+    setTabOrder(LstMonoStereo, CmdWiedergabe);
+    setTabOrder(CmdWiedergabe, CmdVerwerfen);
+    setTabOrder(CmdVerwerfen, CmdZurueck);
+    // Moving on from the preview ends it.
+    for (QWidget* steuerelement :
+         std::initializer_list<QWidget*>{TxtFrequenz, LstBits, LstMonoStereo, CmdZurueck}) {
+        steuerelement->installEventFilter(this);
+    }
+    connect(CmdWiedergabe, &QPushButton::clicked, this, &kopfdaten::CmdWiedergabeClick);
+    connect(CmdVerwerfen, &QPushButton::clicked, this, &kopfdaten::CmdVerwerfenClick);
+    connect(CmdZurueck, &QPushButton::clicked, this, &kopfdaten::reject);
+
+    auto gesichert = AltkopfSichern(Spur(), Altkopf());
+    if (gesichert.status != Kopfstatus::Fertig) {
+        Meldung(fenster_.Fenster(), Q(gesichert.meldung));
+        return;
+    }
+    auto angaben = KopfangabenLesen(Spur()).value_or(Kopfangaben{});
+    TxtFrequenz->setText(QString::number(angaben.samplesProSekunde));
+    LstBits->setCurrentRow(angaben.bits == 16 ? 1 : 0);
+    LstMonoStereo->setCurrentRow(angaben.kanaele == 2 ? 1 : 0);
+    TxtFrequenz->setFocus();
+    bereit_ = true;
+}
+
+std::string kopfdaten::Spur() const {
+    return Getrimmt(fenster_.Zustand().aktuelleDatei);
+}
+
+std::string kopfdaten::Altkopf() const {
+    return AltkopfPfad(fenster_.Zustand().laufzeitordner);
+}
+
+bool kopfdaten::eventFilter(QObject* objekt, QEvent* ereignis) {
+    // Coming back from a message box or another window is no move on: the preview that was
+    // started meanwhile goes on.
+    if (ereignis->type() == QEvent::FocusIn) {
+        const auto grund = static_cast<QFocusEvent*>(ereignis)->reason();
+        if (grund != Qt::ActiveWindowFocusReason && grund != Qt::PopupFocusReason) {
+            MedienStop();
+            MedienSchliessen();
+        }
+    }
+    return Dialograhmen::eventFilter(objekt, ereignis);
+}
+
+void kopfdaten::CmdWiedergabeClick() {
+    NeuenKopfSchreiben();
+    // Heard at once, also when the new header was refused.
+    MedienOeffnen(Spur());
+    MedienAbspielen(0);
+}
+
+void kopfdaten::NeuenKopfSchreiben() {
+    MedienSchliessen();
+    auto frequenz = FrequenzAusText(TxtFrequenz->text().toStdString());
+    if (!frequenz) {
+        Meldung(this, QString::fromUtf8(FrequenzMeldung));
+        return;
+    }
+    const Kopfangaben angaben{*frequenz, LstBits->currentRow() == 0 ? 8 : 16,
+                              LstMonoStereo->currentRow() == 1 ? 2 : 1};
+    // The header goes into a copy of the track that replaces it: for a long track that takes
+    // a moment.
+    QPointer<QWidget> vorher = focusWidget();
+    Beschaeftigt beschaeftigt(fenster_, *this);
+    auto ergebnis = sonabel::NeuenKopfSchreiben(Spur(), angaben);
+    beschaeftigt.Beenden();
+    if (ergebnis.status != Kopfstatus::Fertig) {
+        Meldung(this, Q(ergebnis.meldung), QStringLiteral("Information"));
+    }
+    // Back to where the user was before "Moment bitte..." goes away.
+    if (vorher) {
+        vorher->setFocus();
+    }
+}
+
+void kopfdaten::CmdVerwerfenClick() {
+    MedienStop();
+    MedienSchliessen();
+    auto ergebnis = AltkopfZurueckschreiben(Spur(), Altkopf());
+    if (ergebnis.status != Kopfstatus::Fertig) {
+        Meldung(this, Q(ergebnis.meldung), QStringLiteral("Information"));
+    }
+    Dialograhmen::reject();
+}
+
+void kopfdaten::reject() {
+    MedienStop();
+    MedienSchliessen();
+    Dialograhmen::reject();
+}
+
+void CmdKopfdatenClick(Hauptfenster& fenster) {
+    if (fenster.Zustand().aktuelleDatei.empty()) {
+        Meldung(fenster.Fenster(), QStringLiteral("Sie haben noch keine Datei gewählt!"));
+        return;
+    }
+    fenster.WiedergabeStoppen();
+    {
+        kopfdaten editor(fenster);
+        if (editor.Bereit()) {
+            editor.exec();
+        }
+    }
+    fenster.ListeAktualisieren();
+    fenster.ListeFokussieren();
+}
+
+} // namespace sonabel
