@@ -1,21 +1,29 @@
-// Times every whole-track operation on a generated 16-bit stereo track against a plain copy of
-// the same file and, where installed, sox doing the same job, all in one run; prints the ratios
-// and the peak memory of each run. Not a test: run it by hand.
+// Times every whole-track operation of the real program (sonabel-cli, as a script runs it) on a
+// generated 16-bit stereo track, each run paired with a durable copy of the same file (copy,
+// fsync, rename: what a safe rewrite must at least cost) and with sox -D doing the same job,
+// many rounds in one run; prints medians and their ratios. Memory is the peak resident size of
+// the program itself, read at its exit. Before every timed run the disk is synced, so that no
+// run pays for the write-back of the one before. Not a test: run it by hand.
 //
-//   bench_verarbeitung [MEGABYTES=1024] [FOLDER=$TMPDIR]
-#include "processing/verarbeitung.h"
+//   bench_verarbeitung [MEGABYTES=256] [ROUNDS=5] [FOLDER=$TMPDIR]
+//
+// SONABEL_CLI_VERGLEICH=/path/to/another/sonabel-cli adds a column for that build (for
+// example the one before a change), paired in the same rounds.
+#include "core/dateien.h"
 #include "wav/wav.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -25,46 +33,69 @@ using namespace sonabel;
 
 namespace {
 
+using Uhr = std::chrono::steady_clock;
+
+double Sekunden(Uhr::time_point beginn) {
+    return std::chrono::duration<double>(Uhr::now() - beginn).count();
+}
+
 struct Messung {
     double sekunden = 0;
-    long spitzeKb = 0; // peak resident memory of the run
+    long spitzeKb = 0; // VmHWM of the program itself
     bool gut = false;
 };
 
-// Runs `arbeit` in a child process, so that its peak memory is its own.
-Messung Messen(const std::function<bool()>& arbeit) {
-    std::fflush(nullptr);
-    const auto beginn = std::chrono::steady_clock::now();
-    pid_t kind = fork();
-    if (kind == 0) {
-        _exit(arbeit() ? 0 : 1);
+long VmHwm(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string zeile;
+    while (std::getline(status, zeile)) {
+        if (zeile.rfind("VmHWM:", 0) == 0) {
+            return std::atol(zeile.c_str() + 6);
+        }
     }
-    int status = 0;
-    rusage verbrauch{};
-    wait4(kind, &status, 0, &verbrauch);
-    Messung m;
-    m.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
-    m.spitzeKb = verbrauch.ru_maxrss;
-    m.gut = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
+    return 0;
 }
 
+// Runs a program and stops it at its exit (ptrace), where its own high-water mark of resident
+// memory can still be read; the fork before exec does not count, unlike wait4's ru_maxrss.
 Messung Programm(const std::vector<std::string>& argumente) {
-    return Messen([&] {
+    std::fflush(nullptr);
+    const auto beginn = Uhr::now();
+    pid_t kind = ::fork();
+    if (kind == 0) {
+        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        const int leer = ::open("/dev/null", O_WRONLY);
+        ::dup2(leer, 1);
+        ::dup2(leer, 2);
         std::vector<char*> argv;
         for (const auto& a : argumente) {
             argv.push_back(const_cast<char*>(a.c_str()));
         }
         argv.push_back(nullptr);
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execvp(argv[0], argv.data());
-        return false;
-    });
-}
-
-bool SoxVorhanden() {
-    return std::system("sox --version >/dev/null 2>&1") == 0;
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Messung m;
+    int status = 0;
+    ::waitpid(kind, &status, 0); // stopped at exec
+    ::ptrace(PTRACE_SETOPTIONS, kind, nullptr, PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL);
+    ::ptrace(PTRACE_CONT, kind, nullptr, nullptr);
+    while (::waitpid(kind, &status, 0) == kind) {
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            break;
+        }
+        if (WIFSTOPPED(status) && (status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
+            m.spitzeKb = VmHwm(kind);
+            ::ptrace(PTRACE_CONT, kind, nullptr, nullptr);
+            continue;
+        }
+        // Pass other signals on.
+        ::ptrace(PTRACE_CONT, kind, nullptr,
+                 reinterpret_cast<void*>(static_cast<long>(WIFSTOPPED(status) ? WSTOPSIG(status) : 0)));
+    }
+    m.sekunden = Sekunden(beginn);
+    m.gut = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
 }
 
 // 16-bit stereo at 44100 Hz: 50 seconds of a 440 Hz tone at 10000, then 3 seconds of silence,
@@ -91,146 +122,244 @@ void SpurErzeugen(const fs::path& pfad, std::int64_t datenBytes) {
     }
 }
 
-bool Kopieren(const fs::path& von, const fs::path& nach, bool aufPlatte) {
-    std::error_code fehler;
-    fs::copy_file(von, nach, fs::copy_options::overwrite_existing, fehler);
-    if (fehler) {
-        return false;
+// The durable copy: the sources one after the other into a new file, fsync, rename over the
+// target, sync the folder. What any safe rewrite of the same bytes costs at least.
+double DauerhaftKopieren(const std::vector<fs::path>& quellen, const fs::path& ziel) {
+    ::sync();
+    const auto beginn = Uhr::now();
+    const fs::path neu = ziel.string() + ".neu";
+    const int aus = ::open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::vector<char> puffer(1 << 20);
+    for (const auto& quelle : quellen) {
+        const int ein = ::open(quelle.c_str(), O_RDONLY | O_CLOEXEC);
+        for (ssize_t n; (n = ::read(ein, puffer.data(), puffer.size())) > 0;) {
+            if (::write(aus, puffer.data(), static_cast<std::size_t>(n)) != n) {
+                break;
+            }
+        }
+        ::close(ein);
     }
-    if (!aufPlatte) {
-        return true;
-    }
-    const int fd = ::open(nach.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool gut = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    return gut;
+    ::fsync(aus);
+    ::close(aus);
+    fs::rename(neu, ziel);
+    OrdnerAbgleichen(ziel.parent_path());
+    return Sekunden(beginn);
 }
 
-struct Zeile {
+void Frisch(const fs::path& quelle, const fs::path& spur) {
+    fs::copy_file(quelle, spur, fs::copy_options::overwrite_existing);
+    ::sync();
+}
+
+double Median(std::vector<double> werte) {
+    if (werte.empty()) {
+        return 0;
+    }
+    std::sort(werte.begin(), werte.end());
+    const std::size_t mitte = werte.size() / 2;
+    return werte.size() % 2 ? werte[mitte] : (werte[mitte - 1] + werte[mitte]) / 2;
+}
+
+void Aufraeumen(const fs::path& ordner, const std::vector<std::string>& behalten) {
+    std::error_code fehler;
+    std::vector<fs::path> weg;
+    for (const auto& e : fs::directory_iterator(ordner)) {
+        const auto name = e.path().filename().string();
+        if (std::find(behalten.begin(), behalten.end(), name) == behalten.end()) {
+            weg.push_back(e.path());
+        }
+    }
+    for (const auto& p : weg) {
+        fs::remove(p, fehler);
+    }
+}
+
+struct Vorgang {
     std::string name;
-    Messung sonabel;
-    std::optional<Messung> sox;
-    double datenFaktor = 1; // how much more data than one copy of the track it moves
+    std::vector<std::string> cli;     // arguments after the program; "%" the track, "&" folder
+    std::vector<std::string> sox;     // effect after the output; empty: no sox counterpart
+    bool zweiSpuren = false;          // merge: both tracks are read and written once
 };
+
+// Point of the rename over a large old track: how long it takes when the rename frees the old
+// file's blocks, and when an open descriptor keeps them until later.
+void UmbenennenMessen(const fs::path& ordner, const fs::path& quelle, int runden) {
+    std::vector<double> frei, offen, schliessen;
+    const fs::path spur = ordner / "umbenennen.wav";
+    const fs::path neu = ordner / "umbenennen.neu";
+    for (int r = 0; r < runden; ++r) {
+        for (bool halten : {false, true}) {
+            fs::copy_file(quelle, spur, fs::copy_options::overwrite_existing);
+            fs::copy_file(quelle, neu, fs::copy_options::overwrite_existing);
+            ::sync();
+            const int alt = halten ? ::open(spur.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+            auto beginn = Uhr::now();
+            ::rename(neu.c_str(), spur.c_str());
+            (halten ? offen : frei).push_back(Sekunden(beginn));
+            if (alt >= 0) {
+                beginn = Uhr::now();
+                ::close(alt);
+                schliessen.push_back(Sekunden(beginn));
+            }
+        }
+    }
+    fs::remove(spur);
+    std::printf("\nUmbenennen über die alte Spur (Median aus %d): %.1f ms; wenn ein offener "
+                "Deskriptor die alte Spur hält: %.1f ms, ihr Schließen danach %.1f ms\n",
+                runden, Median(frei) * 1000, Median(offen) * 1000, Median(schliessen) * 1000);
+}
+
+// Point of the background write-back: the same bytes written with and without starting
+// write-back every 8 MB, each followed by the fsync a replacement needs.
+void RueckschreibenMessen(const fs::path& ordner, std::int64_t bytes, int runden) {
+    std::vector<double> mit, ohne;
+    std::vector<char> puffer(128002, 7);
+    for (int r = 0; r < runden; ++r) {
+        for (bool rueckschreiben : {false, true}) {
+            ::sync();
+            const auto beginn = Uhr::now();
+            SichereErsetzung ersetzung(ordner / "rueckschreiben.wav");
+            BinaerDatei datei = rueckschreiben
+                                    ? BinaerDatei(ersetzung)
+                                    : BinaerDatei(ersetzung.TemporaererPfad(),
+                                                  BinaerDatei::Modus::LesenUndSchreiben);
+            for (std::int64_t p = 0; p < bytes; p += static_cast<std::int64_t>(puffer.size())) {
+                datei.Schreiben(1 + p, puffer.data(), static_cast<std::int64_t>(puffer.size()));
+            }
+            datei.Schliessen();
+            ersetzung.Uebernehmen();
+            (rueckschreiben ? mit : ohne).push_back(Sekunden(beginn));
+        }
+    }
+    fs::remove(ordner / "rueckschreiben.wav");
+    std::printf("Schreiben + fsync + Umbenennen von %.0f MB (Median aus %d): ohne "
+                "Hintergrund-Rückschreiben %.2f s, mit %.2f s (%.2f)\n",
+                double(bytes) / 1e6, runden, Median(ohne), Median(mit), Median(mit) / Median(ohne));
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
-    fs::path basis = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
+    const std::int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 256;
+    const int runden = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const fs::path basis = argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path();
     std::string muster = (basis / "sonabel-bench-XXXXXX").string();
-    if (!mkdtemp(muster.data())) {
+    if (!::mkdtemp(muster.data())) {
         std::perror("mkdtemp");
         return 1;
     }
     const fs::path ordner = muster;
     const fs::path quelle = ordner / "quelle.wav";
     const fs::path spur = ordner / "Track001.wav";
-    const bool sox = SoxVorhanden();
+    const fs::path cli = fs::path(argv[0]).parent_path() / "sonabel-cli";
+    const char* vergleich = std::getenv("SONABEL_CLI_VERGLEICH");
+    const bool sox = std::system("sox --version >/dev/null 2>&1") == 0;
 
     std::printf("Erzeuge %lld MB 16 Bit Stereo in %s ...\n", static_cast<long long>(megabytes),
                 ordner.c_str());
     SpurErzeugen(quelle, megabytes * 1024 * 1024);
+    ::sync();
     const std::int64_t laenge = static_cast<std::int64_t>(fs::file_size(quelle));
     const double sekundenAudio = double(laenge - 44) / 176400.0;
-    const std::string ende = std::to_string(sekundenAudio);
-    Kopieren(quelle, ordner / "aufwaermen.wav", false);
-    fs::remove(ordner / "aufwaermen.wav");
+    char ende[32];
+    std::snprintf(ende, sizeof ende, "%.3f", sekundenAudio);
 
-    const auto kopie = Messen([&] { return Kopieren(quelle, ordner / "kopie.wav", false); });
-    fs::remove(ordner / "kopie.wav");
-    const auto kopieSync = Messen([&] { return Kopieren(quelle, ordner / "kopie.wav", true); });
-    fs::remove(ordner / "kopie.wav");
+    const Vorgang vorgaenge[] = {
+        {"Volumen maximieren", {"volumen", "%"}, {"gain", "-n"}},
+        {"Einblenden", {"einblenden", "%"}, {"fade", "t", "3.63"}},
+        {"Ausblenden", {"ausblenden", "%"}, {"fade", "t", "0", ende, "3.63"}},
+        {"Niveau 150 %", {"niveau", "%", "150"}, {"vol", "1.5"}},
+        {"Balance links 110 %", {"balance", "%", "links", "110"}, {"remix", "1v1.1", "2"}},
+        {"Kanaltausch", {"kanaltausch", "%"}, {"remix", "2", "1"}},
+        {"Pausenschnitt (1500, 1)",
+         {"pausenschnitt", "%", "1500", "1"},
+         {"silence", "1", "0.1", "1%", "1", "1.0", "1%", ":", "newfile", ":", "restart"}},
+        {"Zusammenfassen (2 Tracks)", {"zusammenfassen", "&"}, {}, true},
+    };
 
-    auto frisch = [&] { Kopieren(quelle, spur, false); };
-    auto soxLauf = [&](std::vector<std::string> effekt,
-                       std::vector<std::string> eingaben = {}) -> std::optional<Messung> {
-        if (!sox) {
-            return std::nullopt;
+    std::printf("\n%d Runden je Vorgang, Mediane. Referenz: dauerhafte Kopie derselben Daten "
+                "(Kopie, fsync, Umbenennen).\n\n",
+                runden);
+    std::printf("%-26s %8s %8s %7s %8s %7s %7s %7s%s\n", "Vorgang", "Sonabel", "Kopie", "/Kopie",
+                "sox -D", "/sox", "RSS MB", "sox MB", vergleich ? "  Vergleich /Kopie" : "");
+    for (const auto& vorgang : vorgaenge) {
+        auto argumente = [&](const fs::path& programm) {
+            std::vector<std::string> a{programm.string()};
+            for (const auto& arg : vorgang.cli) {
+                a.push_back(arg == "%" ? spur.string() : arg == "&" ? ordner.string() : arg);
+            }
+            return a;
+        };
+        std::vector<fs::path> eingaben{spur};
+        if (vorgang.zweiSpuren) {
+            eingaben.push_back(ordner / "Track002.wav");
         }
-        std::vector<std::string> argumente{"sox", "-D"};
-        if (eingaben.empty()) {
-            eingaben.push_back(quelle.string());
-        }
-        argumente.insert(argumente.end(), eingaben.begin(), eingaben.end());
-        argumente.push_back((ordner / "sox.wav").string());
-        argumente.insert(argumente.end(), effekt.begin(), effekt.end());
-        auto m = Programm(argumente);
-        std::error_code fehler;
-        for (const auto& e : fs::directory_iterator(ordner)) {
-            if (e.path().filename().string().rfind("sox", 0) == 0) {
-                fs::remove(e.path(), fehler);
+        std::vector<double> zeiten, kopien, verhaeltnisse, soxZeiten, soxVerhaeltnisse,
+            vergleichVerhaeltnisse;
+        long spitze = 0, soxSpitze = 0;
+        bool gut = true;
+        for (int r = 0; r < runden; ++r) {
+            Aufraeumen(ordner, {"quelle.wav"});
+            Frisch(quelle, spur);
+            if (vorgang.zweiSpuren) {
+                Frisch(quelle, ordner / "Track002.wav");
+            }
+            const double kopie = DauerhaftKopieren(eingaben, ordner / "kopie.wav");
+            fs::remove(ordner / "kopie.wav");
+            ::sync();
+            const Messung m = Programm(argumente(cli));
+            gut = gut && m.gut;
+            spitze = std::max(spitze, m.spitzeKb);
+            zeiten.push_back(m.sekunden);
+            kopien.push_back(kopie);
+            verhaeltnisse.push_back(m.sekunden / kopie);
+            if (vergleich) {
+                Aufraeumen(ordner, {"quelle.wav", "Track002.wav"});
+                Frisch(quelle, spur);
+                const Messung v = Programm(argumente(vergleich));
+                vergleichVerhaeltnisse.push_back(v.sekunden / kopie);
+            }
+            if (sox && !vorgang.sox.empty()) {
+                Aufraeumen(ordner, {"quelle.wav", "Track002.wav"});
+                Frisch(quelle, spur);
+                std::vector<std::string> s{"sox", "-D"};
+                for (const auto& e : eingaben) {
+                    s.push_back(e.string());
+                }
+                s.push_back((ordner / "sox.wav").string());
+                s.insert(s.end(), vorgang.sox.begin(), vorgang.sox.end());
+                const Messung sm = Programm(s);
+                soxZeiten.push_back(sm.sekunden);
+                soxVerhaeltnisse.push_back(m.sekunden / sm.sekunden);
+                soxSpitze = std::max(soxSpitze, sm.spitzeKb);
+            } else if (sox && vorgang.zweiSpuren) {
+                Aufraeumen(ordner, {"quelle.wav", "Track002.wav"});
+                Frisch(quelle, spur);
+                const Messung sm = Programm({"sox", "-D", spur.string(),
+                                             (ordner / "Track002.wav").string(),
+                                             (ordner / "sox.wav").string()});
+                soxZeiten.push_back(sm.sekunden);
+                soxVerhaeltnisse.push_back(m.sekunden / sm.sekunden);
+                soxSpitze = std::max(soxSpitze, sm.spitzeKb);
             }
         }
-        return m;
-    };
-    auto gelungen = [](const Ergebnis& e) { return Erfolgreich(e); };
-
-    std::vector<Zeile> zeilen;
-    frisch();
-    zeilen.push_back({"Volumen maximieren",
-                      Messen([&] { return gelungen(VolumenMaximieren(spur)); }),
-                      soxLauf({"gain", "-n"})});
-    frisch();
-    zeilen.push_back({"Einblenden", Messen([&] { return gelungen(Blenden(spur, Blende::Ein)); }),
-                      soxLauf({"fade", "t", "3.63"})});
-    frisch();
-    zeilen.push_back({"Ausblenden", Messen([&] { return gelungen(Blenden(spur, Blende::Aus)); }),
-                      soxLauf({"fade", "t", "0", ende, "3.63"})});
-    frisch();
-    zeilen.push_back({"Niveau 150 %",
-                      Messen([&] { return gelungen(NiveauAendern(spur, ProzentFaktor(150))); }),
-                      soxLauf({"vol", "1.5"})});
-    frisch();
-    zeilen.push_back({"Balance links 110 %", Messen([&] {
-                          return gelungen(BalanceAendern(spur, Kanal::Links, ProzentFaktor(110)));
-                      }),
-                      soxLauf({"remix", "1v1.1", "2"})});
-    frisch();
-    zeilen.push_back({"Kanaltausch", Messen([&] { return gelungen(Kanaltausch(spur, ordner)); }),
-                      soxLauf({"remix", "2", "1"})});
-    fs::remove(ordner / "gedreht.wav");
-    zeilen.push_back(
-        {"Pausenschnitt (1500, 1)", Messen([&] {
-             auto befund = PausenSuchen(spur, {1500, 1});
-             return gelungen(befund.ergebnis) &&
-                    gelungen(PausenschnittSchreiben(spur, ordner, befund));
-         }),
-         soxLauf({"silence", "1", "0.1", "1%", "1", "1.0", "1%", ":", "newfile", ":", "restart"})});
-    for (int n = 1; n <= HoechsteTeilnummer && fs::exists(Teildateiname(ordner, n)); ++n) {
-        fs::remove(Teildateiname(ordner, n));
-    }
-    // Two tracks, so twice the data of one copy.
-    fs::create_hard_link(quelle, ordner / "Track002.wav");
-    zeilen.push_back({"Zusammenfassen (2 Tracks)", Messen([&] {
-                          return gelungen(Zusammenfassen(ordner, {"Track001.wav", "Track002.wav"}));
-                      }),
-                      soxLauf({}, {spur.string(), (ordner / "Track002.wav").string()}), 2});
-
-    std::printf(
-        "\nSpur: %.1f MB (%.0f s Audio), Kopie %.2f s (%ld MB), Kopie+sync %.2f s, sox: %s\n",
-        double(laenge) / 1e6, sekundenAudio, kopie.sekunden, kopie.spitzeKb / 1024,
-        kopieSync.sekunden, sox ? "ja" : "nicht installiert");
-    std::printf("Die Vorgänge schreiben über eine temporäre Datei mit fsync und Umbenennen; "
-                "Kopie+sync ist ihr gerechter Maßstab.\n\n");
-    std::printf("%-26s %9s %9s %9s %9s %9s %9s %9s\n", "Vorgang", "Sonabel", "/Kopie", "/Kopie+s",
-                "sox", "/sox", "RSS MB", "sox MB");
-    for (const auto& z : zeilen) {
-        const double kopieZeit = kopie.sekunden * z.datenFaktor;
-        const double kopieSyncZeit = kopieSync.sekunden * z.datenFaktor;
-        std::printf("%-26s %8.2fs %9.2f %9.2f ", z.name.c_str(), z.sonabel.sekunden,
-                    z.sonabel.sekunden / kopieZeit, z.sonabel.sekunden / kopieSyncZeit);
-        if (z.sox && z.sox->gut) {
-            std::printf("%8.2fs %9.2f ", z.sox->sekunden, z.sonabel.sekunden / z.sox->sekunden);
+        std::printf("%-26s %7.2fs %7.2fs %7.2f ", vorgang.name.c_str(), Median(zeiten),
+                    Median(kopien), Median(verhaeltnisse));
+        if (!soxZeiten.empty()) {
+            std::printf("%7.2fs %7.2f ", Median(soxZeiten), Median(soxVerhaeltnisse));
         } else {
-            std::printf("%9s %9s ", "-", "-");
+            std::printf("%8s %7s ", "-", "-");
         }
-        std::printf("%9.1f %9s%s\n", double(z.sonabel.spitzeKb) / 1024.0,
-                    z.sox && z.sox->gut ? std::to_string(z.sox->spitzeKb / 1024).c_str() : "-",
-                    z.sonabel.gut ? "" : "  (FEHLGESCHLAGEN)");
+        std::printf("%7.1f %7s", double(spitze) / 1024,
+                    soxSpitze ? std::to_string(soxSpitze / 1024).c_str() : "-");
+        if (vergleich) {
+            std::printf("  %7.2f", Median(vergleichVerhaeltnisse));
+        }
+        std::printf("%s\n", gut ? "" : "  (FEHLGESCHLAGEN)");
     }
+    Aufraeumen(ordner, {"quelle.wav"});
+    UmbenennenMessen(ordner, quelle, runden);
+    RueckschreibenMessen(ordner, laenge, runden);
     std::error_code fehler;
     fs::remove_all(ordner, fehler);
     return 0;

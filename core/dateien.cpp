@@ -11,6 +11,7 @@
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -268,10 +269,27 @@ bool SichereErsetzung::Einsetzen(Ordnerabgleich abgleich) {
     if (!Bereitstellen()) {
         return false;
     }
+    // Renaming over the last name of a large file frees its blocks inside the rename (about
+    // 0.3 s for 256 MB here). Held open, the old file is freed when it is closed, which a
+    // background thread does, so that the user does not wait for it; a crash meanwhile leaves
+    // an orphan that the file system frees itself.
+    const int alt = zielVorhanden_ ? ::openat(ordnerFd_, zielname_.c_str(),
+                                              O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
+                                   : -1;
     if (::renameat(ordnerFd_, versteckt_.c_str(), ordnerFd_, zielname_.c_str()) != 0) {
+        if (alt >= 0) {
+            ::close(alt);
+        }
         fehler_ = Ersetzungsfehler::Dateifehler;
         Verwerfen();
         return false;
+    }
+    if (alt >= 0) {
+        try {
+            std::thread([alt] { ::close(alt); }).detach();
+        } catch (const std::system_error&) {
+            ::close(alt);
+        }
     }
     versteckt_.clear();
     erledigt_ = true;
@@ -314,6 +332,13 @@ bool DateiErsetzen(const fs::path& ziel, std::string_view inhalt) {
         geschrieben += static_cast<std::size_t>(n);
     }
     return ersetzung.Uebernehmen();
+}
+
+bool Schreibprobe(const fs::path& ordner) {
+    SichereErsetzung probe(ordner / ".sonabel-probe");
+    const bool gut = probe.Bereit() && ::write(probe.Deskriptor(), "\n", 1) == 1;
+    probe.Verwerfen();
+    return gut;
 }
 
 // ---- Locks --------------------------------------------------------------------------------

@@ -90,6 +90,10 @@ class SichereErsetzung {
 // peak file). False when it could not be written; `ziel` is then as it was.
 bool DateiErsetzen(const std::filesystem::path& ziel, std::string_view inhalt);
 
+// True when a new file can be created in `ordner`. The probe has no name anyone could plant a
+// link at, and nothing is left behind.
+bool Schreibprobe(const std::filesystem::path& ordner);
+
 // Flushes a folder's entries to disk, so that a rename in it survives a power cut.
 bool OrdnerAbgleichen(const std::filesystem::path& ordner);
 

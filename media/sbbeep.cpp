@@ -34,17 +34,15 @@ std::vector<std::int16_t> Warnton() {
 
 int main() {
     auto ordner = sonabel::Laufzeitordner();
-    std::string pfad =
-        (ordner ? *ordner : std::string("/tmp/")) + "sbbeep-" + std::to_string(::getpid()) + ".wav";
+    std::string pfad = (ordner ? *ordner : std::string("/tmp/")) +
+                       sonabel::EindeutigerName("sbbeep-", ".wav");
     auto ton = Warnton();
     {
         auto kopf =
             sonabel::WavKopf::Neu(16, 44100, 1, static_cast<std::uint32_t>(ton.size() * 2)).Bytes();
-        std::ofstream aus(pfad, std::ios::binary | std::ios::trunc);
-        aus.write(kopf.data(), kopf.size());
-        aus.write(reinterpret_cast<const char*>(ton.data()),
-                  static_cast<std::streamsize>(ton.size() * 2));
-        if (!aus) {
+        std::string inhalt(kopf.data(), kopf.size());
+        inhalt.append(reinterpret_cast<const char*>(ton.data()), ton.size() * 2);
+        if (!sonabel::DateiErsetzen(pfad, inhalt)) {
             return 1;
         }
     }

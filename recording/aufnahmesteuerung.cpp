@@ -1,5 +1,6 @@
 #include "recording/aufnahmesteuerung.h"
 
+#include "core/dateien.h"
 #include "core/pfade.h"
 #include "fenster/meldungen.h"
 #include "media/medien.h"
@@ -82,10 +83,7 @@ void Aufnahmesteuerung::CmdRecClick() {
     s.uhrSekunden = s.uhrMinuten = s.laufendeSekunden = 0;
     b_.Timer1->start();
     MedienBefehl("close recwave");
-    {
-        std::ofstream flag(Laufflag(s.laufzeitordner), std::ios::binary | std::ios::trunc);
-        flag << "1\r\n";
-    }
+    DateiErsetzen(Laufflag(s.laufzeitordner), "1\r\n");
     PeekdateiSchreiben(Peekdatei(s.laufzeitordner), 1);
     b_.Timer3->start();
     if (s.einstellungen.piepser == 1) {

@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "shell/start.h"
+#include "wav/wav.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -36,11 +37,15 @@ bool DateiKopieren(const std::string& quelle, const std::string& ziel) {
         return false;
     }
     SichereErsetzung ersetzung(ziel);
-    if (!fs::copy_file(quelle, ersetzung.TemporaererPfad(), fs::copy_options::overwrite_existing,
-                       fehler) ||
-        fehler) {
+    BinaerDatei ein(quelle, BinaerDatei::Modus::Lesen);
+    BinaerDatei aus(ersetzung);
+    if (!ersetzung.Bereit() || !ein.Offen() || !aus.Kopieren(ein, 1, 1, ein.Laenge())) {
         return false;
     }
+    // A new copy gets the original's permissions; an existing target keeps its own.
+    fs::permissions(ersetzung.TemporaererPfad(), fs::status(quelle, fehler).permissions(),
+                    fehler);
+    aus.Schliessen();
     return ersetzung.Uebernehmen();
 }
 

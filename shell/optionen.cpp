@@ -35,17 +35,6 @@ bool IstOrdner(const std::string& pfad) {
     return ::stat(pfad.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// Writes and removes a small file, so that the system has touched the folder once; a folder
-// that cannot be written is still accepted.
-void Schreibprobe(const std::string& ordner) {
-    std::string probe = ordner + "sb.tmp";
-    {
-        std::ofstream datei(probe, std::ios::binary | std::ios::trunc);
-        datei << "\r\n";
-    }
-    ::unlink(probe.c_str());
-}
-
 } // namespace
 
 std::optional<std::string> VollstaendigerOrdner(const std::string& eingabe) {
@@ -190,6 +179,8 @@ void Optionen::CmdOkayClick() {
         TxtOrdner->setFocus();
         return;
     }
+    // Touches the folder once with a probe file that leaves nothing behind; a folder that
+    // cannot be written is still accepted.
     Schreibprobe(*ordner);
 
     Sitzung& sitzung = fenster_.Zustand();

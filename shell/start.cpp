@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "core/pfade.h"
+#include "shell/dateiaktionen.h"
 #include "shell/einstellungen.h"
 
 #include <filesystem>
@@ -89,19 +90,11 @@ Einstellungsergebnis EinstellungenLaden(const std::string& datei) {
 std::optional<Startmeldung> AufnahmeordnerPruefen(const std::string& ordner) {
     std::error_code fehler;
     fs::create_directory(ordner, fehler);
-    std::string probe = ordner + "sonabel.tmp";
-    bool geschrieben = false;
-    {
-        std::ofstream aus(probe, std::ios::binary | std::ios::trunc);
-        aus << "\n";
-        geschrieben = static_cast<bool>(aus.flush());
-    }
-    if (!geschrieben || !fs::is_directory(ordner, fehler)) {
+    if (!fs::is_directory(ordner, fehler) || !Schreibprobe(ordner)) {
         return Startmeldung{"Der Ordner: " + ordner + " kann nicht angelegt werden." + "\n" +
                                 "Sonabel muss daher beendet werden.",
                             "Information", true};
     }
-    fs::remove(probe, fehler);
     return std::nullopt;
 }
 
@@ -109,7 +102,7 @@ std::optional<Startmeldung> WartesignalKopieren(const std::string& quelle,
                                                 const std::string& ziel) {
     std::error_code fehler;
     fs::remove(ziel, fehler);
-    if (fs::copy_file(quelle, ziel, fs::copy_options::overwrite_existing, fehler) && !fehler) {
+    if (DateiKopieren(quelle, ziel)) {
         return std::nullopt;
     }
     fs::remove(ziel, fehler);
