@@ -58,7 +58,9 @@ class Hoerer {
         const QByteArray neu = prozess_.readAllStandardOutput();
         rest_ += neu;
         std::vector<std::int16_t> werte(static_cast<std::size_t>(rest_.size() / 4) * 2);
-        std::memcpy(werte.data(), rest_.constData(), werte.size() * 2);
+        if (!werte.empty()) {
+            std::memcpy(werte.data(), rest_.constData(), werte.size() * 2);
+        }
         rest_.remove(0, static_cast<qsizetype>(werte.size() * 2));
         alles.insert(alles.end(), werte.begin(), werte.end());
         return werte;

@@ -339,11 +339,12 @@ def main(bilanz):
             bilanz.pruefe("Volumen: danach sagt die Liste den Eintrag",
                           liste_mit_eintrag(bus, marke, lang), "Fokus: %s" % fokus_text(bus, marke))
 
+        # The editor first, while the long track is selected; the dialogs below may add files.
+        editor_pruefen(bilanz, bus, fenster, lang)
         for tasten, knopf, *eintrag in DIALOGE:
             if eintrag and eintrag[0] != ANY_ENTRY:
                 eintrag = [eintraege[eintrag[0]]]
             dialog_pruefen(bilanz, bus, fenster, tasten, knopf, *eintrag)
-        editor_pruefen(bilanz, bus, fenster, lang)
         mp3fenster_pruefen(bilanz, bus, fenster)
 
         # Escape is the cancel button "X Programmende": the program ends.

@@ -116,20 +116,22 @@ def orca_beenden(orca):
 
 # What Orca must say when the focus comes to each list of the dialogs: the key, what Orca says
 # after it, a name for the check (None: a step on the way). A list says its selected entry, not
-# only "Liste mit N Einträgen"; the program title marks the way back to the main window.
+# only "Liste mit N Einträgen". Back in the main window Orca says its title, or, when the focus
+# lands in the track list at once, the list's entry: either marks the way back.
+ZURUECK = (PROGRAMMTITEL, ".wav * ")
 DIALOGLISTEN = [
     (["alt+o"], "Aufnahmeordner", None),
     (["Tab"], "16Bit 44,1Khz Stereo", "Optionen: die Aufnahmequalität"),
     (["Tab"], "Sprungweite 100", "Optionen: die Sprungweite"),
-    (["Escape"], PROGRAMMTITEL, None),
+    (["Escape"], ZURUECK, None),
     (["alt+n"], "100 Prozent", "Niveau: das gewählte Niveau"),
-    (["Escape"], PROGRAMMTITEL, None),
+    (["Escape"], ZURUECK, None),
     (["alt+p"], "Absolute Stille", "Pausenschnitt: die Schwelle"),
     (["Tab"], "Schnitt bei drei Sekunden Pause", "Pausenschnitt: die Pausenzeit"),
-    (["Escape"], PROGRAMMTITEL, None),
+    (["Escape"], ZURUECK, None),
     (["alt+e"], "Bearbeite den linken Kanal", "Balance: der Kanal"),
     (["Tab"], "Lautstärke auf 110 Prozent", "Balance: die Lautstärke"),
-    (["Escape"], PROGRAMMTITEL, None),
+    (["Escape"], ZURUECK, None),
 ]
 PEGEL = re.compile(r"Pegel \d+ %")
 
@@ -139,12 +141,14 @@ def dialoge_hoeren(bilanz, bus, mitschrift, gesagt):
     for tasten, text, name in DIALOGLISTEN:
         ab = len(mitschrift.gesprochen())
         taste(*tasten)
-        gehoert = gesagt(text, ab, 15) >= 0
+        texte = text if isinstance(text, tuple) else (text,)
+        gehoert = bool(bus.warte(lambda: any(stelle(mitschrift.gesprochen(), t, ab) >= 0
+                                             for t in texte), 15))
         if name:
             bilanz.pruefe("Orca sagt den gewählten Eintrag: %s \"%s\"" % (name, text), gehoert,
                           " | ".join(mitschrift.gesprochen()[ab:]))
         elif not gehoert:
-            bilanz.pruefe("Orca sagt nach %s \"%s\"" % ("+".join(tasten), text), False,
+            bilanz.pruefe("Orca sagt nach %s \"%s\"" % ("+".join(tasten), " oder ".join(texte)), False,
                           " | ".join(mitschrift.gesprochen()[ab:]))
             return
     if os.environ.get("SONABEL_KLANGSERVER") != "1":
