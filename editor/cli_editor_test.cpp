@@ -1,5 +1,6 @@
 // The editor's commands of sonabel-cli, run as a script runs them.
 #include "editor/bearbeitung.h"
+#include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,26 +14,6 @@ namespace sonabel {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Lauf {
-    int status = -1;
-    std::string ausgabe;
-    std::string fehler;
-};
-
-Lauf Starten(const QStringList& argumente) {
-    const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
-    QProcess prozess;
-    prozess.start(programm, argumente);
-    EXPECT_TRUE(prozess.waitForFinished(60000)) << programm.toStdString();
-    return {prozess.exitStatus() == QProcess::NormalExit ? prozess.exitCode() : -1,
-            prozess.readAllStandardOutput().toStdString(),
-            prozess.readAllStandardError().toStdString()};
-}
-
-QString Q(const fs::path& pfad) {
-    return QString::fromStdString(pfad.string());
-}
 
 std::string Daten(const fs::path& pfad) {
     return DateiLesen(pfad).substr(44);

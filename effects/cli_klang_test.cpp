@@ -1,4 +1,5 @@
 // The commands effekt, echo and mischen of sonabel-cli, run as a user's script runs them.
+#include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -12,26 +13,6 @@ namespace sonabel {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Lauf {
-    int status = -1;
-    std::string ausgabe;
-    std::string fehler;
-};
-
-Lauf Starten(const QStringList& argumente) {
-    const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
-    QProcess prozess;
-    prozess.start(programm, argumente);
-    EXPECT_TRUE(prozess.waitForFinished(60000)) << programm.toStdString();
-    return {prozess.exitStatus() == QProcess::NormalExit ? prozess.exitCode() : -1,
-            prozess.readAllStandardOutput().toStdString(),
-            prozess.readAllStandardError().toStdString()};
-}
-
-QString Q(const fs::path& pfad) {
-    return QString::fromStdString(pfad.string());
-}
 
 TEST(KlangCli, FalscherAufrufEndetMitZwei) {
     TestOrdner ordner;

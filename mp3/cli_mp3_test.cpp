@@ -1,4 +1,5 @@
 // sonabel-cli's mp3, wav and kopf, run as a user's script runs them.
+#include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
 #include "wav/wav.h"
 
@@ -14,26 +15,6 @@ namespace sonabel {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Lauf {
-    int status = -1;
-    std::string ausgabe;
-    std::string fehler;
-};
-
-Lauf Starten(const QStringList& argumente) {
-    const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
-    QProcess prozess;
-    prozess.start(programm, argumente);
-    EXPECT_TRUE(prozess.waitForFinished(60000)) << programm.toStdString();
-    return {prozess.exitStatus() == QProcess::NormalExit ? prozess.exitCode() : -1,
-            prozess.readAllStandardOutput().toStdString(),
-            prozess.readAllStandardError().toStdString()};
-}
-
-QString Q(const fs::path& pfad) {
-    return QString::fromStdString(pfad.string());
-}
 
 TEST(SonabelCliMp3, FalscherAufrufEndetMitZwei) {
     TestOrdner ordner;

@@ -2,6 +2,7 @@
 #include "core/dateien.h"
 #include "processing/verarbeitung.h"
 #include "shell/trackliste.h"
+#include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,27 +21,6 @@ namespace sonabel {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Lauf {
-    int status = -1;
-    std::string ausgabe; // stdout
-    std::string fehler;  // stderr
-};
-
-Lauf Starten(const QStringList& argumente) {
-    // Programs are built into one folder, this test's own.
-    const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
-    QProcess prozess;
-    prozess.start(programm, argumente);
-    EXPECT_TRUE(prozess.waitForFinished(60000)) << programm.toStdString();
-    return {prozess.exitStatus() == QProcess::NormalExit ? prozess.exitCode() : -1,
-            prozess.readAllStandardOutput().toStdString(),
-            prozess.readAllStandardError().toStdString()};
-}
-
-QString Q(const fs::path& pfad) {
-    return QString::fromStdString(pfad.string());
-}
 
 TEST(SonabelCli, FalscherAufrufEndetMitZwei) {
     TestOrdner ordner;
