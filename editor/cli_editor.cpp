@@ -1,6 +1,7 @@
 #include "editor/cli_editor.h"
 
 #include "editor/bearbeitung.h"
+#include "processing/cli/befehlszeile.h"
 
 #include <charconv>
 #include <cstdio>
@@ -27,22 +28,6 @@ const char* const EditorHilfetext =
     "                                t0000002.wav ... (höchstens 128 Marken)\n";
 
 namespace {
-
-constexpr int Erfolg = 0;
-constexpr int Fehlschlag = 1;
-constexpr int Aufruffehler = 2;
-
-int Aufruf(const std::string& text) {
-    std::fprintf(stderr, "%s\nHilfe: sonabel-cli --help\n", text.c_str());
-    return Aufruffehler;
-}
-
-int Melden(const Ergebnis& ergebnis) {
-    if (!ergebnis.meldung.empty()) {
-        std::fprintf(Erfolgreich(ergebnis) ? stdout : stderr, "%s\n", ergebnis.meldung.c_str());
-    }
-    return Erfolgreich(ergebnis) ? Erfolg : Fehlschlag;
-}
 
 // Milliseconds or seconds: a whole number from 0.
 std::optional<std::int64_t> Zahl(std::string_view text) {

@@ -1,6 +1,7 @@
 #include "effects/cli_klang.h"
 
 #include "effects/klangeffekte.h"
+#include "processing/cli/befehlszeile.h"
 #include "mixer/mischen.h"
 
 #include <charconv>
@@ -27,22 +28,6 @@ const char* const KlangHilfetext =
     "                                ... 90) oder gar nicht (keine)\n";
 
 namespace {
-
-constexpr int Erfolg = 0;
-constexpr int Fehlschlag = 1;
-constexpr int Aufruffehler = 2;
-
-int Aufruf(const std::string& text) {
-    std::fprintf(stderr, "%s\nHilfe: sonabel-cli --help\n", text.c_str());
-    return Aufruffehler;
-}
-
-int Melden(const Ergebnis& ergebnis) {
-    if (!ergebnis.meldung.empty()) {
-        std::fprintf(Erfolgreich(ergebnis) ? stdout : stderr, "%s\n", ergebnis.meldung.c_str());
-    }
-    return Erfolgreich(ergebnis) ? Erfolg : Fehlschlag;
-}
 
 template <typename Zahl> std::optional<Zahl> Lesen(std::string_view text) {
     Zahl wert{};

@@ -5,6 +5,7 @@
 #include "mp3/cli_mp3.h"
 #include "effects/cli_klang.h"
 #include "processing/verarbeitung.h"
+#include "processing/cli/befehlszeile.h"
 #include "shell/trackliste.h"
 
 #include <charconv>
@@ -20,10 +21,6 @@ namespace fs = std::filesystem;
 using namespace sonabel;
 
 namespace {
-
-constexpr int Erfolg = 0;
-constexpr int Fehlschlag = 1;
-constexpr int Aufruffehler = 2;
 
 constexpr const char* Hilfetext =
     "Aufruf: sonabel-cli BEFEHL ARGUMENTE\n"
@@ -65,18 +62,6 @@ constexpr const char* Hilfetext =
     "\n"
     "Rückgabewert: 0 bei Erfolg, 1 wenn die Bearbeitung abgelehnt wurde oder fehlschlug,\n"
     "2 bei einem falschen Aufruf.\n";
-
-int Aufruf(const std::string& text) {
-    std::fprintf(stderr, "%s\nHilfe: sonabel-cli --help\n", text.c_str());
-    return Aufruffehler;
-}
-
-int Melden(const Ergebnis& ergebnis) {
-    if (!ergebnis.meldung.empty()) {
-        std::fprintf(Erfolgreich(ergebnis) ? stdout : stderr, "%s\n", ergebnis.meldung.c_str());
-    }
-    return Erfolgreich(ergebnis) ? Erfolg : Fehlschlag;
-}
 
 std::optional<int> Zahl(std::string_view text) {
     int wert = 0;
