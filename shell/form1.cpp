@@ -700,12 +700,11 @@ void form1::CmdLstSprungClick() {
 void form1::CmdHilfeClick() {
     if (auto thema = Form1Hilfethema(fokusindex_)) {
         sitzung_.hilfethema = *thema;
+        // The access key moved the focus to the help button; the control asked about gets it
+        // back.
         if (QWidget* control = ControlMitTabIndex(fokusindex_)) {
             control->setFocus();
         }
-    } else if (fokusindex_ == TabIndex(LstDateien)) {
-        // The access key moved the focus to the help button; the list gets it back.
-        LstDateien->setFocus();
     }
     HilfeZeigen(*this);
 }

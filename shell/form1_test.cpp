@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -650,9 +651,19 @@ TEST_F(Fenstertest, HilfeUeberZugriffstasteBehaeltDenFokusindexDerListe) {
     ListeWaehlen(0);
     Taste(Qt::Key_Down);
     EXPECT_EQ(fenster->Fokusindex(), 25);
-    Taste(Qt::Key_H, Qt::AltModifier);
-    // The access key moves the focus to the help button; the index stays the list's, and the
-    // list gets the focus back once the help has been shown.
+    // The access key moves the focus to the help button; the index stays the list's, the help
+    // tells about the list from its first line on, and the list gets the focus back.
+    QString gezeigt;
+    Dialogbediener hilfe({[&](QWidget* modal) {
+        if (auto* text = modal->findChild<QPlainTextEdit*>("TxtHlp")) {
+            gezeigt = text->toPlainText();
+        }
+        QTest::keyClick(modal, Qt::Key_Escape);
+    }});
+    hilfe.Waehrend([&] { Taste(Qt::Key_H, Qt::AltModifier); });
+    EXPECT_EQ(hilfe.Anzahl(), 1);
+    EXPECT_TRUE(gezeigt.startsWith("Listenfeld\n")) << gezeigt.toStdString();
+    Reaktivieren();
     ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
     EXPECT_EQ(fenster->Fokusindex(), 25);
     fenster->CmdOptionen->setFocus(Qt::TabFocusReason);

@@ -38,6 +38,8 @@ constexpr Hilfethemenzeile Form1Themen[] = {
     {22, "CmdTimer", "*$$*Aufnahmetimer"},
     {23, "CmdBalance", "*$$*Balance"},
     {24, "CmdEnde", "*$$*Ende"},
+    // Help asked in the list tells about the list, not about the last button that had the focus.
+    {25, "LstDateien", "*$$*Listenfeld"},
 };
 
 // Index 28 has no control.

@@ -71,8 +71,9 @@ TEST(Hilfedateien, StartinfoWirdGanzMitCrLfGelesen) {
 TEST(Hilfethemen, Form1KenntNurDieKnoepfe) {
     EXPECT_EQ(Form1Hilfethema(0), "*$$*Aufnehmen");
     EXPECT_EQ(Form1Hilfethema(24), "*$$*Ende");
-    // The track list (25), the labels and anything else leave the topic as it was.
-    for (int index : {-1, 25, 26, 34}) {
+    EXPECT_EQ(Form1Hilfethema(25), "*$$*Listenfeld");
+    // The labels and anything else leave the topic as it was.
+    for (int index : {-1, 26, 34}) {
         EXPECT_FALSE(Form1Hilfethema(index)) << index;
     }
     EXPECT_FALSE(Hilfethema(Hilfefenster::Form2, 28));
