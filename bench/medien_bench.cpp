@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     MedienOeffnen(kurz);
     MedienBefehl("play TempMCI from 0 to 50 wait");
 
-    Mithoerer mithoerer(laeufe * 3.0 + sekunden + 10);
+    Mithoerer mithoerer(laeufe * 3.0 + sekunden * 3 + 12);
     if (!mithoerer.Starten()) {
         std::fprintf(stderr, "Der Monitor lässt sich nicht aufnehmen.\n");
         return 1;
@@ -296,6 +296,34 @@ int main(int argc, char** argv) {
                 static_cast<long long>(GlobaleMedienschicht().Treiber().Unterlaeufe()));
     MedienBefehl("close all");
 
+    // The reference, in the same run: the same noise played by the sound server's own client
+    // at the same buffer, and once with a roomy one. What these lose, the way to the monitor
+    // loses, not the player.
+    const std::string roh = ordner.Pfad("lang.raw").string();
+    {
+        std::FILE* f = std::fopen(roh.c_str(), "wb");
+        std::fwrite(lang.data(), sizeof(std::int16_t), lang.size(), f);
+        std::fclose(f);
+    }
+    struct Referenz {
+        int ms;
+        Befund befund;
+    };
+    std::vector<Referenz> referenzen;
+    for (int ms : {10, 100}) {
+        const std::size_t vorher = mithoerer.Frames();
+        std::string befehl = "pacat --raw --format=s16le --rate=44100 --channels=2 "
+                             "--latency-msec=" +
+                             std::to_string(ms) + " '" + roh + "'";
+        if (std::system(befehl.c_str()) != 0) {
+            std::fprintf(stderr, "pacat lief nicht: %s\n", befehl.c_str());
+            continue;
+        }
+        Schlafen(300);
+        referenzen.push_back(
+            {ms, Vergleichen(mithoerer.Samples(), vorher, mithoerer.Frames(), lang)});
+    }
+
     std::vector<double> betrag;
     for (double f : fehler) {
         betrag.push_back(std::abs(f));
@@ -311,6 +339,12 @@ int main(int argc, char** argv) {
                 "fehlen), %s\n",
                 sekunden, befund.luecken, befund.stilleInnen, befund.fehlend,
                 befund.exakt ? "alle Frames in Ordnung" : "FALSCHE FRAMES");
+    for (const auto& r : referenzen) {
+        std::printf("Referenz pacat %d ms, gleiches Rauschen: %ld Lücken (%ld Frames Stille darin, "
+                    "%ld Frames fehlen), %s\n",
+                    r.ms, r.befund.luecken, r.befund.stilleInnen, r.befund.fehlend,
+                    r.befund.exakt ? "alle Frames in Ordnung" : "FALSCHE FRAMES");
+    }
     if (mithoerer.Ueberlaeufe() > 0) {
         std::printf("Hinweis: die Aufnahme des Monitors verlor %d Puffer; Zeiten ungenau.\n",
                     mithoerer.Ueberlaeufe());
