@@ -7,7 +7,9 @@
 //  2. the position error: the position the layer reports minus the position heard then;
 // and one play of SEKUNDEN seconds of noise (default 10; 60 for the dropout run) is compared
 // frame by frame with what reached the monitor: every frame in order, no silence inside, no
-// frame lost.
+// frame lost. The same noise is then played by the sound server's own client (pacat) at the
+// same 10 ms buffer and at a roomy 100 ms, and checked the same way: what these lose, the way
+// to the monitor loses by itself.
 // The monitor is recorded here with an input stream of its own; the time each frame reached
 // the device follows from the times its buffers arrived (see Mithoerer::Zeit), on the same
 // clock as the command times, so the recording's own delay is not part of the numbers.

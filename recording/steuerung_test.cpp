@@ -108,7 +108,7 @@ TEST_F(Aufnahmefenster, AltAPauseFortsetzenStopUndDerNeueTrack) {
     EXPECT_FALSE(fenster->CmdRec->isVisible());
     EXPECT_FALSE(fenster->Aufnahme().Laeuft());
     Taste(Qt::Key_S); // hidden stop: nothing happens while paused
-    EXPECT_EQ(fenster->Aufnahme().Aufnahmezustand(), Aufnahmesteuerung::Zustand::Pausiert);
+    EXPECT_EQ(fenster->Aufnahme().Zustand(), Aufnahmezustand::Pausiert);
     fenster->Aufnahme().Timer1Tick(); // the clock stands while paused
     EXPECT_EQ(fenster->Zustand().laufendeSekunden, 0);
     treiber->Warten(700);
@@ -185,7 +185,7 @@ TEST_F(Aufnahmefenster, PegelanzeigeUndWarnton) {
     EXPECT_EQ(fenster->LblPeek->text(), "100 %");
     // P and S still act from the level label.
     Taste(Qt::Key_S);
-    EXPECT_EQ(fenster->Aufnahme().Aufnahmezustand(), Aufnahmesteuerung::Zustand::Ruht);
+    EXPECT_EQ(fenster->Aufnahme().Zustand(), Aufnahmezustand::Ruht);
     EXPECT_TRUE(fenster->LstDateien->hasFocus());
 }
 
@@ -211,7 +211,7 @@ TEST_F(Aufnahmefenster, AlleNamenVergebenStartetNicht) {
     ASSERT_EQ(d.Anzahl(), 1);
     EXPECT_EQ(d.Titel(0), "Information");
     EXPECT_EQ(d.Text(0).toStdString(), KeinTracknameFrei);
-    EXPECT_EQ(fenster->Aufnahme().Aufnahmezustand(), Aufnahmesteuerung::Zustand::Ruht);
+    EXPECT_EQ(fenster->Aufnahme().Zustand(), Aufnahmezustand::Ruht);
     EXPECT_TRUE(fenster->CmdRec->isVisible());
     EXPECT_FALSE(fs::exists(Laufflag(Laufzeit())));
 }
@@ -279,12 +279,14 @@ TEST_F(Aufnahmefenster, StilleaufnahmeImFormatDesGewaehltenTracks) {
     WavRohSchreiben(spuren + "Track001.wav", std::string(22050 * 2, '\0'), {16, 22050, 1});
     WavRohSchreiben(spuren + "Track002.wav", std::string(600, '\0'), {12, 44100, 2});
     Oeffnen();
+    // The format comes from the entry the list shows for the track.
+    auto eintrag = [&] { return fenster->LstDateien->currentItem()->text().toStdString(); };
     fenster->LstDateien->setCurrentRow(0);
-    ASSERT_TRUE(fenster->Aufnahme().Stilleaufnahme());
-    EXPECT_TRUE(fenster->Timer2->isActive());
+    ASSERT_TRUE(fenster->Aufnahme().Stilleaufnahme(eintrag()));
+    EXPECT_TRUE(fenster->Aufnahme().Timer2->isActive());
     treiber->Warten(1190);
     fenster->Aufnahme().Timer2Tick();
-    EXPECT_FALSE(fenster->Timer2->isActive());
+    EXPECT_FALSE(fenster->Aufnahme().Timer2->isActive());
     auto kopf = KopfLesen(spuren + "stille.wav");
     ASSERT_TRUE(kopf);
     EXPECT_EQ(kopf->samplesProSekunde, 22050);
@@ -294,14 +296,14 @@ TEST_F(Aufnahmefenster, StilleaufnahmeImFormatDesGewaehltenTracks) {
 
     fenster->LstDateien->setCurrentRow(1);
     Dialogbediener d({Annehmen});
-    d.Waehrend([&] { EXPECT_FALSE(fenster->Aufnahme().Stilleaufnahme()); });
+    d.Waehrend([&] { EXPECT_FALSE(fenster->Aufnahme().Stilleaufnahme(eintrag())); });
     ASSERT_EQ(d.Anzahl(), 1);
     EXPECT_EQ(d.Text(0), "Die Datei hat ein nicht unterstütztes Format!");
 }
 
 TEST_F(Aufnahmefenster, ZeitgesteuerteAufnahmeMitTestuhr) {
     Oeffnen();
-    Aufnahmesteuerung& a = fenster->Aufnahme();
+    Aufnahmemodell& a = fenster->Aufnahme();
     a.stopVerzoegerungMs = 0;
     QTime jetzt(9, 2, 30);
     a.uhr = [&] { return jetzt; };
@@ -316,17 +318,17 @@ TEST_F(Aufnahmefenster, ZeitgesteuerteAufnahmeMitTestuhr) {
     EXPECT_EQ(a.zeitfenster.start, "09:03");
 
     a.Timer5RecStartTick();
-    EXPECT_EQ(a.Aufnahmezustand(), Aufnahmesteuerung::Zustand::Ruht);
+    EXPECT_EQ(a.Zustand(), Aufnahmezustand::Ruht);
     jetzt = QTime(9, 3, 0);
     a.Timer5RecStartTick();
-    EXPECT_EQ(a.Aufnahmezustand(), Aufnahmesteuerung::Zustand::Nimmt);
+    EXPECT_EQ(a.Zustand(), Aufnahmezustand::Nimmt);
     EXPECT_FALSE(a.Timer5RecStart->isActive());
     EXPECT_TRUE(a.Timer5RecStop->isActive());
     Spielen();
     treiber->Warten(400);
     jetzt = QTime(10, 59, 59);
     a.Timer5RecStopTick();
-    EXPECT_EQ(a.Aufnahmezustand(), Aufnahmesteuerung::Zustand::Nimmt);
+    EXPECT_EQ(a.Zustand(), Aufnahmezustand::Nimmt);
     jetzt = QTime(11, 0, 20);
     Dialogbediener ende({Annehmen});
     ende.Waehrend([&] { a.Timer5RecStopTick(); });
@@ -340,7 +342,7 @@ TEST_F(Aufnahmefenster, ZeitgesteuerteAufnahmeMitTestuhr) {
 
 TEST_F(Aufnahmefenster, ZweiterStopDesTimersLaesstDenTrackInRuhe) {
     Oeffnen();
-    Aufnahmesteuerung& a = fenster->Aufnahme();
+    Aufnahmemodell& a = fenster->Aufnahme();
     a.stopVerzoegerungMs = 0;
     QTime jetzt(23, 30);
     a.uhr = [&] { return jetzt; };
@@ -363,7 +365,7 @@ TEST_F(Aufnahmefenster, ZweiterStopDesTimersLaesstDenTrackInRuhe) {
 // end).
 TEST_F(Aufnahmefenster, TimerstopNurNachEinemTimerstart) {
     Oeffnen();
-    Aufnahmesteuerung& a = fenster->Aufnahme();
+    Aufnahmemodell& a = fenster->Aufnahme();
     a.stopVerzoegerungMs = 0;
     QTime jetzt(8, 0);
     a.uhr = [&] { return jetzt; };
@@ -380,7 +382,7 @@ TEST_F(Aufnahmefenster, TimerstopNurNachEinemTimerstart) {
         DateiSchreiben(spuren + TracknameNummer(i), "");
     }
     Taste(Qt::Key_S);
-    ASSERT_EQ(a.Aufnahmezustand(), Aufnahmesteuerung::Zustand::Ruht);
+    ASSERT_EQ(a.Zustand(), Aufnahmezustand::Ruht);
     a.Timer5RecStart->start();
     Dialogbediener d({Annehmen});
     d.Waehrend([&] { a.Timer5RecStartTick(); });

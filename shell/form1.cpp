@@ -87,33 +87,28 @@ form1::form1(QWidget* eltern) : QWidget(eltern) {
     wiedergabe_ = new Wiedergabemodell(*this, this);
     KnoepfeAnlegen();
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName("Timer1");
-    Timer1->setInterval(1000);
-    Timer2 = new QTimer(this);
-    Timer2->setObjectName("Timer2");
-    Timer2->setInterval(1190);
-    Timer2->setSingleShot(true);
-    Timer3 = new QTimer(this);
-    Timer3->setObjectName("Timer3");
-    Timer3->setInterval(800);
-    aufnahme_ = std::make_unique<Aufnahmesteuerung>(
-        *this, Aufnahmebedienung{CmdRec, CmdPause, CmdFortsetzen, CmdRecstop, LstDateien, LblPeek,
-                                 LblDateiname, Label1, Timer1, Timer2, Timer3});
-    const std::pair<QPushButton*, void (Aufnahmesteuerung::*)()> aufnahmeknoepfe[] = {
-        {CmdRec, &Aufnahmesteuerung::CmdRecClick},
-        {CmdRecstop, &Aufnahmesteuerung::CmdRecstopClick},
-        {CmdPause, &Aufnahmesteuerung::CmdPauseClick},
-        {CmdFortsetzen, &Aufnahmesteuerung::CmdFortsetzenClick},
-        {CmdTimer, &Aufnahmesteuerung::CmdTimerClick},
+    aufnahme_ = new Aufnahmemodell(sitzung_, *this, this);
+    // The level is read by Tab: its name says what the number is.
+    LblPeek->setAccessibleName("Pegel");
+    LblPeek->setFocusPolicy(Qt::TabFocus);
+    const std::pair<QPushButton*, void (Aufnahmemodell::*)()> aufnahmeknoepfe[] = {
+        {CmdRec, &Aufnahmemodell::Starten},
+        {CmdRecstop, &Aufnahmemodell::Stoppen},
+        {CmdPause, &Aufnahmemodell::Pausieren},
+        {CmdFortsetzen, &Aufnahmemodell::Fortsetzen},
     };
     for (auto [knopf, klick] : aufnahmeknoepfe) {
-        connect(knopf, &QPushButton::clicked, aufnahme_.get(), [this, klick = klick] {
+        connect(knopf, &QPushButton::clicked, aufnahme_, [this, klick = klick] {
             if (!Beschaeftigt::Aktiv()) {
-                (aufnahme_.get()->*klick)();
+                (aufnahme_->*klick)();
             }
         });
     }
+    connect(CmdTimer, &QPushButton::clicked, this, [this] {
+        if (!Beschaeftigt::Aktiv()) {
+            CmdTimerClick();
+        }
+    });
 
     installEventFilter(this);
     for (QWidget* kind : findChildren<QWidget*>()) {
@@ -714,6 +709,89 @@ void form1::CmdEndeClick() {
     close();
 }
 
+void form1::CmdTimerClick() {
+    for (;;) {
+        QString antwort;
+        if (!Eingabe(this, TimerTitel, TimerFrage, "", antwort) || antwort.trimmed().isEmpty()) {
+            // Nothing set: the focus goes where it stays, not back to a button to hide later.
+            ListeFokussieren();
+            return;
+        }
+        if (auto zeiten = TimerAntwortPruefen(antwort.trimmed().toStdString())) {
+            aufnahme_->TimerSetzen(*zeiten);
+            // The user hears that the timer is set and when it acts.
+            Meldung(this, Q(TimerBestaetigung(*zeiten)), TimerTitel);
+            return;
+        }
+        Meldung(this, Q(TimerHinweis()).replace("\r\n", "\n"));
+    }
+}
+
+// ---- What the recording shows ------------------------------------------------------------
+
+void form1::AufnahmeVorbereiten() {
+    WiedergabeStoppen();
+    NaechsterTrackname();
+}
+
+void form1::ZustandGeaendert(Aufnahmezustand zustand) {
+    // Each change shows the new controls and moves the focus before anything is hidden, so
+    // that the focus moves once and never through a button on its way out.
+    switch (zustand) {
+    case Aufnahmezustand::Nimmt:
+        LblPeek->show();
+        CmdPause->show();
+        CmdRecstop->show();
+        CmdRecstop->setFocus();
+        CmdFortsetzen->hide();
+        ListeVerbergen();
+        KnoepfeVerbergen();
+        break;
+    case Aufnahmezustand::Pausiert:
+        CmdFortsetzen->show();
+        CmdFortsetzen->setFocus();
+        CmdPause->hide();
+        CmdRecstop->hide();
+        CmdRec->hide();
+        break;
+    case Aufnahmezustand::Ruht:
+        KnoepfeZeigen();
+        ListeZeigen();
+        break;
+    }
+}
+
+void form1::AufnahmeBeendet(const std::string& pfad) {
+    ListeAktualisieren();
+    NaechsterTrackname();
+    // The new track is selected and the list says its name; the recording controls go only
+    // once the focus has left them.
+    ListeneintragWaehlen(fs::path(pfad).filename().string());
+    ListeFokussieren();
+    for (QWidget* w : std::initializer_list<QWidget*>{LblPeek, CmdFortsetzen, CmdPause, CmdRecstop}) {
+        w->hide();
+    }
+}
+
+void form1::PegelGeaendert(const std::string& text) {
+    // The screen reader reads the label's name, so the name carries the reading too:
+    // "Pegel 57 %".
+    QString anzeige = Q(text);
+    LblPeek->setText(anzeige);
+    LblPeek->setAccessibleName(anzeige.startsWith(QStringLiteral("Pegel"))
+                                   ? anzeige
+                                   : QStringLiteral("Pegel ") + anzeige);
+}
+
+void form1::UhrGeaendert(const std::string& uhr, const std::string& gesamt) {
+    LblDateiname->setText(Q(uhr));
+    Label1->setText(Q(gesamt));
+}
+
+void form1::Melden(const std::string& text, const std::string& titel) {
+    Meldung(this, Q(text), Q(titel));
+}
+
 void form1::closeEvent(QCloseEvent* ereignis) {
     // A take still running is saved onto its track; nothing recorded is lost by closing.
     aufnahme_->Beenden();
@@ -799,8 +877,8 @@ void form1::TasteLosgelassen(int taste, int maske) {
     }
     // With Alt the letters are access keys, which click their buttons themselves.
     // The recording's state, not its buttons' visibility, decides what P, S and F do.
-    const auto aufnahme = aufnahme_->Aufnahmezustand();
-    if (aufnahme == Aufnahmesteuerung::Zustand::Nimmt && !alt) {
+    const auto aufnahme = aufnahme_->Zustand();
+    if (aufnahme == Aufnahmezustand::Nimmt && !alt) {
         if (taste == 'P') {
             CmdPause->click();
             return;
@@ -810,7 +888,7 @@ void form1::TasteLosgelassen(int taste, int maske) {
             return;
         }
     }
-    if (aufnahme == Aufnahmesteuerung::Zustand::Pausiert && !alt && taste == 'F') {
+    if (aufnahme == Aufnahmezustand::Pausiert && !alt && taste == 'F') {
         CmdFortsetzen->click();
         return;
     }

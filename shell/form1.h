@@ -2,7 +2,7 @@
 #include "fenster/hauptfenster.h"
 #include "media/wartesignal.h"
 #include "media/wiedergabemodell.h"
-#include "recording/aufnahmesteuerung.h"
+#include "recording/aufnahmemodell.h"
 #include "shell/start.h"
 
 #include <QSet>
@@ -20,7 +20,10 @@ class QTimer;
 namespace sonabel {
 
 // The main window: the hub of the program and the owner of the program-wide state.
-class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken {
+class form1 : public QWidget,
+              public Hauptfenster,
+              private Wiedergabehaken,
+              private Aufnahmehaken {
     Q_OBJECT
   public:
     explicit form1(QWidget* eltern = nullptr);
@@ -94,12 +97,8 @@ class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken {
     QLabel* LblDateiname; // name of the next recording
     QLabel* LblPeek;      // input level while recording
     QLabel* LblLaufband;  // track being processed by a batch
-    // Recording clock 1000 ms, end of the silence take 1190 ms, level display 800 ms.
-    QTimer* Timer1;
-    QTimer* Timer2;
-    QTimer* Timer3;
     // Recording, its clock and level display, the silence take and the timed recording.
-    Aufnahmesteuerung& Aufnahme() { return *aufnahme_; }
+    Aufnahmemodell& Aufnahme() { return *aufnahme_; }
 
   protected:
     bool eventFilter(QObject* objekt, QEvent* ereignis) override;
@@ -128,6 +127,7 @@ class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken {
     void CmdLstSprungClick();
     void CmdHilfeClick();
     void CmdEndeClick();
+    void CmdTimerClick();
     void KopfListeZeigen();
     void LstDateienClick();
     void LstDateienGotFocus();
@@ -148,7 +148,14 @@ class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken {
     // Keys whose press this window saw: a release without one belongs to a key that acted in
     // a dialog (Enter that closed a message box) and must not act here again.
     QSet<int> gedrueckt_;
-    std::unique_ptr<Aufnahmesteuerung> aufnahme_;
+    // What the recording shows, in this window.
+    void AufnahmeVorbereiten() override;
+    void ZustandGeaendert(Aufnahmezustand zustand) override;
+    void AufnahmeBeendet(const std::string& pfad) override;
+    void PegelGeaendert(const std::string& text) override;
+    void UhrGeaendert(const std::string& uhr, const std::string& gesamt) override;
+    void Melden(const std::string& text, const std::string& titel) override;
+    Aufnahmemodell* aufnahme_;
 };
 
 } // namespace sonabel

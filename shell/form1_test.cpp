@@ -238,7 +238,7 @@ TEST_F(Fenstertest, TastenWaehrendEinerOperationTunNichts) {
     EXPECT_EQ(dialoge.Anzahl(), 1);
     EXPECT_TRUE(fenster->isVisible());
     EXPECT_EQ(DateiLesen(spuren + "Track001.wav"), DateiLesen(erwartet));
-    EXPECT_EQ(fenster->Aufnahme().Aufnahmezustand(), Aufnahmesteuerung::Zustand::Ruht);
+    EXPECT_EQ(fenster->Aufnahme().Zustand(), Aufnahmezustand::Ruht);
     EXPECT_TRUE(fenster->CmdRecstop->isHidden());
     EXPECT_TRUE(fenster->CmdMoment->isHidden());
 }
