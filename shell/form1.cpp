@@ -6,8 +6,8 @@
 #include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
 #include "media/medien.h"
-#include "mp3/mp3fenster.h"
 #include "mixer/mixer.h"
+#include "mp3/mp3fenster.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
@@ -768,7 +768,8 @@ void form1::AufnahmeBeendet(const std::string& pfad) {
     // once the focus has left them.
     ListeneintragWaehlen(fs::path(pfad).filename().string());
     ListeFokussieren();
-    for (QWidget* w : std::initializer_list<QWidget*>{LblPeek, CmdFortsetzen, CmdPause, CmdRecstop}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{LblPeek, CmdFortsetzen, CmdPause, CmdRecstop}) {
         w->hide();
     }
 }
@@ -778,9 +779,8 @@ void form1::PegelGeaendert(const std::string& text) {
     // "Pegel 57 %".
     QString anzeige = Q(text);
     LblPeek->setText(anzeige);
-    LblPeek->setAccessibleName(anzeige.startsWith(QStringLiteral("Pegel"))
-                                   ? anzeige
-                                   : QStringLiteral("Pegel ") + anzeige);
+    LblPeek->setAccessibleName(
+        anzeige.startsWith(QStringLiteral("Pegel")) ? anzeige : QStringLiteral("Pegel ") + anzeige);
 }
 
 void form1::UhrGeaendert(const std::string& uhr, const std::string& gesamt) {

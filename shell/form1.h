@@ -20,10 +20,7 @@ class QTimer;
 namespace sonabel {
 
 // The main window: the hub of the program and the owner of the program-wide state.
-class form1 : public QWidget,
-              public Hauptfenster,
-              private Wiedergabehaken,
-              private Aufnahmehaken {
+class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken, private Aufnahmehaken {
     Q_OBJECT
   public:
     explicit form1(QWidget* eltern = nullptr);
