@@ -15,6 +15,10 @@ status=$?
 # What the screen reader gets: the main window on a virtual screen with the accessibility bus,
 # and Orca itself.
 ( . build/klangserver/umgebung && scripts/zugang.sh alle build ) || status=1
+# The code follows .clang-format.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror || status=1
+fi
 # The parsers of files and texts from outside, a short fixed number of fuzzing runs each.
 scripts/fuzz.sh 2000 || status=1
 if [ "${SONABEL_SANITIZER:-1}" = 1 ]; then

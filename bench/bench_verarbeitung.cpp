@@ -90,8 +90,9 @@ Messung Programm(const std::vector<std::string>& argumente) {
             continue;
         }
         // Pass other signals on.
-        ::ptrace(PTRACE_CONT, kind, nullptr,
-                 reinterpret_cast<void*>(static_cast<long>(WIFSTOPPED(status) ? WSTOPSIG(status) : 0)));
+        ::ptrace(
+            PTRACE_CONT, kind, nullptr,
+            reinterpret_cast<void*>(static_cast<long>(WIFSTOPPED(status) ? WSTOPSIG(status) : 0)));
     }
     m.sekunden = Sekunden(beginn);
     m.gut = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -176,9 +177,9 @@ void Aufraeumen(const fs::path& ordner, const std::vector<std::string>& behalten
 
 struct Vorgang {
     std::string name;
-    std::vector<std::string> cli;     // arguments after the program; "%" the track, "&" folder
-    std::vector<std::string> sox;     // effect after the output; empty: no sox counterpart
-    bool zweiSpuren = false;          // merge: both tracks are read and written once
+    std::vector<std::string> cli; // arguments after the program; "%" the track, "&" folder
+    std::vector<std::string> sox; // effect after the output; empty: no sox counterpart
+    bool zweiSpuren = false;      // merge: both tracks are read and written once
 };
 
 // Point of the rename over a large old track: how long it takes when the rename frees the old
@@ -219,10 +220,9 @@ void RueckschreibenMessen(const fs::path& ordner, std::int64_t bytes, int runden
             ::sync();
             const auto beginn = Uhr::now();
             SichereErsetzung ersetzung(ordner / "rueckschreiben.wav");
-            BinaerDatei datei = rueckschreiben
-                                    ? BinaerDatei(ersetzung)
-                                    : BinaerDatei(ersetzung.TemporaererPfad(),
-                                                  BinaerDatei::Modus::LesenUndSchreiben);
+            BinaerDatei datei = rueckschreiben ? BinaerDatei(ersetzung)
+                                               : BinaerDatei(ersetzung.TemporaererPfad(),
+                                                             BinaerDatei::Modus::LesenUndSchreiben);
             for (std::int64_t p = 0; p < bytes; p += static_cast<std::int64_t>(puffer.size())) {
                 datei.Schreiben(1 + p, puffer.data(), static_cast<std::int64_t>(puffer.size()));
             }
@@ -335,9 +335,9 @@ int main(int argc, char** argv) {
             } else if (sox && vorgang.zweiSpuren) {
                 Aufraeumen(ordner, {"quelle.wav", "Track002.wav"});
                 Frisch(quelle, spur);
-                const Messung sm = Programm({"sox", "-D", spur.string(),
-                                             (ordner / "Track002.wav").string(),
-                                             (ordner / "sox.wav").string()});
+                const Messung sm =
+                    Programm({"sox", "-D", spur.string(), (ordner / "Track002.wav").string(),
+                              (ordner / "sox.wav").string()});
                 soxZeiten.push_back(sm.sekunden);
                 soxVerhaeltnisse.push_back(m.sekunden / sm.sekunden);
                 soxSpitze = std::max(soxSpitze, sm.spitzeKb);

@@ -110,7 +110,9 @@ std::string SchreibgeschuetztMeldung(const std::string& name) {
     return "Die Datei " + name + " ist schreibgeschützt und wird nicht verändert.";
 }
 
-void NurBenannteTemporaerdateien(bool an) { nurBenannt = an; }
+void NurBenannteTemporaerdateien(bool an) {
+    nurBenannt = an;
+}
 
 bool OrdnerAbgleichen(const fs::path& ordner) {
     const std::string text = ordner.empty() ? std::string(".") : ordner.string();

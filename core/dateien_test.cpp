@@ -7,9 +7,9 @@
 
 #include <algorithm>
 #include <fcntl.h>
-#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace sonabel;
@@ -101,7 +101,8 @@ TEST_P(Ersetzungsart, FolgtKeinemGelegtenLinkUndErsetztEinenLinkAlsZiel) {
     auto opfer = ordner.Pfad("opfer.txt");
     DateiSchreiben(opfer, "geheim");
     // Links at every name an attacker could guess, including the fixed names of old versions.
-    for (const char* name : {"Track001.wavtmp", "Track001.wav.tmp", ".sonabel-1-0000000000000000.tmp"}) {
+    for (const char* name :
+         {"Track001.wavtmp", "Track001.wav.tmp", ".sonabel-1-0000000000000000.tmp"}) {
         fs::create_symlink(opfer, ordner.Pfad(name));
     }
     ASSERT_TRUE(DateiErsetzen(ordner.Pfad("Track001.wav"), "neu"));
@@ -140,11 +141,9 @@ TEST(VerwaisteTemporaerdateien, NurDieToterProzesseVerschwinden) {
     const auto lebt = std::to_string(::getpid());
     const std::vector<std::string> weg = {".sonabel-" + tot + "-0123456789abcdef.tmp",
                                           ".Track001.wav." + tot + ".7.tmp"};
-    const std::vector<std::string> bleiben = {".sonabel-" + lebt + "-0123456789abcdef.tmp",
-                                              ".Track001.wav." + lebt + ".7.tmp",
-                                              "Track001.wav",
-                                              ".versteckt.tmp",
-                                              "sonabel-" + tot + "-0123456789abcdef.tmp"};
+    const std::vector<std::string> bleiben = {
+        ".sonabel-" + lebt + "-0123456789abcdef.tmp", ".Track001.wav." + lebt + ".7.tmp",
+        "Track001.wav", ".versteckt.tmp", "sonabel-" + tot + "-0123456789abcdef.tmp"};
     for (const auto& name : weg) {
         DateiSchreiben(ordner.Pfad(name), "x");
     }
@@ -206,7 +205,8 @@ TEST(BereichKopieren, KopiertGenauDenBereichAuchZwischenDateisystemen) {
         inhalt += static_cast<char>(i * 7);
     }
     DateiSchreiben(ordner.Pfad("quelle"), inhalt);
-    const fs::path ziele[] = {ordner.Pfad("ziel"), fs::path("/dev/shm") / EindeutigerName("sonabel-test-", "")};
+    const fs::path ziele[] = {ordner.Pfad("ziel"),
+                              fs::path("/dev/shm") / EindeutigerName("sonabel-test-", "")};
     for (const auto& ziel : ziele) {
         int von = ::open(ordner.Pfad("quelle").c_str(), O_RDONLY | O_CLOEXEC);
         int nach = ::open(ziel.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

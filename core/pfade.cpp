@@ -48,7 +48,9 @@ std::string Datendatei(const std::string& name) {
     return hier;
 }
 
-std::string Hilfsprogramm(const std::string& name) { return Programmordner() + name; }
+std::string Hilfsprogramm(const std::string& name) {
+    return Programmordner() + name;
+}
 
 std::string Heimordner() {
     std::string heim = Umgebung("HOME");

@@ -1,8 +1,8 @@
 #include "effects/cli_klang.h"
 
 #include "effects/klangeffekte.h"
-#include "processing/cli/befehlszeile.h"
 #include "mixer/mischen.h"
+#include "processing/cli/befehlszeile.h"
 
 #include <charconv>
 #include <cstdio>

@@ -51,10 +51,12 @@ class Ansagetest : public ::testing::Test {
     }
     // Whether the list was announced with entry `zeile` after the focus came to it.
     bool EintragAngesagt(int zeile) {
-        return QTest::qWaitFor([&] {
-            return !fokusmeldungen.empty() && fokusmeldungen.back().first == liste &&
-                   fokusmeldungen.back().second == zeile;
-        }, 1000);
+        return QTest::qWaitFor(
+            [&] {
+                return !fokusmeldungen.empty() && fokusmeldungen.back().first == liste &&
+                       fokusmeldungen.back().second == zeile;
+            },
+            1000);
     }
 
     QWidget fenster;

@@ -423,7 +423,8 @@ int Abspielgeraet::Speichern(const Befehl& b) {
         position += static_cast<std::int64_t>(kopfBytes.size());
         // The kept pieces are copied inside the kernel, never through a buffer of ours.
         for (const auto& [anfang, laenge] : stuecke) {
-            if (laenge > 0 && !aus.Kopieren(ein, aufbau.datenStart + anfang + 1, position, laenge)) {
+            if (laenge > 0 &&
+                !aus.Kopieren(ein, aufbau.datenStart + anfang + 1, position, laenge)) {
                 return FehlerSchreiben;
             }
             position += std::max<std::int64_t>(laenge, 0);
@@ -642,7 +643,8 @@ int Aufnahmegeraet::Speichern(const Befehl& b) {
             std::fflush(daten_);
             std::rewind(daten_);
             std::vector<char> puffer(1 << 20);
-            for (std::size_t n; gut && (n = std::fread(puffer.data(), 1, puffer.size(), daten_)) > 0;) {
+            for (std::size_t n;
+                 gut && (n = std::fread(puffer.data(), 1, puffer.size(), daten_)) > 0;) {
                 gut = aus.Schreiben(position, puffer.data(), static_cast<std::int64_t>(n));
                 position += static_cast<std::int64_t>(n);
             }

@@ -34,8 +34,8 @@ std::vector<std::int16_t> Warnton() {
 
 int main() {
     auto ordner = sonabel::Laufzeitordner();
-    std::string pfad = (ordner ? *ordner : std::string("/tmp/")) +
-                       sonabel::EindeutigerName("sbbeep-", ".wav");
+    std::string pfad =
+        (ordner ? *ordner : std::string("/tmp/")) + sonabel::EindeutigerName("sbbeep-", ".wav");
     auto ton = Warnton();
     {
         auto kopf =

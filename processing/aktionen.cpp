@@ -92,10 +92,9 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
     const auto sekunden =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
             .count();
-    Melden(fenster,
-           OptimierungsBericht(erledigt, sekunden,
-                               {sitzung.gesamtMengeText, sitzung.gesamtEinheit}) +
-               probleme);
+    Melden(fenster, OptimierungsBericht(erledigt, sekunden,
+                                        {sitzung.gesamtMengeText, sitzung.gesamtEinheit}) +
+                        probleme);
     fenster.KnoepfeZeigen();
     fenster.ListeFokussieren();
 }

@@ -22,13 +22,13 @@ enum class Status {
     BereitsMaximal,    // the track is at full level already; nothing written
     ZuKlein,           // the track is too short for the operation; nothing written
     NichtUnterstuetzt, // not a canonical 16-bit PCM WAV; nothing written
-    Abgelehnt,         // refused for the user's input or the reason the message gives; nothing written
-    KeinePausen,       // no pause found; nothing written
-    KeineTracks,       // nothing to merge
-    NurEinTrack,       // only one track to merge
-    Abgebrochen,       // stopped through the progress callback; nothing changed
-    Dateifehler,       // a file could not be read or written; nothing changed
-    Gesperrt,          // another operation is working on the track or folder; nothing changed
+    Abgelehnt,   // refused for the user's input or the reason the message gives; nothing written
+    KeinePausen, // no pause found; nothing written
+    KeineTracks, // nothing to merge
+    NurEinTrack, // only one track to merge
+    Abgebrochen, // stopped through the progress callback; nothing changed
+    Dateifehler, // a file could not be read or written; nothing changed
+    Gesperrt,    // another operation is working on the track or folder; nothing changed
     Schreibgeschuetzt, // the track (or the result's file) is read-only; nothing changed
     ZuGross,           // the result would be larger than a WAV can describe; nothing written
 };

@@ -634,7 +634,6 @@ TEST(Verarbeitung, SchreibfehlerInDerMitteLaesstDieSpurByteFuerByteStehen) {
     }
 }
 
-
 // ---- Safe files: links, modes, locks, sizes -------------------------------------------------
 
 // The operations that change the track in place.
@@ -667,7 +666,8 @@ TEST(SichereDateien, GelegteLinksWerdenNieVerfolgt) {
             auto pfad = Regionen(ordner, Pruefmuster);
             DateiSchreiben(ordner.Pfad("opfer.txt"), "geheim");
             // Every name an older version wrote to, and the outputs of the operations.
-            for (const char* link : {"Track001.wavtmp", "Track001.wav.tmp", ".Track001.wav.1.0.tmp"}) {
+            for (const char* link :
+                 {"Track001.wavtmp", "Track001.wav.tmp", ".Track001.wav.1.0.tmp"}) {
                 fs::create_symlink("opfer.txt", ordner.Pfad(link));
             }
             ASSERT_TRUE(Erfolgreich(operation(pfad, {}))) << name;
@@ -788,8 +788,8 @@ TEST(SichereDateien, ZusammenfassungUeberVierGigabyteWirdVorDemSchreibenAbgelehn
 TEST(VolumenMaximieren, JederSampleWertWieZuvor) {
     // Every 16-bit value up to the peak, so that the factor is that of the peak; the rewrite
     // must give exactly what bounding before rounding gave.
-    for (std::int16_t spitze : {std::int16_t{100}, std::int16_t{16383}, std::int16_t{20000},
-                                std::int16_t{25000}}) {
+    for (std::int16_t spitze :
+         {std::int16_t{100}, std::int16_t{16383}, std::int16_t{20000}, std::int16_t{25000}}) {
         TestOrdner ordner;
         Werte werte;
         for (int wert = -32768; wert <= spitze; ++wert) {
@@ -818,16 +818,15 @@ TEST(PausenschnittSchreiben, LoeschtNurVorhandeneTeileMitHoeherenNummern) {
     }
     auto befund = PausenSuchen(pfad, {500, 2});
     ASSERT_EQ(PausenschnittSchreiben(pfad, ordner.Wurzel(), befund).status, Status::Fertig);
-    EXPECT_EQ(ordner.Dateien(),
-              (std::vector<std::string>{"T0000004.wav", "Track001.wav", "t0000001.wav",
-                                        "t0000002.wav", "t0000004.WAV", "t000003.wav",
-                                        "t0020001.wav"}));
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{
+                                    "T0000004.wav", "Track001.wav", "t0000001.wav", "t0000002.wav",
+                                    "t0000004.WAV", "t000003.wav", "t0020001.wav"}));
 }
 
 TEST(FremdeWavs, AngehaengterListChunkBleibtByteFuerByte) {
     // A LIST chunk of odd size (with its pad byte) after the samples, as recorders append it.
-    const std::string liste = std::string("LIST") + std::string("\x0b\0\0\0", 4) + "INFOISFTab" +
-                              std::string("c\0", 2);
+    const std::string liste =
+        std::string("LIST") + std::string("\x0b\0\0\0", 4) + "INFOISFTab" + std::string("c\0", 2);
     for (const auto& [name, operation] : AlleOperationen()) {
         TestOrdner vergleich;
         auto ohne = Regionen(vergleich, Pruefmuster);
@@ -863,9 +862,12 @@ TEST(FremdeWavs, WiderspruechlicheFormatfelderWerdenAbgelehnt) {
         std::uint32_t wert;
     };
     const Fall faelle[] = {
-        {"3 Kanäle", 22, 2, 3},        {"300 Kanäle", 22, 2, 300},
-        {"Rate 0", 24, 4, 0},          {"Blockausrichtung 0", 32, 2, 0},
-        {"Blockausrichtung 2", 32, 2, 2}, {"Byterate falsch", 28, 4, 1000},
+        {"3 Kanäle", 22, 2, 3},
+        {"300 Kanäle", 22, 2, 300},
+        {"Rate 0", 24, 4, 0},
+        {"Blockausrichtung 0", 32, 2, 0},
+        {"Blockausrichtung 2", 32, 2, 2},
+        {"Byterate falsch", 28, 4, 1000},
     };
     for (const auto& fall : faelle) {
         TestOrdner ordner;

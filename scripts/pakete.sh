@@ -10,7 +10,7 @@ if [ "$art" = test ]; then
     pakete+=(googletest libgtest-dev sox
         pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio-utils libasound2-plugins dbus
         xvfb x11-xkb-utils x11-utils xdotool openbox at-spi2-core python3-pyatspi fonts-dejavu-core
-        orca speech-dispatcher espeak-ng locales clang)
+        orca speech-dispatcher espeak-ng locales clang clang-format)
 fi
 fehlend=()
 for p in "${pakete[@]}"; do

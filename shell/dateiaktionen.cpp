@@ -43,8 +43,7 @@ bool DateiKopieren(const std::string& quelle, const std::string& ziel) {
         return false;
     }
     // A new copy gets the original's permissions; an existing target keeps its own.
-    fs::permissions(ersetzung.TemporaererPfad(), fs::status(quelle, fehler).permissions(),
-                    fehler);
+    fs::permissions(ersetzung.TemporaererPfad(), fs::status(quelle, fehler).permissions(), fehler);
     aus.Schliessen();
     return ersetzung.Uebernehmen();
 }

@@ -23,7 +23,9 @@ std::uint32_t Le32u(const char* p) {
     return wert;
 }
 
-std::int32_t Le32(const char* p) { return static_cast<std::int32_t>(Le32u(p)); }
+std::int32_t Le32(const char* p) {
+    return static_cast<std::int32_t>(Le32u(p));
+}
 
 std::int16_t Le16(const char* p) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(p[0]) |
@@ -43,37 +45,39 @@ void Le16Setzen(char* p, std::int16_t wert) {
 }
 
 constexpr std::array<Aufnahmemodus, AnzahlAufnahmemodi> kModi = {{
-    {"8Bit 11,025Khz Mono", 8, 11025, 1},     {"8Bit 16Khz Mono", 8, 16000, 1},
-    {"16Bit 11,025Khz Mono", 16, 11025, 1},   {"16Bit 11,025Khz Stereo", 16, 11025, 2},
-    {"16Bit 16Khz Mono", 16, 16000, 1},       {"16Bit 16Khz Stereo", 16, 16000, 2},
-    {"16Bit 22,05Khz Mono", 16, 22050, 1},    {"16Bit 22,05Khz Stereo", 16, 22050, 2},
-    {"16Bit 24Khz Mono", 16, 24000, 1},       {"16Bit 24Khz Stereo", 16, 24000, 2},
-    {"16Bit 32Khz Mono", 16, 32000, 1},       {"16Bit 32Khz Stereo", 16, 32000, 2},
-    {"16Bit 44,1Khz Mono", 16, 44100, 1},     {"16Bit 44,1Khz Stereo", 16, 44100, 2},
-    {"16Bit 48Khz Mono", 16, 48000, 1},       {"16Bit 48Khz Stereo", 16, 48000, 2},
-    {"16Bit 88,2Khz Mono", 16, 88200, 1},     {"16Bit 88,2Khz Stereo", 16, 88200, 2},
-    {"16Bit 96Khz Mono", 16, 96000, 1},       {"16Bit 96Khz Stereo", 16, 96000, 2},
-    {"16Bit 176,4Khz Mono", 16, 176400, 1},   {"16Bit 176,4Khz Stereo", 16, 176400, 2},
-    {"16Bit 192Khz Mono", 16, 192000, 1},     {"16Bit 192Khz Stereo", 16, 192000, 2},
-    {"24Bit 22,05Khz Mono", 24, 22050, 1},    {"24Bit 22,05Khz Stereo", 24, 22050, 2},
-    {"24Bit 24Khz Mono", 24, 24000, 1},       {"24Bit 24Khz Stereo", 24, 24000, 2},
-    {"24Bit 32Khz Mono", 24, 32000, 1},       {"24Bit 32Khz Stereo", 24, 32000, 2},
-    {"24Bit 44,1Khz Mono", 24, 44100, 1},     {"24Bit 44,1Khz Stereo", 24, 44100, 2},
-    {"24Bit 48Khz Mono", 24, 48000, 1},       {"24Bit 48Khz Stereo", 24, 48000, 2},
-    {"24Bit 88,2Khz Mono", 24, 88200, 1},     {"24Bit 88,2Khz Stereo", 24, 88200, 2},
-    {"24Bit 96Khz Mono", 24, 96000, 1},       {"24Bit 96Khz Stereo", 24, 96000, 2},
-    {"24Bit 176,4Khz Mono", 24, 176400, 1},   {"24Bit 176,4Khz Stereo", 24, 176400, 2},
-    {"24Bit 192Khz Mono", 24, 192000, 1},     {"24Bit 192Khz Stereo", 24, 192000, 2},
-    {"32Bit 32Khz Mono", 32, 32000, 1},       {"32Bit 32Khz Stereo", 32, 32000, 2},
-    {"32Bit 44,1Khz Mono", 32, 44100, 1},     {"32Bit 44,1Khz Stereo", 32, 44100, 2},
-    {"32Bit 48Khz Mono", 32, 48000, 1},       {"32Bit 48Khz Stereo", 32, 48000, 2},
-    {"32Bit 88,2Khz Mono", 32, 88200, 1},     {"32Bit 88,2Khz Stereo", 32, 88200, 2},
-    {"32Bit 96Khz Mono", 32, 96000, 1},       {"32Bit 96Khz Stereo", 32, 96000, 2},
-    {"32Bit 176,4Khz Mono", 32, 176400, 1},   {"32Bit 176,4Khz Stereo", 32, 176400, 2},
-    {"32Bit 192Khz Mono", 32, 192000, 1},     {"32Bit 192Khz Stereo", 32, 192000, 2},
+    {"8Bit 11,025Khz Mono", 8, 11025, 1},   {"8Bit 16Khz Mono", 8, 16000, 1},
+    {"16Bit 11,025Khz Mono", 16, 11025, 1}, {"16Bit 11,025Khz Stereo", 16, 11025, 2},
+    {"16Bit 16Khz Mono", 16, 16000, 1},     {"16Bit 16Khz Stereo", 16, 16000, 2},
+    {"16Bit 22,05Khz Mono", 16, 22050, 1},  {"16Bit 22,05Khz Stereo", 16, 22050, 2},
+    {"16Bit 24Khz Mono", 16, 24000, 1},     {"16Bit 24Khz Stereo", 16, 24000, 2},
+    {"16Bit 32Khz Mono", 16, 32000, 1},     {"16Bit 32Khz Stereo", 16, 32000, 2},
+    {"16Bit 44,1Khz Mono", 16, 44100, 1},   {"16Bit 44,1Khz Stereo", 16, 44100, 2},
+    {"16Bit 48Khz Mono", 16, 48000, 1},     {"16Bit 48Khz Stereo", 16, 48000, 2},
+    {"16Bit 88,2Khz Mono", 16, 88200, 1},   {"16Bit 88,2Khz Stereo", 16, 88200, 2},
+    {"16Bit 96Khz Mono", 16, 96000, 1},     {"16Bit 96Khz Stereo", 16, 96000, 2},
+    {"16Bit 176,4Khz Mono", 16, 176400, 1}, {"16Bit 176,4Khz Stereo", 16, 176400, 2},
+    {"16Bit 192Khz Mono", 16, 192000, 1},   {"16Bit 192Khz Stereo", 16, 192000, 2},
+    {"24Bit 22,05Khz Mono", 24, 22050, 1},  {"24Bit 22,05Khz Stereo", 24, 22050, 2},
+    {"24Bit 24Khz Mono", 24, 24000, 1},     {"24Bit 24Khz Stereo", 24, 24000, 2},
+    {"24Bit 32Khz Mono", 24, 32000, 1},     {"24Bit 32Khz Stereo", 24, 32000, 2},
+    {"24Bit 44,1Khz Mono", 24, 44100, 1},   {"24Bit 44,1Khz Stereo", 24, 44100, 2},
+    {"24Bit 48Khz Mono", 24, 48000, 1},     {"24Bit 48Khz Stereo", 24, 48000, 2},
+    {"24Bit 88,2Khz Mono", 24, 88200, 1},   {"24Bit 88,2Khz Stereo", 24, 88200, 2},
+    {"24Bit 96Khz Mono", 24, 96000, 1},     {"24Bit 96Khz Stereo", 24, 96000, 2},
+    {"24Bit 176,4Khz Mono", 24, 176400, 1}, {"24Bit 176,4Khz Stereo", 24, 176400, 2},
+    {"24Bit 192Khz Mono", 24, 192000, 1},   {"24Bit 192Khz Stereo", 24, 192000, 2},
+    {"32Bit 32Khz Mono", 32, 32000, 1},     {"32Bit 32Khz Stereo", 32, 32000, 2},
+    {"32Bit 44,1Khz Mono", 32, 44100, 1},   {"32Bit 44,1Khz Stereo", 32, 44100, 2},
+    {"32Bit 48Khz Mono", 32, 48000, 1},     {"32Bit 48Khz Stereo", 32, 48000, 2},
+    {"32Bit 88,2Khz Mono", 32, 88200, 1},   {"32Bit 88,2Khz Stereo", 32, 88200, 2},
+    {"32Bit 96Khz Mono", 32, 96000, 1},     {"32Bit 96Khz Stereo", 32, 96000, 2},
+    {"32Bit 176,4Khz Mono", 32, 176400, 1}, {"32Bit 176,4Khz Stereo", 32, 176400, 2},
+    {"32Bit 192Khz Mono", 32, 192000, 1},   {"32Bit 192Khz Stereo", 32, 192000, 2},
 }};
 
-std::string Tag(const std::array<char, 4>& tag) { return std::string(tag.data(), 4); }
+std::string Tag(const std::array<char, 4>& tag) {
+    return std::string(tag.data(), 4);
+}
 
 } // namespace
 
@@ -182,8 +186,8 @@ bool BinaerDatei::Kopieren(const BinaerDatei& quelle, std::int64_t quellPosition
     constexpr std::int64_t Stueck = 8 << 20;
     for (std::int64_t kopiert = 0; kopiert < anzahl;) {
         const std::int64_t n = std::min(Stueck, anzahl - kopiert);
-        if (BereichKopieren(quelle.fd_, quellPosition - 1 + kopiert, fd_,
-                            position - 1 + kopiert, n) != n) {
+        if (BereichKopieren(quelle.fd_, quellPosition - 1 + kopiert, fd_, position - 1 + kopiert,
+                            n) != n) {
             return false;
         }
         Geschrieben(position - 1 + kopiert, n);
@@ -192,7 +196,9 @@ bool BinaerDatei::Kopieren(const BinaerDatei& quelle, std::int64_t quellPosition
     return true;
 }
 
-BinaerDatei::~BinaerDatei() { Schliessen(); }
+BinaerDatei::~BinaerDatei() {
+    Schliessen();
+}
 
 BinaerDatei::BinaerDatei(BinaerDatei&& andere) noexcept
     : fd_(std::exchange(andere.fd_, -1)), rueckschreiben_(andere.rueckschreiben_),
@@ -245,9 +251,9 @@ bool BinaerDatei::Schreiben(std::int64_t position, const void* quelle, std::int6
     const auto* bytes = static_cast<const char*>(quelle);
     std::int64_t geschrieben = 0;
     while (fd_ >= 0 && position >= 1 && geschrieben < anzahl) {
-        ssize_t n = ::pwrite(fd_, bytes + geschrieben,
-                             static_cast<std::size_t>(anzahl - geschrieben),
-                             static_cast<off_t>(position - 1 + geschrieben));
+        ssize_t n =
+            ::pwrite(fd_, bytes + geschrieben, static_cast<std::size_t>(anzahl - geschrieben),
+                     static_cast<off_t>(position - 1 + geschrieben));
         if (n <= 0) {
             return false;
         }
@@ -272,7 +278,9 @@ bool Sampleblock::Schreiben(BinaerDatei& datei, std::int64_t position,
     return datei.Schreiben(position, werte_.data(), anzahl);
 }
 
-const std::array<Aufnahmemodus, AnzahlAufnahmemodi>& Aufnahmemodi() { return kModi; }
+const std::array<Aufnahmemodus, AnzahlAufnahmemodi>& Aufnahmemodi() {
+    return kModi;
+}
 
 std::optional<std::array<char, 44>> RohkopfLesen(const fs::path& pfad) {
     BinaerDatei datei(pfad, BinaerDatei::Modus::Lesen);
@@ -307,7 +315,9 @@ std::string KilohertzText(std::int32_t samplesProSekunde) {
 }
 
 namespace {
-const char* KanalWort(const WavKopf& kopf) { return kopf.kanaele == 2 ? "Stereo" : "Mono"; }
+const char* KanalWort(const WavKopf& kopf) {
+    return kopf.kanaele == 2 ? "Stereo" : "Mono";
+}
 } // namespace
 
 std::string FormatText(const WavKopf& kopf) {
@@ -351,8 +361,8 @@ std::int64_t EchteBytesProSekunde(const WavKopf& kopf) {
     if (kopf.samplesProSekunde <= 0 || kopf.kanaele <= 0 || kopf.bitsProSample <= 0) {
         return 0;
     }
-    return static_cast<std::int64_t>(kopf.samplesProSekunde) * kopf.kanaele *
-           kopf.bitsProSample / 8;
+    return static_cast<std::int64_t>(kopf.samplesProSekunde) * kopf.kanaele * kopf.bitsProSample /
+           8;
 }
 
 bool KopfGroessenSetzen(const fs::path& pfad) {

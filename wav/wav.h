@@ -15,19 +15,19 @@ namespace sonabel {
 
 // The canonical header, bytes 1 to 44 of a track, little-endian.
 struct WavKopf {
-    std::array<char, 4> riff{};      // bytes 1-4
-    std::uint32_t riffGroesse = 0;   // bytes 5-8: file length - 8
-    std::array<char, 4> wave{};      // bytes 9-12
-    std::array<char, 4> fmt{};       // bytes 13-16
-    std::uint32_t fmtGroesse = 0;    // bytes 17-20
-    std::int16_t formatTag = 0;      // bytes 21-22
-    std::int16_t kanaele = 0;        // bytes 23-24: 2 means stereo, any other value mono
+    std::array<char, 4> riff{};         // bytes 1-4
+    std::uint32_t riffGroesse = 0;      // bytes 5-8: file length - 8
+    std::array<char, 4> wave{};         // bytes 9-12
+    std::array<char, 4> fmt{};          // bytes 13-16
+    std::uint32_t fmtGroesse = 0;       // bytes 17-20
+    std::int16_t formatTag = 0;         // bytes 21-22
+    std::int16_t kanaele = 0;           // bytes 23-24: 2 means stereo, any other value mono
     std::int32_t samplesProSekunde = 0; // bytes 25-28
     std::int32_t bytesProSekunde = 0;   // bytes 29-32
-    std::int16_t blockAlign = 0;     // bytes 33-34
-    std::int16_t bitsProSample = 0;  // bytes 35-36
-    std::array<char, 4> data{};      // bytes 37-40
-    std::uint32_t datenGroesse = 0;  // bytes 41-44: file length - 44
+    std::int16_t blockAlign = 0;        // bytes 33-34
+    std::int16_t bitsProSample = 0;     // bytes 35-36
+    std::array<char, 4> data{};         // bytes 37-40
+    std::uint32_t datenGroesse = 0;     // bytes 41-44: file length - 44
 
     static constexpr int Groesse = 44;
     static WavKopf AusBytes(const std::array<char, 44>& bytes);

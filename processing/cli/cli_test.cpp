@@ -237,7 +237,7 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
     const char* laeufeText = std::getenv("SONABEL_ABSTURZLAEUFE");
     const int laeufe = laeufeText ? std::max(1, std::atoi(laeufeText)) : 4;
     struct Befehl {
-        QStringList argumente; // "%" stands for the track, "&" for the folder
+        QStringList argumente;             // "%" stands for the track, "&" for the folder
         std::vector<std::string> ausgaben; // the files it changes or makes
     };
     const Befehl befehle[] = {
@@ -264,7 +264,8 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
         WavSchreiben(o.Pfad("Track001.wav"), werte);
         WavSchreiben(o.Pfad("Track002.wav"), Sinus(100000, 2, 500, 3000));
         for (int teil = 1; teil <= 4; ++teil) {
-            WavSchreiben(Teildateiname(o.Wurzel(), teil), std::vector<std::int16_t>(10, static_cast<std::int16_t>(teil)));
+            WavSchreiben(Teildateiname(o.Wurzel(), teil),
+                         std::vector<std::int16_t>(10, static_cast<std::int16_t>(teil)));
         }
     };
     auto argumente = [](const Befehl& b, const TestOrdner& o) {
@@ -297,8 +298,8 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
                 std::uniform_int_distribution<long>(0, mikro * 11 / 10)(zufall)));
             prozess.kill();
             ASSERT_TRUE(prozess.waitForFinished(60000));
-            const std::string wo = befehl.argumente[0].toStdString() + " Lauf " +
-                                   std::to_string(lauf);
+            const std::string wo =
+                befehl.argumente[0].toStdString() + " Lauf " + std::to_string(lauf);
             const auto erste = befehl.ausgaben.front();
             if (fs::exists(ordner.Pfad(erste)) && fs::exists(alt.Pfad(erste))) {
                 const auto jetzt = DateiLesen(ordner.Pfad(erste));
@@ -308,12 +309,13 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
             for (const auto& name : befehl.ausgaben) {
                 const bool vorhanden = fs::exists(ordner.Pfad(name));
                 const std::string jetzt = vorhanden ? DateiLesen(ordner.Pfad(name)) : "";
-                const std::string vorher = fs::exists(alt.Pfad(name)) ? DateiLesen(alt.Pfad(name)) : "";
+                const std::string vorher =
+                    fs::exists(alt.Pfad(name)) ? DateiLesen(alt.Pfad(name)) : "";
                 const std::string nachher =
                     fs::exists(neu.Pfad(name)) ? DateiLesen(neu.Pfad(name)) : "";
-                EXPECT_TRUE((vorhanden && (jetzt == vorher || jetzt == nachher)) ||
-                            (!vorhanden && (!fs::exists(alt.Pfad(name)) ||
-                                            !fs::exists(neu.Pfad(name)))))
+                EXPECT_TRUE(
+                    (vorhanden && (jetzt == vorher || jetzt == nachher)) ||
+                    (!vorhanden && (!fs::exists(alt.Pfad(name)) || !fs::exists(neu.Pfad(name)))))
                     << wo << " " << name;
             }
             const auto erwartet = alt.Dateien();

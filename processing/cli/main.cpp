@@ -2,10 +2,10 @@
 // same names as the windows, into the folder of the given file (or the given folder), and
 // prints the windows' messages.
 #include "editor/cli_editor.h"
-#include "mp3/cli_mp3.h"
 #include "effects/cli_klang.h"
-#include "processing/verarbeitung.h"
+#include "mp3/cli_mp3.h"
 #include "processing/cli/befehlszeile.h"
+#include "processing/verarbeitung.h"
 #include "shell/trackliste.h"
 
 #include <charconv>
@@ -116,9 +116,8 @@ int Optimieren(const fs::path& ordner) {
     const auto sekunden =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - beginn)
             .count();
-    std::printf(
-        "%s\n",
-        OptimierungsBericht(erledigt, sekunden, GesamtMenge(liste.gesamtBytes)).c_str());
+    std::printf("%s\n",
+                OptimierungsBericht(erledigt, sekunden, GesamtMenge(liste.gesamtBytes)).c_str());
     return status;
 }
 
