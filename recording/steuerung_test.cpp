@@ -136,6 +136,27 @@ TEST_F(Aufnahmefenster, AltAPauseFortsetzenStopUndDerNeueTrack) {
     EXPECT_NEAR(kopf->datenGroesse, 176400, 4 * 1024);
 }
 
+// Pause and resume move the focus once, straight to the button that acts now; it never passes
+// through another control while the old buttons go.
+TEST_F(Aufnahmefenster, PauseUndFortsetzenBewegenDenFokusEinmal) {
+    Track("Track001.wav");
+    Oeffnen();
+    AltA();
+    QStringList wege;
+    auto verbindung =
+        QObject::connect(qApp, &QApplication::focusChanged, [&](QWidget*, QWidget* neu) {
+            wege << (neu ? neu->objectName() : QString());
+        });
+    Taste(Qt::Key_P);
+    EXPECT_EQ(wege, QStringList{"CmdFortsetzen"});
+    wege.clear();
+    Taste(Qt::Key_F);
+    EXPECT_EQ(wege, QStringList{"CmdRecstop"});
+    QObject::disconnect(verbindung);
+    Taste(Qt::Key_S);
+    EXPECT_EQ(fenster->Aufnahme().Zustand(), Aufnahmezustand::Ruht);
+}
+
 TEST_F(Aufnahmefenster, UhrUndSummenzeileZaehlenMit) {
     Track("Track001.wav"); // one second
     Oeffnen();

@@ -91,24 +91,11 @@ form1::form1(QWidget* eltern) : QWidget(eltern) {
     // The level is read by Tab: its name says what the number is.
     LblPeek->setAccessibleName("Pegel");
     LblPeek->setFocusPolicy(Qt::TabFocus);
-    const std::pair<QPushButton*, void (Aufnahmemodell::*)()> aufnahmeknoepfe[] = {
-        {CmdRec, &Aufnahmemodell::Starten},
-        {CmdRecstop, &Aufnahmemodell::Stoppen},
-        {CmdPause, &Aufnahmemodell::Pausieren},
-        {CmdFortsetzen, &Aufnahmemodell::Fortsetzen},
-    };
-    for (auto [knopf, klick] : aufnahmeknoepfe) {
-        connect(knopf, &QPushButton::clicked, aufnahme_, [this, klick = klick] {
-            if (!Beschaeftigt::Aktiv()) {
-                (aufnahme_->*klick)();
-            }
-        });
-    }
-    connect(CmdTimer, &QPushButton::clicked, this, [this] {
-        if (!Beschaeftigt::Aktiv()) {
-            CmdTimerClick();
-        }
-    });
+    KnopfVerbinden(CmdRec, &form1::CmdRecClick);
+    KnopfVerbinden(CmdRecstop, &form1::CmdRecstopClick);
+    KnopfVerbinden(CmdPause, &form1::CmdPauseClick);
+    KnopfVerbinden(CmdFortsetzen, &form1::CmdFortsetzenClick);
+    KnopfVerbinden(CmdTimer, &form1::CmdTimerClick);
 
     installEventFilter(this);
     for (QWidget* kind : findChildren<QWidget*>()) {
@@ -707,6 +694,22 @@ void form1::CmdHilfeClick() {
 void form1::CmdEndeClick() {
     WiedergabeStoppen();
     close();
+}
+
+void form1::CmdRecClick() {
+    aufnahme_->Starten();
+}
+
+void form1::CmdRecstopClick() {
+    aufnahme_->Stoppen();
+}
+
+void form1::CmdPauseClick() {
+    aufnahme_->Pausieren();
+}
+
+void form1::CmdFortsetzenClick() {
+    aufnahme_->Fortsetzen();
 }
 
 void form1::CmdTimerClick() {

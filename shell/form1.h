@@ -124,6 +124,10 @@ class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken, priv
     void CmdLstSprungClick();
     void CmdHilfeClick();
     void CmdEndeClick();
+    void CmdRecClick();
+    void CmdRecstopClick();
+    void CmdPauseClick();
+    void CmdFortsetzenClick();
     void CmdTimerClick();
     void KopfListeZeigen();
     void LstDateienClick();
