@@ -4,6 +4,7 @@
 #include "effects/frmklang.h"
 #include "media/medien.h"
 #include "mixer/mixer.h"
+#include "tests/echter_klang.h"
 #include "tests/falsches_hauptfenster.h"
 #include "tests/fixtures.h"
 #include "tests/mitschnitt.h"
@@ -43,20 +44,8 @@ void Zeigen(QWidget& w) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
-class Klangwiedergabe : public ::testing::Test {
+class Klangwiedergabe : public EchterKlangTest {
   protected:
-    void SetUp() override {
-        if (!KlangserverLaeuft()) {
-            GTEST_SKIP() << KeinKlangserver;
-        }
-        EchtenKlangEinsetzen();
-        ASSERT_EQ(MedienHinweis(), std::nullopt);
-    }
-    void TearDown() override {
-        MedienBefehl("close all");
-        TestklangEinsetzen();
-    }
-
     TestOrdner ordner;
 };
 

@@ -4,6 +4,7 @@
 #include "media/medien.h"
 #include "media/medienschicht.h"
 #include "media/prozess.h"
+#include "tests/echter_klang.h"
 #include "tests/fixtures.h"
 #include "wav/wav.h"
 
@@ -117,20 +118,8 @@ void ErwarteVollstaendig(const std::vector<std::int16_t>& aufnahme,
     }
 }
 
-class Klang : public ::testing::Test {
+class Klang : public EchterKlangTest {
   protected:
-    void SetUp() override {
-        if (!KlangserverLaeuft()) {
-            GTEST_SKIP() << KeinKlangserver;
-        }
-        EchtenKlangEinsetzen();
-        ASSERT_EQ(MedienHinweis(), std::nullopt);
-    }
-    void TearDown() override {
-        MedienBefehl("close all");
-        TestklangEinsetzen();
-    }
-
     // Records the monitor in `geraet` while `tun` runs; 16-bit stereo at 44100 Hz.
     void AufnahmeStarten(const std::string& geraet) {
         ASSERT_EQ(MedienBefehl("open new type waveaudio alias " + geraet).fehler, 0);

@@ -3,6 +3,7 @@
 #include "media/medien.h"
 #include "media/prozess.h"
 #include "mp3/mp3fenster.h"
+#include "tests/echter_klang.h"
 #include "tests/falsches_hauptfenster.h"
 #include "tests/fixtures.h"
 
@@ -23,20 +24,7 @@ extern "C" const char* __asan_default_options() {
 namespace sonabel {
 namespace {
 
-class Mp3Klang : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!KlangserverLaeuft()) {
-            GTEST_SKIP() << KeinKlangserver;
-        }
-        EchtenKlangEinsetzen();
-        ASSERT_EQ(MedienHinweis(), std::nullopt);
-    }
-    void TearDown() override {
-        MedienBefehl("close all");
-        TestklangEinsetzen();
-    }
-};
+using Mp3Klang = EchterKlangTest;
 
 // Milliseconds from Space in the list until the file is heard to its end.
 double Spieldauer(MP3Fenster& mp3) {

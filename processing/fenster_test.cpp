@@ -7,6 +7,7 @@
 #include "processing/pausenfilter.h"
 #include "shell/trackliste.h"
 #include "tests/dialoge.h"
+#include "tests/falsches_hauptfenster.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -30,60 +31,6 @@ namespace sonabel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records what the operations ask of the main window.
-class FalschesHauptfenster : public Hauptfenster {
-  public:
-    explicit FalschesHauptfenster(const TestOrdner& ordner) {
-        fenster_.setWindowTitle(Programmtitel);
-        sitzung_.aufnahmeordner = ordner.OrdnerText();
-        ListeAktualisieren();
-        aufrufe.clear();
-    }
-    void Waehlen(const std::string& name) {
-        sitzung_.gewaehlterDateiname = name;
-        sitzung_.aktuelleDatei = sitzung_.aufnahmeordner + name;
-    }
-
-    Sitzung& Zustand() override { return sitzung_; }
-    QWidget* Fenster() override { return &fenster_; }
-    void KnoepfeVerbergen() override { aufrufe.push_back("KnoepfeVerbergen"); }
-    void KnoepfeZeigen() override { aufrufe.push_back("KnoepfeZeigen"); }
-    void BusyanzeigeZeigen() override { aufrufe.push_back("BusyanzeigeZeigen"); }
-    void BusyanzeigeVerbergen() override { aufrufe.push_back("BusyanzeigeVerbergen"); }
-    void WiedergabeStoppen() override { aufrufe.push_back("WiedergabeStoppen"); }
-    void WartesignalStarten() override { aufrufe.push_back("WartesignalStarten"); }
-    void WartesignalStoppen() override { aufrufe.push_back("WartesignalStoppen"); }
-    void WartesignalErneuern() override { ++bloecke; }
-    void ListeAktualisieren() override {
-        aufrufe.push_back("ListeAktualisieren");
-        eintraege_.clear();
-        for (const auto& name : TracksImOrdner(sitzung_.aufnahmeordner)) {
-            eintraege_ << QString::fromStdString(name) + " * 1MB    0:01  16Bit 44,1Khz Stereo";
-        }
-    }
-    void NaechsterTrackname() override { aufrufe.push_back("NaechsterTrackname"); }
-    QStringList ListenEintraege() const override { return eintraege_; }
-    void ListeVerbergen() override { aufrufe.push_back("ListeVerbergen"); }
-    void ListeZeigen() override { aufrufe.push_back("ListeZeigen"); }
-    void ListeFokussieren() override { aufrufe.push_back("ListeFokussieren"); }
-    void AufnahmeknopfFokussieren() override { aufrufe.push_back("AufnahmeknopfFokussieren"); }
-    void LaufbandZeigen(const QString& text) override {
-        aufrufe.push_back("Laufband:" + text.toStdString());
-    }
-
-    bool Aufgerufen(const std::string& name) const {
-        return std::find(aufrufe.begin(), aufrufe.end(), name) != aufrufe.end();
-    }
-
-    std::vector<std::string> aufrufe;
-    int bloecke = 0;
-
-  private:
-    Sitzung sitzung_;
-    QWidget fenster_;
-    QStringList eintraege_;
-};
 
 // Shows a window and waits until it is active, so that focus moves reach its controls.
 void Zeigen(QWidget& w) {

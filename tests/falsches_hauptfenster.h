@@ -45,6 +45,8 @@ class FalschesHauptfenster : public Hauptfenster {
     }
     void NaechsterTrackname() override { aufrufe.push_back("NaechsterTrackname"); }
     QStringList ListenEintraege() const override { return eintraege_; }
+    void ListeVerbergen() override { aufrufe.push_back("ListeVerbergen"); }
+    void ListeZeigen() override { aufrufe.push_back("ListeZeigen"); }
     void ListeFokussieren() override { aufrufe.push_back("ListeFokussieren"); }
     void AufnahmeknopfFokussieren() override { aufrufe.push_back("AufnahmeknopfFokussieren"); }
     void LaufbandZeigen(const QString& text) override {
