@@ -43,6 +43,20 @@ Geprueft SpurPruefen(const fs::path& pfad) {
     return {format, {}};
 }
 
+// Holds the track's lock and runs `tun` with the track's format; a locked, missing or
+// unsupported track is refused before anything is read.
+template <typename Tun> Ergebnis MitGepruefterSpur(const fs::path& spur, Tun&& tun) {
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return {Status::Gesperrt, GesperrtMeldung};
+    }
+    auto pruefung = SpurPruefen(spur);
+    if (!pruefung.format) {
+        return pruefung.ablehnung;
+    }
+    return tun(*pruefung.format);
+}
+
 // Writes a new file piece by piece and reports the progress of all pieces on the whole.
 class Zusammensetzung {
   public:
@@ -222,56 +236,44 @@ std::int64_t DatenOffset(const Spurformat& format, std::int64_t ms) {
 
 Ergebnis BlockSpeichern(const fs::path& spur, const fs::path& blockdatei, std::int64_t vonMs,
                         std::int64_t bisMs, const Fortschritt& fortschritt) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return {Status::Gesperrt, GesperrtMeldung};
-    }
-    auto pruefung = SpurPruefen(spur);
-    if (!pruefung.format) {
-        return pruefung.ablehnung;
-    }
-    const std::int64_t von = DatenOffset(*pruefung.format, vonMs);
-    const std::int64_t bis = DatenOffset(*pruefung.format, bisMs);
-    if (vonMs >= bisMs || von >= bis) {
-        return Abgelehnt(KeinBlockZumSpeichern);
-    }
-    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    if (!datei.Offen()) {
-        return Dateimeldung(spur);
-    }
-    return Neuschreiben(
-        spur, datei, blockdatei, bis - von,
-        [&](Zusammensetzung& z) { return z.Kopieren(datei, von, bis - von); }, fortschritt,
-        "Der Block wurde gespeichert!");
+    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
+        const std::int64_t von = DatenOffset(format, vonMs);
+        const std::int64_t bis = DatenOffset(format, bisMs);
+        if (vonMs >= bisMs || von >= bis) {
+            return Abgelehnt(KeinBlockZumSpeichern);
+        }
+        BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+        if (!datei.Offen()) {
+            return Dateimeldung(spur);
+        }
+        return Neuschreiben(
+            spur, datei, blockdatei, bis - von,
+            [&](Zusammensetzung& z) { return z.Kopieren(datei, von, bis - von); }, fortschritt,
+            "Der Block wurde gespeichert!");
+    });
 }
 
 Ergebnis BlockLoeschen(const fs::path& spur, std::int64_t vonMs, std::int64_t bisMs,
                        const Fortschritt& fortschritt) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return {Status::Gesperrt, GesperrtMeldung};
-    }
-    auto pruefung = SpurPruefen(spur);
-    if (!pruefung.format) {
-        return pruefung.ablehnung;
-    }
-    const std::int64_t von = DatenOffset(*pruefung.format, vonMs);
-    const std::int64_t bis = DatenOffset(*pruefung.format, bisMs);
-    if (vonMs >= bisMs || von >= bis) {
-        return Abgelehnt(KeinBlockZumLoeschen);
-    }
-    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    if (!datei.Offen()) {
-        return Dateimeldung(spur);
-    }
-    const std::int64_t laenge = pruefung.format->datenLaenge;
-    return Neuschreiben(
-        spur, datei, spur, laenge - (bis - von),
-        [&](Zusammensetzung& z) {
-            auto d = z.Kopieren(datei, 0, von);
-            return d == Durchlauf::Fertig ? z.Kopieren(datei, bis, laenge - bis) : d;
-        },
-        fortschritt, "Der Block wurde gelöscht!");
+    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
+        const std::int64_t von = DatenOffset(format, vonMs);
+        const std::int64_t bis = DatenOffset(format, bisMs);
+        if (vonMs >= bisMs || von >= bis) {
+            return Abgelehnt(KeinBlockZumLoeschen);
+        }
+        BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+        if (!datei.Offen()) {
+            return Dateimeldung(spur);
+        }
+        const std::int64_t laenge = format.datenLaenge;
+        return Neuschreiben(
+            spur, datei, spur, laenge - (bis - von),
+            [&](Zusammensetzung& z) {
+                auto d = z.Kopieren(datei, 0, von);
+                return d == Durchlauf::Fertig ? z.Kopieren(datei, bis, laenge - bis) : d;
+            },
+            fortschritt, "Der Block wurde gelöscht!");
+    });
 }
 
 Ergebnis BlockTauschen(const fs::path& spur, const fs::path& blockdatei, std::int64_t vonMs,
@@ -279,54 +281,41 @@ Ergebnis BlockTauschen(const fs::path& spur, const fs::path& blockdatei, std::in
     if (!DateiVorhanden(blockdatei)) {
         return Abgelehnt(KeinBlockZumAustauschen);
     }
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return {Status::Gesperrt, GesperrtMeldung};
-    }
-    auto pruefung = SpurPruefen(spur);
-    if (!pruefung.format) {
-        return pruefung.ablehnung;
-    }
-    auto block = SpurformatLesen(blockdatei);
-    if (!block || !block->GleichesFormat(*pruefung.format)) {
-        return Abgelehnt(FormateVerschieden);
-    }
-    const std::int64_t anzahl = block->datenLaenge - block->datenLaenge % block->Rahmen();
-    return Ueberschreiben(spur, *pruefung.format, DatenOffset(*pruefung.format, vonMs), blockdatei,
-                          0, anzahl, fortschritt, "Block wurde ausgetauscht!");
+    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
+        auto block = SpurformatLesen(blockdatei);
+        if (!block || !block->GleichesFormat(format)) {
+            return Abgelehnt(FormateVerschieden);
+        }
+        const std::int64_t anzahl = block->datenLaenge - block->datenLaenge % block->Rahmen();
+        return Ueberschreiben(spur, format, DatenOffset(format, vonMs), blockdatei, 0, anzahl,
+                              fortschritt, "Block wurde ausgetauscht!");
+    });
 }
 
 Ergebnis DateiEinfuegen(const fs::path& spur, std::int64_t beiMs, const fs::path& quelle,
                         const Fortschritt& fortschritt) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return {Status::Gesperrt, GesperrtMeldung};
-    }
-    auto pruefung = SpurPruefen(spur);
-    if (!pruefung.format) {
-        return pruefung.ablehnung;
-    }
-    const Spurformat& format = *pruefung.format;
-    if (format.datenLaenge + WavKopf::Groesse <= 31999) {
-        return {Status::ZuKlein, DateiZuKlein};
-    }
-    if (!DateiVorhanden(quelle)) {
-        return Dateimeldung(quelle);
-    }
-    auto quellformat = SpurformatLesen(quelle);
-    if (!quellformat || !quellformat->GleichesFormat(format)) {
-        return Abgelehnt(FormateVerschieden);
-    }
-    BinaerDatei quelldatei(quelle, BinaerDatei::Modus::Lesen);
-    if (!quelldatei.Offen()) {
-        return Dateimeldung(quelle);
-    }
-    const std::int64_t anzahl =
-        quellformat->datenLaenge - quellformat->datenLaenge % quellformat->Rahmen();
-    return Einsetzen(
-        spur, format, DatenOffset(format, beiMs), anzahl,
-        [&](Zusammensetzung& z) { return z.Kopieren(quelldatei, 0, anzahl); }, fortschritt,
-        "Der Block wurde eingefügt.");
+    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
+        if (format.datenLaenge + WavKopf::Groesse <= 31999) {
+            return {Status::ZuKlein, DateiZuKlein};
+        }
+        if (!DateiVorhanden(quelle)) {
+            return Dateimeldung(quelle);
+        }
+        auto quellformat = SpurformatLesen(quelle);
+        if (!quellformat || !quellformat->GleichesFormat(format)) {
+            return Abgelehnt(FormateVerschieden);
+        }
+        BinaerDatei quelldatei(quelle, BinaerDatei::Modus::Lesen);
+        if (!quelldatei.Offen()) {
+            return Dateimeldung(quelle);
+        }
+        const std::int64_t anzahl =
+            quellformat->datenLaenge - quellformat->datenLaenge % quellformat->Rahmen();
+        return Einsetzen(
+            spur, format, DatenOffset(format, beiMs), anzahl,
+            [&](Zusammensetzung& z) { return z.Kopieren(quelldatei, 0, anzahl); }, fortschritt,
+            "Der Block wurde eingefügt.");
+    });
 }
 
 std::string StilleEingefuegtMeldung(std::int64_t sekunden) {
@@ -338,25 +327,18 @@ Ergebnis StilleEinfuegen(const fs::path& spur, std::int64_t beiMs, std::int64_t 
     if (sekunden < 1 || sekunden > 32000) {
         return Abgelehnt(StilleBereich);
     }
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return {Status::Gesperrt, GesperrtMeldung};
-    }
-    auto pruefung = SpurPruefen(spur);
-    if (!pruefung.format) {
-        return pruefung.ablehnung;
-    }
-    const Spurformat& format = *pruefung.format;
-    if (format.datenLaenge + WavKopf::Groesse <= 31999) {
-        return {Status::ZuKlein, DateiZuKlein};
-    }
-    // 8-bit samples are unsigned: their silence is 128.
-    const unsigned char stille = format.bits == 8 ? 128 : 0;
-    const std::int64_t anzahl = sekunden * format.BytesProSekunde();
-    return Einsetzen(
-        spur, format, DatenOffset(format, beiMs), anzahl,
-        [&](Zusammensetzung& z) { return z.Fuellen(stille, anzahl); }, fortschritt,
-        StilleEingefuegtMeldung(sekunden));
+    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
+        if (format.datenLaenge + WavKopf::Groesse <= 31999) {
+            return {Status::ZuKlein, DateiZuKlein};
+        }
+        // 8-bit samples are unsigned: their silence is 128.
+        const unsigned char stille = format.bits == 8 ? 128 : 0;
+        const std::int64_t anzahl = sekunden * format.BytesProSekunde();
+        return Einsetzen(
+            spur, format, DatenOffset(format, beiMs), anzahl,
+            [&](Zusammensetzung& z) { return z.Fuellen(stille, anzahl); }, fortschritt,
+            StilleEingefuegtMeldung(sekunden));
+    });
 }
 
 std::int64_t KnackBytes(const Spurformat& format) {
@@ -364,25 +346,18 @@ std::int64_t KnackBytes(const Spurformat& format) {
 }
 
 Ergebnis Entknacken(const fs::path& spur, std::int64_t beiMs, const Fortschritt& fortschritt) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return {Status::Gesperrt, GesperrtMeldung};
-    }
-    auto pruefung = SpurPruefen(spur);
-    if (!pruefung.format) {
-        return pruefung.ablehnung;
-    }
-    const Spurformat& format = *pruefung.format;
-    const std::int64_t k = KnackBytes(format);
-    if (format.datenLaenge < 2 * k) {
-        return {Status::ZuKlein, DateiZuKlein};
-    }
-    const std::int64_t s = DatenOffset(format, beiMs);
-    // Near the start there is nothing before the click to cover it with: the sound after the
-    // first piece covers the first piece.
-    const std::int64_t quelle = s < k ? k : s - k;
-    const std::int64_t ziel = s < k ? 0 : s;
-    return Ueberschreiben(spur, format, ziel, spur, quelle, k, fortschritt, {});
+    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
+        const std::int64_t k = KnackBytes(format);
+        if (format.datenLaenge < 2 * k) {
+            return {Status::ZuKlein, DateiZuKlein};
+        }
+        const std::int64_t s = DatenOffset(format, beiMs);
+        // Near the start there is nothing before the click to cover it with: the sound after the
+        // first piece covers the first piece.
+        const std::int64_t quelle = s < k ? k : s - k;
+        const std::int64_t ziel = s < k ? 0 : s;
+        return Ueberschreiben(spur, format, ziel, spur, quelle, k, fortschritt, {});
+    });
 }
 
 Ergebnis AnMarkenZerlegen(const fs::path& spur, const fs::path& ordner,
@@ -390,26 +365,23 @@ Ergebnis AnMarkenZerlegen(const fs::path& spur, const fs::path& ordner,
                           const Fortschritt& fortschritt) {
     // The folder first: its exclusive lock covers the track's shared one.
     Ordnersperre ordnersperre(ordner);
-    Spursperre sperre(spur);
-    if (!ordnersperre.Gehalten() || !sperre.Gehalten()) {
+    if (!ordnersperre.Gehalten()) {
         return {Status::Gesperrt, GesperrtMeldung};
     }
-    auto pruefung = SpurPruefen(spur);
-    if (!pruefung.format) {
-        return pruefung.ablehnung;
-    }
-    std::vector<std::int64_t> schnitte;
-    for (std::int64_t ms : markenMs) {
-        const std::int64_t offset = DatenOffset(*pruefung.format, ms);
-        if (offset > 0 && offset < pruefung.format->datenLaenge &&
-            (schnitte.empty() || Datenanfang + offset > schnitte.back())) {
-            schnitte.push_back(Datenanfang + offset);
+    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
+        std::vector<std::int64_t> schnitte;
+        for (std::int64_t ms : markenMs) {
+            const std::int64_t offset = DatenOffset(format, ms);
+            if (offset > 0 && offset < format.datenLaenge &&
+                (schnitte.empty() || Datenanfang + offset > schnitte.back())) {
+                schnitte.push_back(Datenanfang + offset);
+            }
         }
-    }
-    if (schnitte.empty()) {
-        return Abgelehnt(KeineMarkenZumZerlegen);
-    }
-    return TeileSchreiben(spur, ordner, schnitte, fortschritt);
+        if (schnitte.empty()) {
+            return Abgelehnt(KeineMarkenZumZerlegen);
+        }
+        return TeileSchreiben(spur, ordner, schnitte, fortschritt);
+    });
 }
 
 Markenliste::Setzergebnis Markenliste::Setzen(std::int64_t ms, const Spurformat& format) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+
 namespace sonabel {
 namespace {
 
@@ -266,6 +268,37 @@ TEST(Editoroperationen, AblehnungenLassenAllesWieEsWar) {
     // Exactly 32000 bytes are enough for an insertion.
     WavRohSchreiben(klein, Muster(31956));
     EXPECT_EQ(StilleEinfuegen(klein, 0, 1).status, Status::Fertig);
+}
+
+// While another operation holds the track, every editor operation refuses it and changes
+// nothing: not the track, not the folder.
+TEST(Editoroperationen, GehalteneSpurWirdAbgelehnt) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    const auto block = ordner.Pfad("block.wav");
+    const std::string original = Muster(176400);
+    WavRohSchreiben(spur, original);
+    WavRohSchreiben(block, Muster(40000));
+    Spursperre sperre(spur);
+    ASSERT_TRUE(sperre.Gehalten());
+    // The operations run in another thread, as a second operation would.
+    const auto faelle = std::async(std::launch::async, [&] {
+                            return std::vector<std::pair<const char*, Ergebnis>>{
+                                {"speichern", BlockSpeichern(spur, ordner.Pfad("neu.wav"), 0, 100)},
+                                {"löschen", BlockLoeschen(spur, 0, 100)},
+                                {"tauschen", BlockTauschen(spur, block, 0)},
+                                {"einfügen", DateiEinfuegen(spur, 0, block)},
+                                {"Stille", StilleEinfuegen(spur, 0, 1)},
+                                {"entknacken", Entknacken(spur, 0)},
+                                {"zerlegen", AnMarkenZerlegen(spur, ordner.Wurzel(), {500})},
+                            };
+                        }).get();
+    for (const auto& [name, ergebnis] : faelle) {
+        EXPECT_EQ(ergebnis.status, Status::Gesperrt) << name;
+        EXPECT_EQ(ergebnis.meldung, GesperrtMeldung) << name;
+    }
+    EXPECT_EQ(Daten(spur), original);
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "block.wav"}));
 }
 
 TEST(Editormarken, SortiertOhneDoppelteUndHoechstens128) {
