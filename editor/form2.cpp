@@ -1,6 +1,7 @@
 #include "editor/form2.h"
 
 #include "core/dateien.h"
+#include "core/text.h"
 #include "editor/dateiwahl.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
@@ -25,20 +26,6 @@
 namespace sonabel {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-std::string Kleingeschrieben(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-} // namespace
 
 QPushButton* Form2::Knopf(const char* name, const char* beschriftung, void (Form2::*klick)()) {
     auto* knopf = new QPushButton(QString::fromUtf8(beschriftung), this);
@@ -544,7 +531,7 @@ void CmdBearbeitenClick(Hauptfenster& fenster) {
         return;
     }
     fenster.WiedergabeStoppen();
-    const std::string name = Kleingeschrieben(sitzung.gewaehlterDateiname);
+    const std::string name = Klein(sitzung.gewaehlterDateiname);
     if (name.rfind("block.wav", 0) == 0) {
         Meldung(fenster.Fenster(),
                 QStringLiteral("Die Datei Block.wav kann nicht bearbeitet werden,\nweil sie im "

@@ -18,10 +18,6 @@ namespace sonabel {
 
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // Commands to a device named by its file path; their results are not needed.
 void Senden(const std::string& verb, const std::string& pfad) {
     MedienBefehl(verb + " " + PfadImBefehl(pfad));

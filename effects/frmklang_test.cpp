@@ -20,12 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 using Werte = std::vector<std::int16_t>;
 
-void Zeigen(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-}
-
 struct Klangfenster : ::testing::Test {
     void SetUp() override {
         WavSchreiben(ordner.Pfad("Track001.wav"), {20000, -20000, 100, -100, 7, 8});

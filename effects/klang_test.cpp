@@ -4,6 +4,7 @@
 #include "effects/frmklang.h"
 #include "media/medien.h"
 #include "mixer/mixer.h"
+#include "tests/dialoge.h"
 #include "tests/echter_klang.h"
 #include "tests/falsches_hauptfenster.h"
 #include "tests/fixtures.h"
@@ -36,12 +37,6 @@ Werte Rauschen(std::size_t werte, unsigned saat) {
         s.push_back(wert == 0 ? std::int16_t{1} : wert);
     }
     return s;
-}
-
-void Zeigen(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 }
 
 class Klangwiedergabe : public EchterKlangTest {

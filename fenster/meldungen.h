@@ -4,7 +4,14 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <string>
+
 namespace sonabel {
+
+// The core speaks UTF-8 std::string, the widgets QString.
+inline QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // A message with an OK button. An empty title shows the program title.
 void Meldung(QWidget* eltern, const QString& text, const QString& titel = {});

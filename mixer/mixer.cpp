@@ -24,10 +24,6 @@ namespace sonabel {
 
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 void Senden(const std::string& verb, const std::string& pfad) {
     MedienBefehl(verb + " " + PfadImBefehl(pfad));
 }

@@ -21,12 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using Werte = std::vector<std::int16_t>;
 
-void Zeigen(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-}
-
 struct Mixerfenster : ::testing::Test {
     void SetUp() override {
         WavSchreiben(ordner.Pfad("Track001.wav"), Werte(40000, 1000));

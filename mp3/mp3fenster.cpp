@@ -21,10 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // The end of a run over several files: done, or done with the files that failed named.
 QString Abschlussmeldung(const std::vector<std::string>& fehlgeschlagen) {
     if (fehlgeschlagen.empty()) {

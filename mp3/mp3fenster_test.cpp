@@ -43,12 +43,6 @@ int Bitrate(const fs::path& mp3) {
     return raten[(kopf[2] >> 4) & 15];
 }
 
-void Zeigen(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-}
-
 // An access key of the window; after a dialog has closed the window is made active again
 // first, as the user's window manager does.
 void Zugriffstaste(QWidget& fenster, Qt::Key taste) {

@@ -32,13 +32,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Shows a window and waits until it is active, so that focus moves reach its controls.
-void Zeigen(QWidget& w) {
-    w.show();
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-}
-
 std::vector<std::int16_t> Werte(std::size_t anzahl, std::int16_t wert) {
     return std::vector<std::int16_t>(anzahl, wert);
 }

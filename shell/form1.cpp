@@ -33,10 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 // What a button's GotFocus does besides storing the focus index.
 enum class Fokusart { NurMerken, Stoppen, Aufnahme, Nichts };
 

@@ -6,12 +6,19 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QtCore/qtestsupport_core.h>
-#include <QtTest/qtestkeyboard.h>
 
 #include <gtest/gtest.h>
 
 namespace sonabel {
+
+void Zeigen(QWidget& fenster) {
+    fenster.show();
+    fenster.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&fenster));
+}
+
 namespace {
 
 // Dialogs are told apart by this mark, never by address: a new dialog may be built where the

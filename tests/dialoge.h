@@ -12,6 +12,9 @@
 
 namespace sonabel {
 
+// Shows a window and waits until it is active, so that focus moves and keys reach its controls.
+void Zeigen(QWidget& fenster);
+
 class Dialogbediener {
   public:
     using Handler = std::function<void(QWidget*)>;

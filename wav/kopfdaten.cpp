@@ -21,10 +21,6 @@ namespace sonabel {
 
 namespace {
 
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
 QLabel* Beschriftung(const char* text, QWidget* fuer, QWidget* eltern) {
     auto* label = new QLabel(QString::fromUtf8(text), eltern);
     label->setBuddy(fuer);
