@@ -6,6 +6,7 @@
 //
 // The size is 1024 MB per track; the default keeps a run on a busy machine within a few
 // minutes.
+#include "bench/spurerzeugung.h"
 #include "wav/wav.h"
 
 #include <chrono>
@@ -59,27 +60,12 @@ Messung Programm(const std::vector<std::string>& argumente) {
     return m;
 }
 
-// 16-bit stereo at 44100 Hz: a tone of `frequenz` Hz at 10000 on the left and half of it on
-// the right.
-void SpurErzeugen(const fs::path& pfad, std::int64_t datenBytes, double frequenz) {
-    datenBytes -= datenBytes % 4;
-    BinaerDatei datei(pfad, BinaerDatei::Modus::Neu);
-    const auto kopf = WavKopf::Neu(16, 44100, 2, static_cast<std::uint32_t>(datenBytes)).Bytes();
-    datei.Schreiben(1, kopf.data(), 44);
-    std::vector<std::int16_t> puffer(1 << 20);
-    std::int64_t frame = 0;
-    for (std::int64_t p = 0; p < datenBytes;) {
-        const std::int64_t n =
-            std::min<std::int64_t>(static_cast<std::int64_t>(puffer.size()) * 2, datenBytes - p);
-        for (std::int64_t i = 0; i < n / 2; i += 2, ++frame) {
-            const auto wert = static_cast<std::int16_t>(
-                std::lround(10000 * std::sin(2 * M_PI * frequenz * double(frame) / 44100)));
-            puffer[static_cast<std::size_t>(i)] = wert;
-            puffer[static_cast<std::size_t>(i + 1)] = static_cast<std::int16_t>(wert / 2);
-        }
-        datei.Schreiben(45 + p, puffer.data(), n);
-        p += n;
-    }
+// A tone of `frequenz` Hz at 10000 on the left (and half of it on the right).
+auto Ton(double frequenz) {
+    return [frequenz](std::int64_t frame) {
+        return static_cast<std::int16_t>(
+            std::lround(10000 * std::sin(2 * M_PI * frequenz * double(frame) / 44100)));
+    };
 }
 
 // A copy written to disk: the fair yardstick for operations that sync their result.
@@ -129,8 +115,8 @@ int main(int argc, char** argv) {
     const fs::path zwei = ordner / "Track002.wav";
     std::printf("Erzeuge zweimal %lld MB 16 Bit Stereo in %s ...\n",
                 static_cast<long long>(megabytes), ordner.c_str());
-    SpurErzeugen(eins, megabytes * 1024 * 1024, 440.0);
-    SpurErzeugen(zwei, megabytes * 1024 * 1024, 660.0);
+    SpurErzeugen(eins, megabytes * 1024 * 1024, Ton(440.0));
+    SpurErzeugen(zwei, megabytes * 1024 * 1024, Ton(660.0));
     const auto laenge = static_cast<std::int64_t>(fs::file_size(eins));
     const Messung kopie = KopieMitSync(eins, ordner / "kopie.wav");
     fs::remove(ordner / "kopie.wav");

@@ -9,6 +9,7 @@
 //
 // SONABEL_CLI_VERGLEICH=/path/to/another/sonabel-cli adds a column for that build (for
 // example the one before a change), paired in the same rounds.
+#include "bench/spurerzeugung.h"
 #include "core/dateien.h"
 #include "wav/wav.h"
 
@@ -99,28 +100,12 @@ Messung Programm(const std::vector<std::string>& argumente) {
     return m;
 }
 
-// 16-bit stereo at 44100 Hz: 50 seconds of a 440 Hz tone at 10000, then 3 seconds of silence,
-// over and over.
-void SpurErzeugen(const fs::path& pfad, std::int64_t datenBytes) {
-    datenBytes -= datenBytes % 4;
-    BinaerDatei datei(pfad, BinaerDatei::Modus::Neu);
-    const auto kopf = WavKopf::Neu(16, 44100, 2, static_cast<std::uint32_t>(datenBytes)).Bytes();
-    datei.Schreiben(1, kopf.data(), 44);
-    std::vector<std::int16_t> puffer(1 << 20);
-    std::int64_t frame = 0;
-    for (std::int64_t p = 0; p < datenBytes;) {
-        const std::int64_t n =
-            std::min<std::int64_t>(static_cast<std::int64_t>(puffer.size()) * 2, datenBytes - p);
-        for (std::int64_t i = 0; i < n / 2; i += 2, ++frame) {
-            const bool ton = frame % (53 * 44100) < 50 * 44100;
-            const auto wert = static_cast<std::int16_t>(
-                ton ? std::lround(10000 * std::sin(2 * M_PI * 440.0 * double(frame) / 44100)) : 0);
-            puffer[static_cast<std::size_t>(i)] = wert;
-            puffer[static_cast<std::size_t>(i + 1)] = static_cast<std::int16_t>(wert / 2);
-        }
-        datei.Schreiben(45 + p, puffer.data(), n);
-        p += n;
-    }
+// 50 seconds of a 440 Hz tone at 10000 on the left (and half of it on the right), then 3
+// seconds of silence, over and over.
+std::int16_t TonMitPausen(std::int64_t frame) {
+    const bool ton = frame % (53 * 44100) < 50 * 44100;
+    return static_cast<std::int16_t>(
+        ton ? std::lround(10000 * std::sin(2 * M_PI * 440.0 * double(frame) / 44100)) : 0);
 }
 
 // The durable copy: the sources one after the other into a new file, fsync, rename over the
@@ -257,7 +242,7 @@ int main(int argc, char** argv) {
 
     std::printf("Erzeuge %lld MB 16 Bit Stereo in %s ...\n", static_cast<long long>(megabytes),
                 ordner.c_str());
-    SpurErzeugen(quelle, megabytes * 1024 * 1024);
+    SpurErzeugen(quelle, megabytes * 1024 * 1024, TonMitPausen);
     ::sync();
     const std::int64_t laenge = static_cast<std::int64_t>(fs::file_size(quelle));
     const double sekundenAudio = double(laenge - 44) / 176400.0;
