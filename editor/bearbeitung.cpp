@@ -13,20 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Name(const fs::path& pfad) {
-    return pfad.filename().string();
-}
-
-Ergebnis Dateimeldung(const fs::path& pfad) {
-    return {Status::Dateifehler, "Die Datei " + Name(pfad) +
-                                     " konnte nicht gelesen oder geschrieben werden." +
-                                     "\nEs wurde nichts verändert."};
-}
-
-Ergebnis Abgelehnt(std::string meldung) {
-    return {Status::Abgelehnt, std::move(meldung)};
-}
-
 // The format of a track, or the refusal of a missing or unsupported file.
 struct Geprueft {
     std::optional<Spurformat> format;
@@ -34,11 +20,11 @@ struct Geprueft {
 };
 Geprueft SpurPruefen(const fs::path& pfad) {
     if (!DateiVorhanden(pfad)) {
-        return {std::nullopt, Dateimeldung(pfad)};
+        return {std::nullopt, Dateifehler(pfad)};
     }
     auto format = SpurformatLesen(pfad);
     if (!format) {
-        return {std::nullopt, {Status::NichtUnterstuetzt, FormatMeldung}};
+        return {std::nullopt, FormatAbgelehnt()};
     }
     return {format, {}};
 }
@@ -48,7 +34,7 @@ Geprueft SpurPruefen(const fs::path& pfad) {
 template <typename Tun> Ergebnis MitGepruefterSpur(const fs::path& spur, Tun&& tun) {
     Spursperre sperre(spur);
     if (!sperre.Gehalten()) {
-        return {Status::Gesperrt, GesperrtMeldung};
+        return SpurGesperrt();
     }
     auto pruefung = SpurPruefen(spur);
     if (!pruefung.format) {
@@ -110,9 +96,9 @@ class Zusammensetzung {
 
 Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& pfad) {
     if (durchlauf == Durchlauf::Abgebrochen) {
-        return {Status::Abgebrochen, "Der Vorgang wurde abgebrochen. Es wurde nichts verändert."};
+        return {Status::Abgebrochen, AbbruchMeldung};
     }
-    return Dateimeldung(pfad);
+    return Dateifehler(pfad);
 }
 
 using Teile = std::function<Durchlauf(Zusammensetzung&)>;
@@ -127,15 +113,12 @@ Ergebnis Neuschreiben(const fs::path& spur, const BinaerDatei& spurdatei, const 
     }
     SichereErsetzung ersetzung(ziel);
     if (!ersetzung.Bereit()) {
-        if (ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt) {
-            return {Status::Schreibgeschuetzt, ersetzung.Meldung()};
-        }
-        return Dateimeldung(ziel);
+        return ErsetzungGescheitert(ersetzung);
     }
     {
         BinaerDatei neu(ersetzung);
         if (!neu.Offen() || !KopfKopieren(spurdatei, neu)) {
-            return Dateimeldung(ziel);
+            return Dateifehler(ziel);
         }
         Zusammensetzung zusammensetzung(neu, datenBytes, fortschritt);
         auto durchlauf = teile(zusammensetzung);
@@ -143,11 +126,11 @@ Ergebnis Neuschreiben(const fs::path& spur, const BinaerDatei& spurdatei, const 
             return Auswerten(durchlauf, durchlauf == Durchlauf::Lesefehler ? spur : ziel);
         }
         if (!KopfGroessenSetzen(neu)) {
-            return Dateimeldung(ziel);
+            return Dateifehler(ziel);
         }
     }
     if (!ersetzung.Uebernehmen()) {
-        return Dateimeldung(ziel);
+        return Dateifehler(ziel);
     }
     return {Status::Fertig, std::move(fertig)};
 }
@@ -158,7 +141,7 @@ Ergebnis Einsetzen(const fs::path& spur, const Spurformat& format, std::int64_t 
                    std::string fertig) {
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
-        return Dateimeldung(spur);
+        return Dateifehler(spur);
     }
     const std::int64_t laenge = format.datenLaenge;
     return Neuschreiben(
@@ -181,7 +164,7 @@ Ergebnis Ueberschreiben(const fs::path& spur, const Spurformat& format, std::int
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     BinaerDatei quelldatei(quelle, BinaerDatei::Modus::Lesen);
     if (!datei.Offen() || !quelldatei.Offen()) {
-        return Dateimeldung(datei.Offen() ? quelle : spur);
+        return Dateifehler(datei.Offen() ? quelle : spur);
     }
     const std::int64_t laenge = format.datenLaenge;
     anzahl = std::clamp<std::int64_t>(anzahl, 0, laenge - bei);
@@ -244,7 +227,7 @@ Ergebnis BlockSpeichern(const fs::path& spur, const fs::path& blockdatei, std::i
         }
         BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
         if (!datei.Offen()) {
-            return Dateimeldung(spur);
+            return Dateifehler(spur);
         }
         return Neuschreiben(
             spur, datei, blockdatei, bis - von,
@@ -263,7 +246,7 @@ Ergebnis BlockLoeschen(const fs::path& spur, std::int64_t vonMs, std::int64_t bi
         }
         BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
         if (!datei.Offen()) {
-            return Dateimeldung(spur);
+            return Dateifehler(spur);
         }
         const std::int64_t laenge = format.datenLaenge;
         return Neuschreiben(
@@ -299,7 +282,7 @@ Ergebnis DateiEinfuegen(const fs::path& spur, std::int64_t beiMs, const fs::path
             return {Status::ZuKlein, DateiZuKlein};
         }
         if (!DateiVorhanden(quelle)) {
-            return Dateimeldung(quelle);
+            return Dateifehler(quelle);
         }
         auto quellformat = SpurformatLesen(quelle);
         if (!quellformat || !quellformat->GleichesFormat(format)) {
@@ -307,7 +290,7 @@ Ergebnis DateiEinfuegen(const fs::path& spur, std::int64_t beiMs, const fs::path
         }
         BinaerDatei quelldatei(quelle, BinaerDatei::Modus::Lesen);
         if (!quelldatei.Offen()) {
-            return Dateimeldung(quelle);
+            return Dateifehler(quelle);
         }
         const std::int64_t anzahl =
             quellformat->datenLaenge - quellformat->datenLaenge % quellformat->Rahmen();
@@ -366,7 +349,7 @@ Ergebnis AnMarkenZerlegen(const fs::path& spur, const fs::path& ordner,
     // The folder first: its exclusive lock covers the track's shared one.
     Ordnersperre ordnersperre(ordner);
     if (!ordnersperre.Gehalten()) {
-        return {Status::Gesperrt, GesperrtMeldung};
+        return SpurGesperrt();
     }
     return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
         std::vector<std::int64_t> schnitte;

@@ -238,13 +238,6 @@ Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, cons
     return SpurUmschreiben(quelle, zielpfad, plan, bearbeiten, fortschritt);
 }
 
-namespace {
-Durchlauf Ersetzungsfehlschlag(const SichereErsetzung& ersetzung) {
-    return ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt ? Durchlauf::Schreibgeschuetzt
-                                                                     : Durchlauf::Schreibfehler;
-}
-} // namespace
-
 Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, const Blockplan& plan,
                           const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
     Spursperre sperre(quelle);
@@ -262,7 +255,7 @@ Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, cons
     }
     SichereErsetzung ersetzung(zielpfad);
     if (!ersetzung.Bereit()) {
-        return Ersetzungsfehlschlag(ersetzung);
+        return Ersetzungsdurchlauf(ersetzung);
     }
     BinaerDatei ziel(ersetzung);
     if (!ziel.Offen() || !KopfKopieren(spur, ziel)) {
@@ -280,7 +273,7 @@ Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, cons
     if (ergebnis != Durchlauf::Fertig) {
         return ergebnis;
     }
-    return ersetzung.Uebernehmen() ? Durchlauf::Fertig : Ersetzungsfehlschlag(ersetzung);
+    return ersetzung.Uebernehmen() ? Durchlauf::Fertig : Ersetzungsdurchlauf(ersetzung);
 }
 
 } // namespace sonabel

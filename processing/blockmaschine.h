@@ -2,6 +2,7 @@
 // The one block loop of the whole-track operations. An operation says how big its blocks are,
 // how far it steps and what it does to one block; the engine reads, hands over, writes, steps,
 // reports progress and copies the header. No operation reads or writes files on its own.
+#include "core/ergebnis.h"
 #include "core/fortschritt.h"
 #include "wav/wav.h"
 
@@ -48,16 +49,6 @@ struct Block {
 };
 
 using Blockbearbeitung = std::function<void(Block&)>;
-
-enum class Durchlauf {
-    Fertig,
-    Abgebrochen,
-    Lesefehler,
-    Schreibfehler,
-    Gesperrt,          // another operation holds the track
-    Schreibgeschuetzt, // the target is read-only
-    ZuGross,           // the result would be larger than a WAV can describe
-};
 
 // Walks the bytes `anfang` to `ende` (inclusive, counted from 1) of `quelle`. For each block:
 // read it (bytes past `ende` read as 0), let `bearbeiten` change it, and, with a `ziel`, write

@@ -17,20 +17,6 @@ namespace sonabel {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Name(const fs::path& pfad) {
-    return pfad.filename().string();
-}
-
-} // namespace
-
-Ergebnis Dateifehler(const fs::path& pfad) {
-    return {Status::Dateifehler, "Die Datei " + Name(pfad) +
-                                     " konnte nicht gelesen oder geschrieben werden." +
-                                     "\nEs wurde nichts verändert."};
-}
-
 // Refuses what the operations must not touch: a missing file, or anything but a canonical
 // 16-bit PCM WAV, whose samples they would corrupt.
 std::optional<Ergebnis> Pruefen(const fs::path& spur) {
@@ -38,54 +24,12 @@ std::optional<Ergebnis> Pruefen(const fs::path& spur) {
         return Dateifehler(spur);
     }
     if (!VerarbeitbareSpur(spur)) {
-        return Ergebnis{Status::NichtUnterstuetzt, FormatMeldung};
+        return FormatAbgelehnt();
     }
     return std::nullopt;
 }
 
 namespace {
-
-Ergebnis Gesperrt() {
-    return {Status::Gesperrt, GesperrtMeldung};
-}
-
-} // namespace
-
-Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& spur, std::string fertig) {
-    switch (durchlauf) {
-    case Durchlauf::Fertig:
-        return {Status::Fertig, std::move(fertig)};
-    case Durchlauf::Abgebrochen:
-        return {Status::Abgebrochen, "Der Vorgang wurde abgebrochen. Es wurde nichts verändert."};
-    case Durchlauf::Gesperrt:
-        return Gesperrt();
-    case Durchlauf::Schreibgeschuetzt:
-        return {Status::Schreibgeschuetzt, SchreibgeschuetztMeldung(Name(spur))};
-    case Durchlauf::ZuGross:
-        return {Status::ZuGross, ZuGrossMeldung};
-    case Durchlauf::Lesefehler:
-    case Durchlauf::Schreibfehler:
-        break;
-    }
-    return Dateifehler(spur);
-}
-
-Ergebnis ErsetzungGescheitert(const SichereErsetzung& ersetzung) {
-    if (ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt) {
-        return {Status::Schreibgeschuetzt, ersetzung.Meldung()};
-    }
-    return Dateifehler(ersetzung.Ziel());
-}
-
-namespace {
-
-// Why a new file could not be started.
-Ergebnis Ersetzungsfehlschlag(const SichereErsetzung& ersetzung) {
-    if (ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt) {
-        return {Status::Schreibgeschuetzt, ersetzung.Meldung()};
-    }
-    return Dateifehler(ersetzung.Ziel());
-}
 
 // The track's length as far as its samples go: chunks after the data (a LIST or id3 chunk)
 // are not samples and do not count.
@@ -141,14 +85,10 @@ Fortschritt Teilfortschritt(const Fortschritt& fortschritt, const std::int64_t& 
 
 } // namespace
 
-bool Erfolgreich(const Ergebnis& ergebnis) {
-    return ergebnis.status == Status::Fertig || ergebnis.status == Status::BereitsMaximal;
-}
-
 Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt) {
     Spursperre sperre(spur);
     if (!sperre.Gehalten()) {
-        return Gesperrt();
+        return SpurGesperrt();
     }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
@@ -219,7 +159,7 @@ std::optional<Ergebnis> BlendenPruefen(const fs::path& spur) {
 Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
     Spursperre sperre(spur);
     if (!sperre.Gehalten()) {
-        return Gesperrt();
+        return SpurGesperrt();
     }
     if (auto abgelehnt = BlendenPruefen(spur)) {
         return *abgelehnt;
@@ -264,7 +204,7 @@ double ProzentFaktor(int prozent) {
 Ergebnis NiveauAendern(const fs::path& spur, double faktor, const Fortschritt& fortschritt) {
     Spursperre sperre(spur);
     if (!sperre.Gehalten()) {
-        return Gesperrt();
+        return SpurGesperrt();
     }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
@@ -286,7 +226,7 @@ Ergebnis BalanceAendern(const fs::path& spur, Kanal kanal, double faktor,
                         const Fortschritt& fortschritt) {
     Spursperre sperre(spur);
     if (!sperre.Gehalten()) {
-        return Gesperrt();
+        return SpurGesperrt();
     }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
@@ -310,7 +250,7 @@ Ergebnis BalanceAendern(const fs::path& spur, Kanal kanal, double faktor,
 Ergebnis Kanaltausch(const fs::path& spur, const fs::path& ordner, const Fortschritt& fortschritt) {
     Spursperre sperre(spur);
     if (!sperre.Gehalten()) {
-        return Gesperrt();
+        return SpurGesperrt();
     }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
@@ -362,7 +302,7 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
     }
     Ordnersperre sperre(ordner);
     if (!sperre.Gehalten()) {
-        return Gesperrt();
+        return SpurGesperrt();
     }
     std::int64_t gesamt = 0;
     for (const auto& name : tracks) {
@@ -378,7 +318,7 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
     const fs::path ergebnis = ordner / Sammeldateiname;
     SichereErsetzung ersetzung(ergebnis);
     if (!ersetzung.Bereit()) {
-        return Ersetzungsfehlschlag(ersetzung);
+        return ErsetzungGescheitert(ersetzung);
     }
     BinaerDatei ziel(ersetzung);
     // Each track's data bytes exactly, one after the other, behind the first track's header.
@@ -406,7 +346,7 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
     const bool groessen = KopfGroessenSetzen(ziel);
     ziel.Schliessen();
     if (!groessen || !ersetzung.Uebernehmen()) {
-        return Ersetzungsfehlschlag(ersetzung);
+        return ErsetzungGescheitert(ersetzung);
     }
     return {Status::Fertig, "Alle Tracks wurden zusammengefasst."};
 }
@@ -422,7 +362,7 @@ Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
     Pausenbefund befund;
     Spursperre sperre(spur);
     if (!sperre.Gehalten()) {
-        befund.ergebnis = Gesperrt();
+        befund.ergebnis = SpurGesperrt();
         return befund;
     }
     if (auto abgelehnt = Pruefen(spur)) {
@@ -494,7 +434,7 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
     Ordnersperre ordnersperre(ordner);
     Spursperre sperre(spur);
     if (!ordnersperre.Gehalten() || !sperre.Gehalten()) {
-        return Gesperrt();
+        return SpurGesperrt();
     }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
@@ -525,7 +465,7 @@ Ergebnis TeileSchreiben(const fs::path& spur, const fs::path& ordner,
         const fs::path name = Teildateiname(ordner, static_cast<int>(k + 1));
         teile.push_back(std::make_unique<SichereErsetzung>(name));
         if (!teile.back()->Bereit()) {
-            return Ersetzungsfehlschlag(*teile.back());
+            return ErsetzungGescheitert(*teile.back());
         }
         BinaerDatei teil(*teile.back());
         if (!teil.Offen() || !KopfKopieren(datei, teil)) {

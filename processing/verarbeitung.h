@@ -2,6 +2,7 @@
 // The whole-track operations: volume maximisation, fades, level change, merging, splitting at
 // pauses, channel swap and balance. Plain functions without widgets: the windows and the
 // command-line program call them and show the message text they return.
+#include "core/ergebnis.h"
 #include "core/fortschritt.h"
 #include "processing/blockmaschine.h"
 #include "shell/trackliste.h"
@@ -15,43 +16,9 @@
 
 namespace sonabel {
 
-class SichereErsetzung;
-
-enum class Status {
-    Fertig,            // done; the message says so
-    BereitsMaximal,    // the track is at full level already; nothing written
-    ZuKlein,           // the track is too short for the operation; nothing written
-    NichtUnterstuetzt, // not a canonical 16-bit PCM WAV; nothing written
-    Abgelehnt,   // refused for the user's input or the reason the message gives; nothing written
-    KeinePausen, // no pause found; nothing written
-    KeineTracks, // nothing to merge
-    NurEinTrack, // only one track to merge
-    Abgebrochen, // stopped through the progress callback; nothing changed
-    Dateifehler, // a file could not be read or written; nothing changed
-    Gesperrt,    // another operation is working on the track or folder; nothing changed
-    Schreibgeschuetzt, // the track (or the result's file) is read-only; nothing changed
-    ZuGross,           // the result would be larger than a WAV can describe; nothing written
-};
-
-struct Ergebnis {
-    Status status = Status::Fertig;
-    std::string meldung; // the German message for the user (may be empty)
-};
-
-// True for the outcomes in which the track is as the user asked.
-bool Erfolgreich(const Ergebnis& ergebnis);
-
-inline constexpr const char* FormatMeldung = "Die Datei hat ein nicht unterstütztes Format!";
-
 // What every operation on a track shares. `Pruefen` refuses a missing file or anything but a
-// canonical 16-bit PCM WAV, whose samples an operation would corrupt; `Dateifehler` is the
-// message for a file that could not be read or written; `Auswerten` turns the outcome of a walk
-// into the result, with `fertig` as the message when it went through.
+// canonical 16-bit PCM WAV, whose samples an operation would corrupt.
 std::optional<Ergebnis> Pruefen(const std::filesystem::path& spur);
-Ergebnis Dateifehler(const std::filesystem::path& pfad);
-// Why a new file could not be started or put in place (read-only target, or a file error).
-Ergebnis ErsetzungGescheitert(const SichereErsetzung& ersetzung);
-Ergebnis Auswerten(Durchlauf durchlauf, const std::filesystem::path& spur, std::string fertig);
 
 // Raises the track to full level: finds its largest positive sample value, derives one factor
 // (32766 / peak, cut to one decimal place) and rewrites the samples with it. The last bytes (under

@@ -38,9 +38,6 @@ struct WavKopf {
 
 // The largest file a WAV header can describe: its RIFF size field holds length - 8 in 32 bits.
 inline constexpr std::int64_t GroessteWavLaenge = 0xFFFFFFFFLL + 8;
-inline constexpr const char* ZuGrossMeldung =
-    "Das Ergebnis wäre größer als 4 GB; so große Dateien kann eine WAV-Datei nicht "
-    "beschreiben.\nEs wurde nichts verändert.";
 
 // A file opened for binary access at 1-based byte positions. Bytes read past the end of the
 // file come back as zeros. Closed by the destructor.

@@ -1,4 +1,5 @@
 // The command-line program, run as a user's script runs it.
+#include "cli/befehle.h"
 #include "core/dateien.h"
 #include "processing/verarbeitung.h"
 #include "shell/trackliste.h"
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include <QCoreApplication>
@@ -44,6 +46,76 @@ TEST(SonabelCli, FalscherAufrufEndetMitZwei) {
     EXPECT_EQ(hilfe.status, 0);
     EXPECT_NE(hilfe.ausgabe.find("pausenschnitt DATEI SCHWELLE LAENGE"), std::string::npos);
     EXPECT_NE(hilfe.ausgabe.find("Rückgabewert"), std::string::npos);
+}
+
+// Every row of the table: its counts agree with its usage line (words in brackets are
+// optional, "..." allows any number), --help shows it, and too few arguments give the row's
+// usage as the error.
+TEST(SonabelCli, JedeZeileDerTabelleIstAufrufUndHilfe) {
+    const auto hilfe = Starten({"--help"});
+    ASSERT_EQ(hilfe.status, 0);
+    for (const auto& befehl : Befehle()) {
+        const std::string wort(befehl.wort);
+        std::size_t pflicht = 0, alle = 0;
+        bool beliebig = false;
+        std::istringstream woerter(befehl.argumente);
+        for (std::string teil; woerter >> teil;) {
+            beliebig = beliebig || teil.find("...") != std::string::npos;
+            pflicht += teil.front() != '[' && alle == pflicht;
+            alle += teil.find("...") == std::string::npos;
+        }
+        EXPECT_EQ(befehl.mindestens, pflicht) << wort;
+        EXPECT_EQ(befehl.hoechstens, beliebig ? Beliebig : alle) << wort;
+        EXPECT_NE(hilfe.ausgabe.find("\n  " + wort + " " + befehl.argumente), std::string::npos)
+            << wort;
+
+        QStringList zuWenig{QString::fromStdString(wort)};
+        for (std::size_t i = 1; i < befehl.mindestens; ++i) {
+            zuWenig << "1";
+        }
+        const auto lauf = Starten(zuWenig);
+        EXPECT_EQ(lauf.status, 2) << wort;
+        EXPECT_EQ(lauf.fehler, "Aufruf: " + Aufrufzeile(befehl) + "\nHilfe: sonabel-cli --help\n");
+    }
+}
+
+// --help and --version as a manual page generator reads them: the usage first, sections
+// introduced by a line of their own ending in ':', the version after the program's name.
+TEST(SonabelCli, HilfeUndVersionFuerDieHandbuchseite) {
+    const auto hilfe = Starten({"--help"});
+    EXPECT_EQ(hilfe.status, 0);
+    EXPECT_TRUE(hilfe.ausgabe.starts_with("Aufruf: sonabel-cli BEFEHL")) << hilfe.ausgabe;
+    for (const char* abschnitt :
+         {"\nBefehle:\n", "\nOptionen:\n", "\nRückgabewert:\n", "\nBeispiele:\n"}) {
+        EXPECT_NE(hilfe.ausgabe.find(abschnitt), std::string::npos) << abschnitt;
+    }
+    for (const char* code : {"\n  0 ", "\n  1 ", "\n  2 "}) {
+        EXPECT_NE(hilfe.ausgabe.find(code), std::string::npos) << code;
+    }
+    const auto version = Starten({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.ausgabe, std::string("sonabel-cli ") + SONABEL_VERSION + "\n");
+    EXPECT_EQ(Starten({"-h"}).ausgabe, hilfe.ausgabe);
+}
+
+// "--help" after a command is the question for help, never a file of that name.
+TEST(SonabelCli, HilfeHinterEinemBefehlLaesstDateiInRuhe) {
+    TestOrdner ordner;
+    const auto datei = ordner.Pfad("--help");
+    WavSchreiben(datei, {1000, 2000, -3000, 0});
+    const auto vorher = DateiLesen(datei);
+    for (const QStringList& argumente :
+         {QStringList{"volumen", "--help"}, QStringList{"wav", "--help"},
+          QStringList{"niveau", "--help", "50"}}) {
+        QProcess prozess;
+        prozess.setWorkingDirectory(Q(ordner.Wurzel()));
+        prozess.start(QCoreApplication::applicationDirPath() + "/sonabel-cli", argumente);
+        ASSERT_TRUE(prozess.waitForFinished(60000));
+        EXPECT_EQ(prozess.exitCode(), 0) << argumente.join(' ').toStdString();
+        EXPECT_TRUE(prozess.readAllStandardOutput().startsWith("Aufruf: sonabel-cli"));
+    }
+    EXPECT_EQ(DateiLesen(datei), vorher);
+    EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"--help"});
 }
 
 TEST(SonabelCli, BearbeitetUndMeldetWieDieFenster) {

@@ -1,0 +1,203 @@
+#include "cli/befehle.h"
+
+#include "cli/handler.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+namespace sonabel {
+
+namespace {
+
+constexpr Befehl Tabelle[] = {
+    {"volumen", "DATEI", 1, 1, "bringt die Datei auf Vollaussteuerung", cli::Volumen},
+    {"optimieren", "ORDNER", 1, 1, "bringt alle Tracks des Ordners auf Vollaussteuerung",
+     cli::Optimieren},
+    {"einblenden", "DATEI", 1, 1, "blendet den Anfang der Datei weich ein", cli::Einblenden},
+    {"ausblenden", "DATEI", 1, 1, "blendet das Ende der Datei weich aus", cli::Ausblenden},
+    {"niveau", "DATEI PROZENT", 2, 2,
+     "ändert die Lautstärke auf PROZENT\n"
+     "(10 bis 200, in Schritten von 10)",
+     cli::Niveau},
+    {"zusammenfassen", "ORDNER", 1, 1,
+     "fasst alle Tracks des Ordners in der Reihenfolge der\n"
+     "Trackliste zu sample.wav zusammen",
+     cli::Zusammenfassen},
+    {"pausenschnitt", "DATEI SCHWELLE LAENGE", 3, 3,
+     "zerlegt die Datei an ihren Pausen in t0000001.wav,\n"
+     "t0000002.wav ... und löscht ältere Teildateien, ohne\n"
+     "nachzufragen. SCHWELLE: 500 bis 3500 (wie laut die\n"
+     "Hintergrundgeräusche einer Pause sein dürfen),\n"
+     "LAENGE: 1 bis 5 (Mindestlänge einer Pause, etwa in\n"
+     "Sekunden)",
+     cli::Pausenschnitt},
+    {"kanaltausch", "DATEI", 1, 1, "vertauscht linken und rechten Kanal in gedreht.wav",
+     cli::Kanaltausch},
+    {"balance", "DATEI links|rechts PROZENT", 3, 3,
+     "ändert die Lautstärke eines Kanals auf PROZENT\n"
+     "(10 bis 300, in Schritten von 10)",
+     cli::Balance},
+    {"block-speichern", "DATEI VON_MS BIS_MS", 3, 3,
+     "speichert den Block von VON_MS bis BIS_MS\n"
+     "(Millisekunden) als block.wav",
+     cli::BlockSpeichern},
+    {"block-loeschen", "DATEI VON_MS BIS_MS", 3, 3, "löscht den Block von VON_MS bis BIS_MS",
+     cli::BlockLoeschen},
+    {"block-tauschen", "DATEI VON_MS", 2, 2,
+     "schreibt block.wav aus dem Ordner der Datei bei VON_MS\n"
+     "zurück; die Länge der Datei bleibt",
+     cli::BlockTauschen},
+    {"einfuegen", "DATEI BEI_MS QUELLDATEI", 3, 3,
+     "fügt QUELLDATEI (gleiches Format) bei BEI_MS ein", cli::Einfuegen},
+    {"stille", "DATEI BEI_MS SEKUNDEN", 3, 3, "fügt bei BEI_MS SEKUNDEN (1 bis 32000) Stille ein",
+     cli::Stille},
+    {"entknacken", "DATEI BEI_MS", 2, 2, "überdeckt ein Knacken bei BEI_MS mit dem Klang davor",
+     cli::Entknacken},
+    {"zerlegen", "DATEI MS [MS ...]", 2, Beliebig,
+     "zerlegt die Datei an den Marken MS in t0000001.wav,\n"
+     "t0000002.wav ... (höchstens 128 Marken)",
+     cli::Zerlegen},
+    {"effekt", "DATEI NUMMER [FAKTOR]", 2, 3,
+     "schreibt den Klangeffekt NUMMER (0 bis 13 ohne 5, in\n"
+     "der Reihenfolge des Klangfensters) in vorhören.wav;\n"
+     "FAKTOR ist der Verzerrungsfaktor der Effekte 10 und 11\n"
+     "(fehlt er oder ist er 0, gilt 1)",
+     cli::Effekt},
+    {"echo", "DATEI MS", 2, 2,
+     "schreibt die Datei mit einem Echo nach MS Millisekunden\n"
+     "in vorhören.wav",
+     cli::Echo},
+    {"mischen", "DATEI1 DATEI2 VERZOEGERUNG1 VERZOEGERUNG2 ABSENKUNG", 5, 5,
+     "mischt zwei Dateien gleichen Formats in gemischt.wav.\n"
+     "VERZOEGERUNG: Startverzögerung in Millisekunden (0 bis\n"
+     "30000); die früher beginnende Datei wird, während die\n"
+     "andere spielt, auf ABSENKUNG Prozent abgesenkt (0, 10,\n"
+     "... 90) oder gar nicht (keine)",
+     cli::Mischen},
+    {"mp3", "DATEI KBPS", 2, 2,
+     "wandelt die Datei mit lame in die MP3-Datei daneben\n"
+     "um (Track001.wav wird Track001.mp3); KBPS: 32, 64,\n"
+     "128, 192, 256 oder 320",
+     cli::Mp3},
+    {"wav", "DATEI.mp3", 1, 1,
+     "wandelt die MP3-Datei mit lame in die WAV-Datei\n"
+     "daneben um (Track001.mp3 wird Track001.wav)",
+     cli::Wav},
+    {"kopf", "DATEI RATE BITS KANAELE", 4, 4,
+     "schreibt nur den 44 Byte langen Kopf neu: RATE 1000\n"
+     "bis 99999, BITS 8 oder 16, KANAELE 1 oder 2; die\n"
+     "Samples bleiben, wie sie sind",
+     cli::Kopf},
+};
+
+// Where the descriptions of --help begin; a usage line that reaches it stands on a line of
+// its own.
+constexpr std::size_t Beschreibungsspalte = 32;
+
+void Beschreibung(std::string& text, const char* zeilen, bool eingerueckt) {
+    std::string_view rest(zeilen);
+    while (true) {
+        const auto ende = rest.find('\n');
+        if (eingerueckt) {
+            text.append(Beschreibungsspalte, ' ');
+        }
+        eingerueckt = true;
+        text.append(rest.substr(0, ende));
+        text += '\n';
+        if (ende == std::string_view::npos) {
+            return;
+        }
+        rest.remove_prefix(ende + 1);
+    }
+}
+
+const Befehl* Suchen(std::string_view wort) {
+    const auto befehle = Befehle();
+    auto it = std::find_if(befehle.begin(), befehle.end(),
+                           [&](const Befehl& b) { return b.wort == wort; });
+    return it == befehle.end() ? nullptr : &*it;
+}
+
+bool Enthaelt(std::span<const std::string_view> argumente, std::string_view wort) {
+    return std::find(argumente.begin(), argumente.end(), wort) != argumente.end();
+}
+
+} // namespace
+
+std::span<const Befehl> Befehle() {
+    return Tabelle;
+}
+
+std::string Aufrufzeile(const Befehl& befehl) {
+    return "sonabel-cli " + std::string(befehl.wort) + " " + befehl.argumente;
+}
+
+std::string Hilfetext() {
+    std::string text =
+        "Aufruf: sonabel-cli BEFEHL ARGUMENTE\n"
+        "  oder: sonabel-cli --help | --version\n"
+        "\n"
+        "Bearbeitet WAV-Dateien (16 Bit PCM) wie die Knöpfe des Hauptfensters. Neue Dateien\n"
+        "(gedreht.wav, sample.wav, t0000001.wav ...) entstehen im Ordner der angegebenen Datei\n"
+        "oder im angegebenen Ordner. Jeder Befehl gibt die Meldung des Fensters aus.\n"
+        "\n"
+        "Befehle:\n";
+    for (const auto& befehl : Befehle()) {
+        std::string zeile = "  " + std::string(befehl.wort) + " " + befehl.argumente;
+        const bool eigeneZeile = zeile.size() + 2 > Beschreibungsspalte;
+        zeile.resize(std::max(zeile.size(), Beschreibungsspalte), ' ');
+        if (eigeneZeile) {
+            zeile.erase(zeile.find_last_not_of(' ') + 1);
+            zeile += '\n';
+        }
+        text += zeile;
+        Beschreibung(text, befehl.beschreibung, eigeneZeile);
+    }
+    text += "\n"
+            "Optionen:\n"
+            "  --help                        zeigt diese Hilfe, auch hinter einem Befehl\n"
+            "  --version                     zeigt die Version\n"
+            "\n"
+            "Rückgabewert:\n"
+            "  0                             die Bearbeitung ist fertig\n"
+            "  1                             die Bearbeitung wurde abgelehnt oder schlug fehl\n"
+            "  2                             falscher Aufruf\n"
+            "\n"
+            "Beispiele:\n"
+            "  sonabel-cli volumen Track001.wav\n"
+            "                                bringt Track001.wav auf Vollaussteuerung\n"
+            "  sonabel-cli niveau Track001.wav 50\n"
+            "                                halbiert die Lautstärke von Track001.wav\n"
+            "  sonabel-cli zusammenfassen ~/Aufnahmen\n"
+            "                                fasst alle Tracks in ~/Aufnahmen/sample.wav zusammen\n"
+            "  sonabel-cli mp3 Track001.wav 128\n"
+            "                                schreibt Track001.mp3 mit 128 kbit/s\n";
+    return text;
+}
+
+int Ausfuehren(std::span<const std::string_view> a) {
+    // --help wins wherever it stands, so that "volumen --help" never touches a file.
+    if (Enthaelt(a, "--help") || (!a.empty() && (a[0] == "-h" || a[0] == "hilfe"))) {
+        std::fputs(Hilfetext().c_str(), stdout);
+        return Erfolg;
+    }
+    if (!a.empty() && a[0] == "--version") {
+        std::puts("sonabel-cli " SONABEL_VERSION);
+        return Erfolg;
+    }
+    if (a.empty()) {
+        return Aufruf("Es wurde kein Befehl angegeben.");
+    }
+    const Befehl* befehl = Suchen(a[0]);
+    if (!befehl) {
+        return Aufruf("Unbekannter Befehl: " + std::string(a[0]));
+    }
+    const auto argumente = a.subspan(1);
+    if (argumente.size() < befehl->mindestens || argumente.size() > befehl->hoechstens) {
+        return Aufruf("Aufruf: " + Aufrufzeile(*befehl));
+    }
+    return befehl->ausfuehren(argumente);
+}
+
+} // namespace sonabel

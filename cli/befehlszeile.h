@@ -1,0 +1,51 @@
+#pragma once
+// What every command of sonabel-cli shares: the exit codes, the usage error, reading a number
+// and the report of an operation's result, so that all commands answer scripts alike.
+#include "core/ergebnis.h"
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sonabel {
+
+inline constexpr int Erfolg = 0;       // done
+inline constexpr int Fehlschlag = 1;   // refused or failed
+inline constexpr int Aufruffehler = 2; // the call itself is wrong
+
+// The arguments of a command, after its word.
+using Argumente = std::span<const std::string_view>;
+
+// Names the fault of a call on stderr, with where to find help.
+inline int Aufruf(const std::string& text) {
+    std::fprintf(stderr, "%s\nHilfe: sonabel-cli --help\n", text.c_str());
+    return Aufruffehler;
+}
+
+// Prints a message on stdout when the command succeeded, else on stderr.
+inline int Melden(bool erfolg, const std::string& meldung) {
+    if (!meldung.empty()) {
+        std::fprintf(erfolg ? stdout : stderr, "%s\n", meldung.c_str());
+    }
+    return erfolg ? Erfolg : Fehlschlag;
+}
+
+// Prints the window's message of a result.
+inline int Melden(const Ergebnis& ergebnis) {
+    return Melden(Erfolgreich(ergebnis), ergebnis.meldung);
+}
+
+// The whole text as a number, or nullopt (no sign but '-', nothing after the number).
+template <typename Zahl> std::optional<Zahl> Gelesen(std::string_view text) {
+    Zahl wert{};
+    auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
+    if (fehler != std::errc() || ende != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return wert;
+}
+
+} // namespace sonabel

@@ -1,0 +1,134 @@
+// The editor's byte operations: times in milliseconds as the editor's marks hold them;
+// block.wav is the one in the folder of the track.
+#include "cli/handler.h"
+#include "editor/bearbeitung.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace sonabel::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The track of a command, its folder and the block file in it.
+struct Spurangabe {
+    fs::path spur;
+    fs::path ordner;
+    fs::path blockdatei;
+};
+Spurangabe Spur(std::string_view text) {
+    Spurangabe angabe;
+    angabe.spur = fs::path(std::string(text));
+    angabe.ordner = fs::absolute(angabe.spur).parent_path();
+    angabe.blockdatei = angabe.ordner / BlockDateiname;
+    return angabe;
+}
+
+// Milliseconds or seconds: a whole number from 0; nullopt after naming the fault.
+std::optional<std::int64_t> Zeit(std::string_view text) {
+    auto wert = Gelesen<std::int64_t>(text);
+    if (!wert || *wert < 0) {
+        Aufruf("Zeiten und Sekunden müssen ganze Zahlen ab 0 sein: " + std::string(text));
+        return std::nullopt;
+    }
+    return wert;
+}
+
+// Every argument from `ab` on read as a time; nullopt after the first fault.
+std::optional<std::vector<std::int64_t>> Zeiten(Argumente a, std::size_t ab) {
+    std::vector<std::int64_t> zeiten;
+    for (std::size_t i = ab; i < a.size(); ++i) {
+        auto zeit = Zeit(a[i]);
+        if (!zeit) {
+            return std::nullopt;
+        }
+        zeiten.push_back(*zeit);
+    }
+    return zeiten;
+}
+
+} // namespace
+
+int BlockSpeichern(Argumente a) {
+    auto z = Zeiten(a, 1);
+    if (!z) {
+        return Aufruffehler;
+    }
+    const auto s = Spur(a[0]);
+    return Melden(sonabel::BlockSpeichern(s.spur, s.blockdatei, (*z)[0], (*z)[1]));
+}
+
+int BlockLoeschen(Argumente a) {
+    auto z = Zeiten(a, 1);
+    if (!z) {
+        return Aufruffehler;
+    }
+    return Melden(sonabel::BlockLoeschen(Spur(a[0]).spur, (*z)[0], (*z)[1]));
+}
+
+int BlockTauschen(Argumente a) {
+    auto z = Zeiten(a, 1);
+    if (!z) {
+        return Aufruffehler;
+    }
+    const auto s = Spur(a[0]);
+    return Melden(sonabel::BlockTauschen(s.spur, s.blockdatei, (*z)[0]));
+}
+
+int Einfuegen(Argumente a) {
+    auto bei = Zeit(a[1]);
+    if (!bei) {
+        return Aufruffehler;
+    }
+    return Melden(DateiEinfuegen(Spur(a[0]).spur, *bei, fs::path(std::string(a[2]))));
+}
+
+int Stille(Argumente a) {
+    auto z = Zeiten(a, 1);
+    if (!z) {
+        return Aufruffehler;
+    }
+    if ((*z)[1] < 1 || (*z)[1] > 32000) {
+        return Aufruf(StilleBereich);
+    }
+    return Melden(StilleEinfuegen(Spur(a[0]).spur, (*z)[0], (*z)[1]));
+}
+
+int Entknacken(Argumente a) {
+    auto bei = Zeit(a[1]);
+    if (!bei) {
+        return Aufruffehler;
+    }
+    return Melden(sonabel::Entknacken(Spur(a[0]).spur, *bei));
+}
+
+// The markers as the editor keeps them.
+int Zerlegen(Argumente a) {
+    auto z = Zeiten(a, 1);
+    if (!z) {
+        return Aufruffehler;
+    }
+    const auto s = Spur(a[0]);
+    auto format = SpurformatLesen(s.spur);
+    if (!format) {
+        return Melden(
+            AnMarkenZerlegen(s.spur, s.ordner, {})); // refuses the missing or foreign file
+    }
+    Markenliste marken;
+    for (std::int64_t ms : *z) {
+        auto gesetzt = marken.Setzen(ms, *format);
+        if (gesetzt.ausgang == Markenliste::Ausgang::Voll) {
+            std::fprintf(stderr, "%s\n", gesetzt.meldung.c_str());
+            return Fehlschlag;
+        }
+    }
+    return Melden(AnMarkenZerlegen(s.spur, s.ordner, marken.Marken()));
+}
+
+} // namespace sonabel::cli

@@ -1,0 +1,32 @@
+// The header editor: a new canonical 44-byte header for the given format; the samples stay.
+#include "cli/handler.h"
+#include "wav/kopfeditor.h"
+#include "wav/wav.h"
+
+#include <string>
+
+namespace sonabel::cli {
+
+int Kopf(Argumente a) {
+    auto frequenz = Gelesen<int>(a[1]);
+    if (!frequenz || *frequenz < KleinsteWiedergabefrequenz ||
+        *frequenz > GroessteWiedergabefrequenz) {
+        return Aufruf("RATE muss eine Zahl von 1000 bis 99999 sein.");
+    }
+    auto tiefe = Gelesen<int>(a[2]);
+    if (!tiefe || (*tiefe != 8 && *tiefe != 16)) {
+        return Aufruf("BITS muss 8 oder 16 sein.");
+    }
+    auto anzahl = Gelesen<int>(a[3]);
+    if (!anzahl || (*anzahl != 1 && *anzahl != 2)) {
+        return Aufruf("KANAELE muss 1 oder 2 sein.");
+    }
+    const std::string datei(a[0]);
+    auto ergebnis = NeuenKopfSchreiben(datei, {*frequenz, *tiefe, *anzahl});
+    if (ergebnis.status != Kopfstatus::Fertig) {
+        return Melden(false, ergebnis.meldung);
+    }
+    return Melden(true, Formatbeschreibung(datei));
+}
+
+} // namespace sonabel::cli

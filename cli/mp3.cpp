@@ -1,0 +1,32 @@
+// MP3 both ways through lame: the target beside the source, under the source's name.
+#include "mp3/mp3.h"
+#include "cli/handler.h"
+#include "core/pfade.h"
+
+#include <filesystem>
+#include <string>
+
+namespace sonabel::cli {
+
+namespace {
+
+int Melden(const Mp3Ergebnis& ergebnis) {
+    const bool fertig = ergebnis.status == Mp3Status::Fertig;
+    return sonabel::Melden(fertig, fertig ? KonvertierungErledigt : ergebnis.meldung);
+}
+
+} // namespace
+
+int Mp3(Argumente a) {
+    auto bitrate = Gelesen<int>(a[1]);
+    if (!bitrate || !IstMp3Bitrate(*bitrate)) {
+        return Aufruf("KBPS muss 32, 64, 128, 192, 256 oder 320 sein.");
+    }
+    return Melden(Mp3Kodieren(std::string(a[0]), *bitrate, LameProgramm(Programmordner())));
+}
+
+int Wav(Argumente a) {
+    return Melden(Mp3Dekodieren(std::string(a[0]), LameProgramm(Programmordner())));
+}
+
+} // namespace sonabel::cli
