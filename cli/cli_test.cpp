@@ -199,6 +199,42 @@ TEST(SonabelCli, BerichtNenntDieDatenmengeWieDasHauptfenster) {
         << lauf.ausgabe;
 }
 
+// A read-only file that a command would write is refused alike by the operations, the editor,
+// the effects and the mixer: named in the message, left as it was.
+TEST(SonabelCli, SchreibgeschuetztesZielWirdBenanntUndBleibt) {
+    struct Fall {
+        QStringList argumente; // "%" stands for the track, "&" for the second track
+        std::string ziel;
+    };
+    const Fall faelle[] = {
+        {{"volumen", "%"}, "Track001.wav"},
+        {{"block-loeschen", "%", "0", "10"}, "Track001.wav"},
+        {{"effekt", "%", "0"}, "vorhören.wav"},
+        {{"mischen", "%", "&", "0", "0", "keine"}, "gemischt.wav"},
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner ordner;
+        WavSchreiben(ordner.Pfad("Track001.wav"), Sinus(200000, 2, 440, 8000));
+        WavSchreiben(ordner.Pfad("Track002.wav"), Sinus(100000, 2, 330, 8000));
+        if (!fs::exists(ordner.Pfad(fall.ziel))) {
+            WavSchreiben(ordner.Pfad(fall.ziel), {1, 2});
+        }
+        fs::permissions(ordner.Pfad(fall.ziel), fs::perms::owner_read | fs::perms::group_read);
+        const auto vorher = DateiLesen(ordner.Pfad(fall.ziel));
+        QStringList argumente;
+        for (const auto& arg : fall.argumente) {
+            argumente << (arg == "%"   ? Q(ordner.Pfad("Track001.wav"))
+                          : arg == "&" ? Q(ordner.Pfad("Track002.wav"))
+                                       : arg);
+        }
+        const auto lauf = Starten(argumente);
+        EXPECT_EQ(lauf.status, 1) << fall.argumente[0].toStdString();
+        EXPECT_EQ(lauf.fehler,
+                  "Die Datei " + fall.ziel + " ist schreibgeschützt und wird nicht verändert.\n");
+        EXPECT_EQ(DateiLesen(ordner.Pfad(fall.ziel)), vorher);
+    }
+}
+
 TEST(SonabelCli, PausenschnittOhneRueckfrage) {
     TestOrdner ordner;
     // Loud, a pause of 20 detection steps, loud.
