@@ -4,7 +4,7 @@
 // command-line program call them and show the message text they return.
 #include "core/fortschritt.h"
 #include "processing/blockmaschine.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // The command-line program, run as a user's script runs it.
 #include "core/dateien.h"
 #include "processing/verarbeitung.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 #include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
 

@@ -6,7 +6,7 @@
 #include "mp3/cli_mp3.h"
 #include "processing/cli/befehlszeile.h"
 #include "processing/verarbeitung.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 
 #include <charconv>
 #include <chrono>
