@@ -2,7 +2,7 @@
 #include "cli/befehle.h"
 #include "core/dateien.h"
 #include "processing/verarbeitung.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 #include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
 

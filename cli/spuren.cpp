@@ -2,7 +2,7 @@
 // go into the folder of the given file, or into the given folder.
 #include "cli/handler.h"
 #include "processing/verarbeitung.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "core/pfade.h"
-#include "shell/hilfetext.h"
+#include "fenster/hilfetext.h"
 #include "tests/fixtures.h"
 #include "wav/wav.h"
 

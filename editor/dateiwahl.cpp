@@ -1,7 +1,7 @@
 #include "editor/dateiwahl.h"
 
 #include "editor/editorsteuerung.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -5,10 +5,9 @@
 #include "editor/dateiwahl.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
+#include "fenster/tasten.h"
 #include "media/medien.h"
 #include "processing/frmniveau.h"
-#include "shell/dialoge.h"
-#include "shell/tasten.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -363,11 +362,6 @@ void Form2::Bearbeiten(const std::function<Ergebnis(const Fortschritt&)>& operat
 }
 
 void Form2::CmdBlockEndeClick() {
-    if (DateiVorhanden(steuerung_.Blockdatei())) {
-        // block.wav is listed before the tracks: the remembered entry moves up by one.
-        auto& index = fenster_.Zustand().gemerkterListenindex;
-        index = std::max(index - 1, 0);
-    }
     steuerung_.BlockendeSetzen();
 }
 
@@ -411,11 +405,7 @@ void Form2::CmdBlockNiveauClick() {
             return;
         }
     }
-    auto& sitzung = fenster_.Zustand();
-    const std::string spur = sitzung.aktuelleDatei;
-    sitzung.aktuelleDatei = steuerung_.Blockdatei().string();
-    const bool geaendert = NiveauFensterZeigen(fenster_);
-    sitzung.aktuelleDatei = spur;
+    const bool geaendert = NiveauFensterZeigen(fenster_, steuerung_.Blockdatei());
     fenster_.Fenster()->setWindowTitle(QString());
     steuerung_.BlockniveauGeaendert();
     if (geaendert) {
@@ -547,6 +537,9 @@ void CmdBearbeitenClick(Hauptfenster& fenster) {
         fenster.ListeFokussieren();
         return;
     }
+    // The editor may add files listed before the track (block.wav): the track stays selected by
+    // its name, not by its place in the list.
+    const std::string gewaehlt = sitzung.gewaehlterDateiname;
     {
         Medienspieler spieler;
         Form2 editor(fenster, spieler);
@@ -554,6 +547,7 @@ void CmdBearbeitenClick(Hauptfenster& fenster) {
     }
     fenster.ListeAktualisieren();
     fenster.NaechsterTrackname();
+    fenster.ListeneintragWaehlen(gewaehlt);
     fenster.ListeFokussieren();
 }
 

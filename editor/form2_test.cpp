@@ -4,7 +4,7 @@
 #include "editor/editor_testhilfen.h"
 #include "editor/form2.h"
 #include "fenster/hauptfenster.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
 

@@ -1,8 +1,8 @@
 #include "fenster/dialograhmen.h"
 
 #include "fenster/hauptfenster.h"
+#include "fenster/hilfe.h"
 #include "fenster/listenansage.h"
-#include "shell/dialoge.h"
 
 #include <QEvent>
 #include <QListWidget>

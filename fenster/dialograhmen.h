@@ -3,7 +3,7 @@
 // window's topic table or set one by one), the help button that opens help on the control the
 // user was on, and a busy button for the busy guard.
 #include "fenster/beschaeftigt.h"
-#include "shell/hilfetext.h"
+#include "fenster/hilfetext.h"
 
 #include <QDialog>
 #include <QHash>

@@ -2,7 +2,7 @@
 // What the windows and operations of the subsystems may ask of the main window. The main
 // window implements it; tests may implement it with a small fake.
 #include "fenster/beschaeftigt.h"
-#include "shell/sitzung.h"
+#include "sitzung/sitzung.h"
 
 #include <QString>
 #include <QStringList>

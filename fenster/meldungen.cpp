@@ -1,6 +1,6 @@
 #include "fenster/meldungen.h"
 
-#include "shell/sitzung.h"
+#include "sitzung/sitzung.h"
 
 #include <QInputDialog>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The settings line on any text: whatever it accepts, it must read back the same from the line
 // the options dialog would write for it.
 #include "fuzz/pruefen.h"
-#include "shell/einstellungen.h"
+#include "sitzung/einstellungen.h"
 #include "wav/wav.h"
 
 #include <cstdint>

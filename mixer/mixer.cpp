@@ -8,7 +8,7 @@
 #include "media/medien.h"
 #include "mixer/mischen.h"
 #include "processing/frmniveau.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -266,8 +266,7 @@ void mixer::LautstaerkeAendern(const std::string& name) {
         return;
     }
     MixerGeraeteSchliessen();
-    fenster_.Zustand().aktuelleDatei = Pfad(name);
-    const bool geaendert = NiveauFensterZeigen(fenster_);
+    const bool geaendert = NiveauFensterZeigen(fenster_, Pfad(name));
     fenster_.Fenster()->setWindowTitle(QString());
     // Said only when the track did change: a cancelled or refused change is no change.
     if (geaendert) {

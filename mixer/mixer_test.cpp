@@ -165,6 +165,8 @@ TEST_F(Mixerfenster, GemischtWavKannNichtGemischtWerden) {
 
 // The level of a chosen track through the level window; said done only when it was changed.
 TEST_F(Mixerfenster, LautstaerkeDerErstenDatei) {
+    // The main window's selected track is not the one the mixer changes, and stays selected.
+    fenster.Waehlen("Track002.wav");
     mixer m(fenster);
     Zeigen(m);
     m.LstDateien->setFocus();
@@ -199,7 +201,8 @@ TEST_F(Mixerfenster, LautstaerkeDerErstenDatei) {
     ASSERT_EQ(geaendert.Anzahl(), 2);
     EXPECT_EQ(geaendert.Text(1), "Lautstärkenänderung erledigt!");
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track001.wav"))[0], 1100);
-    EXPECT_EQ(fenster.Zustand().aktuelleDatei, ordner.OrdnerText() + "Track001.wav");
+    EXPECT_EQ(fenster.Zustand().aktuelleDatei, ordner.OrdnerText() + "Track002.wav");
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track002.wav"))[0], 2000);
 }
 
 TEST_F(Mixerfenster, MixerknopfOhneWaveDateienMeldetEs) {

@@ -4,7 +4,7 @@
 #include "core/text.h"
 #include "core/zahl.h"
 #include "media/prozess.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 #include "wav/wav.h"
 
 #include <algorithm>

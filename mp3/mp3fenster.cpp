@@ -5,7 +5,7 @@
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
 #include "mp3/mp3.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>

@@ -7,7 +7,7 @@
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
 #include "processing/verarbeitung.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 
 #include <QCoreApplication>
 #include <chrono>
@@ -143,7 +143,7 @@ void CmdNiveauClick(Hauptfenster& fenster) {
     }
     fenster.WiedergabeStoppen();
     EreignisseEinmal();
-    if (NiveauFensterZeigen(fenster)) {
+    if (NiveauFensterZeigen(fenster, sitzung.aktuelleDatei)) {
         Melden(fenster, "Die Datei wurde erfolgreich bearbeitet.");
     }
     fenster.ListeFokussieren();

@@ -1,9 +1,9 @@
 #include "processing/balance.h"
 
 #include "fenster/hauptfenster.h"
+#include "fenster/hilfe.h"
 #include "fenster/meldungen.h"
 #include "media/medien.h"
-#include "shell/dialoge.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>

@@ -5,7 +5,7 @@
 #include "processing/balance.h"
 #include "processing/frmniveau.h"
 #include "processing/pausenfilter.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 #include "tests/dialoge.h"
 #include "tests/falsches_hauptfenster.h"
 #include "tests/fixtures.h"
@@ -40,9 +40,11 @@ TEST(FrmNiveau, OeffnetBei100ProzentUndSkaliertMitEnter) {
     TestOrdner ordner;
     FalschesHauptfenster fenster(ordner);
     WavSchreiben(ordner.Pfad("Track001.wav"), {3, 5, 30000, 10000});
+    WavSchreiben(ordner.Pfad("Track002.wav"), {3, 5});
+    // The window changes the file it is given, whatever the main window has selected.
+    fenster.Waehlen("Track002.wav");
     // 30000 x 1.5 would not fit and keeps its value.
-    fenster.Waehlen("Track001.wav");
-    FrmNiveau niveau(fenster);
+    FrmNiveau niveau(fenster, ordner.Pfad("Track001.wav"));
     EXPECT_EQ(niveau.windowTitle(), "Niveau festlegen");
     EXPECT_EQ(fenster.Fenster()->windowTitle(), "");
     ASSERT_EQ(niveau.LstNiveau->count(), 20);
@@ -59,6 +61,8 @@ TEST(FrmNiveau, OeffnetBei100ProzentUndSkaliertMitEnter) {
     EXPECT_EQ(niveau.result(), QDialog::Accepted);
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track001.wav")),
               (std::vector<std::int16_t>{4, 8, 30000, 15000}));
+    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track002.wav")), (std::vector<std::int16_t>{3, 5}));
+    EXPECT_EQ(fenster.Zustand().aktuelleDatei, ordner.OrdnerText() + "Track002.wav");
     EXPECT_EQ(fenster.Fenster()->windowTitle(), Programmtitel);
     EXPECT_TRUE(fenster.Aufgerufen("WartesignalStarten"));
     EXPECT_TRUE(fenster.Aufgerufen("WartesignalStoppen"));
@@ -71,7 +75,7 @@ TEST(FrmNiveau, EscapeLaesstDieDateiUnveraendert) {
     WavSchreiben(ordner.Pfad("Track001.wav"), {3, 5});
     const auto vorher = DateiLesen(ordner.Pfad("Track001.wav"));
     fenster.Waehlen("Track001.wav");
-    FrmNiveau niveau(fenster);
+    FrmNiveau niveau(fenster, ordner.Pfad("Track001.wav"));
     Zeigen(niveau);
     QTest::keyClick(niveau.LstNiveau, Qt::Key_Escape);
     EXPECT_EQ(niveau.result(), QDialog::Rejected);

@@ -10,12 +10,12 @@
 
 namespace sonabel {
 
-FrmNiveau::FrmNiveau(Hauptfenster& fenster)
+FrmNiveau::FrmNiveau(Hauptfenster& fenster, std::filesystem::path ziel)
     : Dialograhmen(fenster), LstNiveau(new QListWidget(this)),
       CmdOk(new QPushButton(QStringLiteral("&Ok"), this)),
       CmdAbbruch(new QPushButton(QStringLiteral("&Abbrechen"), this)),
       CmdHilfe(new QPushButton(QStringLiteral("&Hilfe"), this)),
-      CmdMoment(new QPushButton(QStringLiteral("Moment bitte ..."), this)) {
+      CmdMoment(new QPushButton(QStringLiteral("Moment bitte ..."), this)), ziel_(std::move(ziel)) {
     setObjectName("FrmNiveau");
     setWindowTitle(QStringLiteral("Niveau festlegen"));
     LstNiveau->setObjectName("LstNiveau");
@@ -58,8 +58,7 @@ void FrmNiveau::CmdOkClick() {
     Beschaeftigt beschaeftigt(fenster_, *this);
     // "150 Prozent" gives 1.5: the entries run from 10 to 200 in steps of 10.
     const int prozent = (std::max(LstNiveau->currentRow(), 0) + 1) * 10;
-    ergebnis_ = NiveauAendern(fenster_.Zustand().aktuelleDatei, ProzentFaktor(prozent),
-                              beschaeftigt.BlockFortschritt());
+    ergebnis_ = NiveauAendern(ziel_, ProzentFaktor(prozent), beschaeftigt.BlockFortschritt());
     beschaeftigt.Beenden();
     if (ergebnis_.status == Status::Fertig) {
         accept();
@@ -74,8 +73,8 @@ void FrmNiveau::CmdHilfeClick() {
     HilfeZeigen();
 }
 
-bool NiveauFensterZeigen(Hauptfenster& fenster) {
-    FrmNiveau niveau(fenster);
+bool NiveauFensterZeigen(Hauptfenster& fenster, const std::filesystem::path& ziel) {
+    FrmNiveau niveau(fenster, ziel);
     niveau.exec();
     return niveau.LetztesErgebnis().status == Status::Fertig;
 }

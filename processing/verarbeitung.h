@@ -5,7 +5,7 @@
 #include "core/ergebnis.h"
 #include "core/fortschritt.h"
 #include "processing/blockmaschine.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 
 #include <cstdint>
 #include <filesystem>

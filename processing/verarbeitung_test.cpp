@@ -1,7 +1,7 @@
 #include "processing/verarbeitung.h"
 
 #include "processing/blockmaschine.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 #include "tests/fixtures.h"
 #include "wav/wav.h"
 

@@ -2,7 +2,7 @@
 // Recording without widgets: the capture device's commands, saving a take onto its track,
 // the recording clock, the peak file shared with pegelwart, the level formula and the check
 // of the timer's answer.
-#include "shell/sitzung.h"
+#include "sitzung/sitzung.h"
 
 #include <cstdint>
 #include <filesystem>

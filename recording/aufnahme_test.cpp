@@ -5,8 +5,8 @@
 #include "media/medienschicht.h"
 #include "recording/aufnahme.h"
 #include "recording/pegelwart.h"
-#include "shell/umgebungswert.h"
 #include "tests/fixtures.h"
+#include "tests/umgebungswert.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>

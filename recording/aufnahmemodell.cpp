@@ -3,7 +3,7 @@
 #include "core/dateien.h"
 #include "core/pfade.h"
 #include "media/medien.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 #include "wav/wav.h"
 
 #include <QTimer>

@@ -5,7 +5,7 @@
 // shows, where the focus goes, the messages) and sends the user's keys here.
 #include "media/prozess.h"
 #include "recording/aufnahme.h"
-#include "shell/sitzung.h"
+#include "sitzung/sitzung.h"
 
 #include <QObject>
 #include <QTime>

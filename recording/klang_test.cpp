@@ -3,9 +3,9 @@
 #include "media/medien.h"
 #include "recording/aufnahme.h"
 #include "shell/form1.h"
-#include "shell/trackliste.h"
-#include "shell/umgebungswert.h"
+#include "sitzung/trackliste.h"
 #include "tests/fixtures.h"
+#include "tests/umgebungswert.h"
 #include "wav/wav.h"
 
 #include <QApplication>

@@ -3,10 +3,10 @@
 #include "media/medien.h"
 #include "media/medienschicht.h"
 #include "shell/form1.h"
-#include "shell/trackliste.h"
-#include "shell/umgebungswert.h"
+#include "sitzung/trackliste.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
+#include "tests/umgebungswert.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "core/pfade.h"
 #include "fenster/hauptfenster.h"
-#include "shell/hilfe.h"
-#include "shell/hilfetext.h"
+#include "fenster/hilfe.h"
+#include "fenster/hilfetext.h"
 #include "shell/optionen.h"
 #include "shell/startinfo.h"
 
@@ -11,10 +11,6 @@ namespace sonabel {
 
 std::optional<std::string> Form1Hilfethema(int tabIndex) {
     return Hilfethema(Hilfefenster::form1, tabIndex);
-}
-
-void HilfeZeigen(Hauptfenster& fenster) {
-    HilfeAnzeigen(fenster, Datendatei("sonabel.hilfe"));
 }
 
 void StartinfoZeigen(Hauptfenster& fenster) {

@@ -11,10 +11,6 @@ class Hauptfenster;
 // nullopt for indices without a topic (the track list and the labels).
 std::optional<std::string> Form1Hilfethema(int tabIndex);
 
-// Shows the help window modally for the session's current help topic. A missing help file is
-// reported and ends the program.
-void HilfeZeigen(Hauptfenster& fenster);
-
 // Shows the start info modally. A missing start-info file is reported and ends the program.
 void StartinfoZeigen(Hauptfenster& fenster);
 

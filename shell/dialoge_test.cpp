@@ -2,7 +2,7 @@
 
 #include "core/pfade.h"
 #include "fenster/hauptfenster.h"
-#include "shell/hilfe.h"
+#include "fenster/hilfe.h"
 #include "shell/optionen.h"
 #include "shell/startinfo.h"
 #include "tests/dialoge.h"

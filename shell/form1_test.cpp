@@ -1,11 +1,11 @@
+#include "fenster/tasten.h"
 #include "media/prozess.h"
 #include "mp3/mp3fenster.h"
 #include "processing/verarbeitung.h"
 #include "shell/form1.h"
-#include "shell/tasten.h"
-#include "shell/umgebungswert.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
+#include "tests/umgebungswert.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -262,6 +262,26 @@ TEST_F(Fenstertest, KlaengeUndMixerUeberZugriffstasten) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
         EXPECT_EQ(fenster->windowTitle(), Programmtitel);
     }
+}
+
+// The editor may add block.wav, which is listed before the tracks: coming back, the list keeps
+// the track that was edited selected, by its name.
+TEST_F(Fenstertest, NachDemEditorBleibtDieBearbeiteteSpurGewaehlt) {
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Oeffnen();
+    ListeWaehlen(1);
+    Dialogbediener bediener({[&](QWidget* dialog) {
+        WavSchreiben(spuren + "block.wav", std::vector<std::int16_t>(100, 5));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    }});
+    bediener.Waehrend([&] { Taste(Qt::Key_B, Qt::AltModifier); });
+    ASSERT_EQ(bediener.Anzahl(), 1);
+    EXPECT_EQ(bediener.Titel(0), "Bearbeitung");
+    ASSERT_EQ(fenster->LstDateien->count(), 3);
+    ASSERT_TRUE(fenster->LstDateien->currentItem());
+    EXPECT_TRUE(fenster->LstDateien->currentItem()->text().startsWith("Track002.wav * "));
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track002.wav");
 }
 
 TEST_F(Fenstertest, ListeMitEintraegenSummenUndNaechstemNamen) {

@@ -4,7 +4,7 @@
 #include "core/text.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
-#include "shell/einstellungen.h"
+#include "sitzung/einstellungen.h"
 #include "wav/wav.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "core/dateien.h"
 #include "core/pfade.h"
 #include "shell/dateiaktionen.h"
-#include "shell/einstellungen.h"
+#include "sitzung/einstellungen.h"
 
 #include <filesystem>
 #include <fstream>

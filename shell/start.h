@@ -2,7 +2,7 @@
 // Start-up without widgets: the required files, the wait-sound copy, the command-line file,
 // the settings file and the track folder. The main window shows the messages and ends the
 // program when a step says so.
-#include "shell/sitzung.h"
+#include "sitzung/sitzung.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 #include "core/pfade.h"
-#include "shell/einstellungen.h"
 #include "shell/start.h"
-#include "shell/umgebungswert.h"
+#include "sitzung/einstellungen.h"
 #include "tests/fixtures.h"
+#include "tests/umgebungswert.h"
 
 #include <QByteArray>
 #include <gtest/gtest.h>

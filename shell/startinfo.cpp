@@ -1,7 +1,7 @@
 #include "shell/startinfo.h"
 
-#include "shell/hilfe.h"
-#include "shell/hilfetext.h"
+#include "fenster/hilfe.h"
+#include "fenster/hilfetext.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>

@@ -2,7 +2,7 @@
 // A stand-in for the main window in window tests: a session on a test folder, a list of the
 // folder's tracks, and a note of every call the windows make.
 #include "fenster/hauptfenster.h"
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 #include "tests/fixtures.h"
 
 #include <QWidget>

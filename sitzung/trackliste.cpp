@@ -1,4 +1,4 @@
-#include "shell/trackliste.h"
+#include "sitzung/trackliste.h"
 
 #include "core/text.h"
 

@@ -1,4 +1,4 @@
-#include "shell/einstellungen.h"
+#include "sitzung/einstellungen.h"
 
 #include "core/dateien.h"
 #include "core/pfade.h"

@@ -1,4 +1,4 @@
-#include "shell/tasten.h"
+#include "fenster/tasten.h"
 
 #include <array>
 #include <utility>

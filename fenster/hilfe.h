@@ -21,6 +21,8 @@ void FehlendeDateiMelden(Hauptfenster& fenster, const QString& meldung);
 // Shows the help window modally with the section of the session's help topic from
 // `hilfedatei`; a missing file is reported and ends the program.
 void HilfeAnzeigen(Hauptfenster& fenster, const std::string& hilfedatei);
+// The same with the shipped help file "sonabel.hilfe"; every window's help goes through here.
+void HilfeZeigen(Hauptfenster& fenster);
 
 // A read-only, multi-line text box that the screen reader reads line by line: it takes the
 // focus, shows a keyboard cursor that the arrow keys move, and Tab leaves it. CR LF of the

@@ -1,4 +1,4 @@
-#include "shell/hilfetext.h"
+#include "fenster/hilfetext.h"
 
 #include "core/text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The settings file sonabel.dat: one line of five comma-separated fields
 // (folder, quality mode, jump width, start-info switch, beep switch).
-#include "shell/sitzung.h"
+#include "sitzung/sitzung.h"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,4 @@
-#include "shell/dialoge.h"
-#include "shell/hilfetext.h"
+#include "fenster/hilfetext.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -69,12 +68,12 @@ TEST(Hilfedateien, StartinfoWirdGanzMitCrLfGelesen) {
 }
 
 TEST(Hilfethemen, Form1KenntNurDieKnoepfe) {
-    EXPECT_EQ(Form1Hilfethema(0), "*$$*Aufnehmen");
-    EXPECT_EQ(Form1Hilfethema(24), "*$$*Ende");
-    EXPECT_EQ(Form1Hilfethema(25), "*$$*Listenfeld");
+    EXPECT_EQ(Hilfethema(Hilfefenster::form1, 0), "*$$*Aufnehmen");
+    EXPECT_EQ(Hilfethema(Hilfefenster::form1, 24), "*$$*Ende");
+    EXPECT_EQ(Hilfethema(Hilfefenster::form1, 25), "*$$*Listenfeld");
     // The labels and anything else leave the topic as it was.
     for (int index : {-1, 26, 34}) {
-        EXPECT_FALSE(Form1Hilfethema(index)) << index;
+        EXPECT_FALSE(Hilfethema(Hilfefenster::form1, index)) << index;
     }
     EXPECT_FALSE(Hilfethema(Hilfefenster::Form2, 28));
     EXPECT_EQ(Hilfethema(Hilfefenster::Form2, 29), "*$$*Gehe zur Marke");

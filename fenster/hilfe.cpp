@@ -1,8 +1,9 @@
-#include "shell/hilfe.h"
+#include "fenster/hilfe.h"
 
+#include "core/pfade.h"
 #include "fenster/hauptfenster.h"
+#include "fenster/hilfetext.h"
 #include "fenster/meldungen.h"
-#include "shell/hilfetext.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -40,6 +41,10 @@ void HilfeAnzeigen(Hauptfenster& fenster, const std::string& hilfedatei) {
     }
     Hilfe hilfe(Dialogeltern(fenster), QString::fromStdString(*text));
     hilfe.exec();
+}
+
+void HilfeZeigen(Hauptfenster& fenster) {
+    HilfeAnzeigen(fenster, Datendatei("sonabel.hilfe"));
 }
 
 QPlainTextEdit* Lesefeld(QWidget* eltern, const QString& name, const QString& sprechname,
