@@ -5,7 +5,7 @@
 #include "editor/dateiwahl.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
-#include "media/medien.h"
+#include "media/wartesignal.h"
 #include "processing/frmniveau.h"
 #include "shell/dialoge.h"
 #include "shell/tasten.h"
@@ -37,8 +37,8 @@ QPushButton* Form2::Knopf(const char* name, const char* beschriftung, void (Form
     return knopf;
 }
 
-Form2::Form2(Hauptfenster& fenster, Editorspieler& spieler)
-    : Dialograhmen(fenster), spieler_(spieler), steuerung_(spieler, *this) {
+Form2::Form2(Hauptfenster& fenster, Spieler& spieler)
+    : Dialograhmen(fenster), wiedergabe_(spieler), steuerung_(wiedergabe_, *this) {
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("Bearbeitung"));
     auto& s = steuerung_;
@@ -275,11 +275,7 @@ void Form2::Timer1Tick() {
     if (pfad.empty()) {
         return;
     }
-    auto position = MedienBefehl("status " + PfadImBefehl(pfad) + " position");
-    if (position.fehler == 0 && std::atoll(position.antwort.c_str()) >= 20001) {
-        MedienBefehl("close " + PfadImBefehl(pfad));
-        MedienBefehl("play " + PfadImBefehl(pfad));
-    }
+    Wartesignal(pfad).Erneuern();
 }
 
 bool Form2::TasteGedrueckt(int taste) {
@@ -436,7 +432,7 @@ void Form2::CmdBlockEinfuegenClick() {
     }
     std::string gewaehlt;
     {
-        Dateiwahl wahl(this, spieler_, ordner, spur.filename().string());
+        Dateiwahl wahl(this, wiedergabe_, ordner, spur.filename().string());
         wahl.exec();
         gewaehlt = wahl.GewaehlteDatei();
     }
@@ -548,8 +544,7 @@ void CmdBearbeitenClick(Hauptfenster& fenster) {
         return;
     }
     {
-        Medienspieler spieler;
-        Form2 editor(fenster, spieler);
+        Form2 editor(fenster, StandardSpieler());
         editor.exec();
     }
     fenster.ListeAktualisieren();
