@@ -34,12 +34,12 @@ std::vector<std::string> WavDateienZurWahl(const fs::path& ordner, const std::st
     return namen;
 }
 
-Dateiwahl::Dateiwahl(QWidget* eltern, Editorspieler& spieler, const fs::path& ordner,
+Dateiwahl::Dateiwahl(QWidget* eltern, Wiedergabemodell& wiedergabe, const fs::path& ordner,
                      const std::string& ausgenommen)
     : QDialog(eltern), LblName(new QLabel(QStringLiteral("Block oder andere Datei wählen:"), this)),
       LstDateien(new QListWidget(this)), CmdOk(new QPushButton(QStringLiteral("OK"), this)),
       CmdAbbruch(new QPushButton(QStringLiteral("Abbruch"), this)),
-      CmdWiedergabe(new QPushButton(QStringLiteral("&Wiedergabe"), this)), spieler_(spieler),
+      CmdWiedergabe(new QPushButton(QStringLiteral("&Wiedergabe"), this)), wiedergabe_(wiedergabe),
       ordner_(ordner) {
     setObjectName("Dateiwahl");
     setWindowTitle(QStringLiteral("Sonabel"));
@@ -74,7 +74,7 @@ Dateiwahl::Dateiwahl(QWidget* eltern, Editorspieler& spieler, const fs::path& or
     connect(CmdAbbruch, &QPushButton::clicked, this, &Dateiwahl::reject);
     connect(CmdWiedergabe, &QPushButton::clicked, this, [this] {
         if (!gewaehlteDatei_.empty()) {
-            spieler_.DateiAbspielen(gewaehlteDatei_);
+            wiedergabe_.DateiAbspielen(gewaehlteDatei_);
         }
         LstDateien->setFocus();
     });
@@ -85,7 +85,7 @@ Dateiwahl::Dateiwahl(QWidget* eltern, Editorspieler& spieler, const fs::path& or
 
 void Dateiwahl::VorhoerenBeenden() {
     if (!gewaehlteDatei_.empty()) {
-        spieler_.DateiSchliessen(gewaehlteDatei_);
+        wiedergabe_.DateiSchliessen(gewaehlteDatei_);
     }
 }
 

@@ -12,13 +12,13 @@ class QPushButton;
 
 namespace sonabel {
 
-class Editorspieler;
+class Wiedergabemodell;
 
 class Dateiwahl : public QDialog {
     Q_OBJECT
   public:
     // Offers every *.wav of `ordner` except `ausgenommen` (the track being edited).
-    Dateiwahl(QWidget* eltern, Editorspieler& spieler, const std::filesystem::path& ordner,
+    Dateiwahl(QWidget* eltern, Wiedergabemodell& wiedergabe, const std::filesystem::path& ordner,
               const std::string& ausgenommen);
 
     // The full path of the choice; empty after Abbruch or without a file.
@@ -39,7 +39,7 @@ class Dateiwahl : public QDialog {
     void LstDateienClick();
     void CmdOkClick();
 
-    Editorspieler& spieler_;
+    Wiedergabemodell& wiedergabe_;
     std::filesystem::path ordner_;
     std::string gewaehlteDatei_;
 };

@@ -1,7 +1,6 @@
 #include "editor/editorsteuerung.h"
 
 #include "core/dateien.h"
-#include "media/medien.h"
 #include "wav/wav.h"
 
 #include <algorithm>
@@ -33,56 +32,14 @@ std::optional<double> Dezimalzahl(std::string text) {
 
 } // namespace
 
-void Medienspieler::Oeffnen(const std::string& pfad) {
-    MedienOeffnen(pfad);
-}
-void Medienspieler::Schliessen() {
-    MedienSchliessen();
-}
-void Medienspieler::Abspielen(std::int64_t von, std::optional<std::int64_t> bis) {
-    std::string befehl = "play TempMCI from " + std::to_string(von);
-    if (bis) {
-        befehl += " to " + std::to_string(*bis);
-    }
-    MedienBefehl(befehl);
-    MedienBefehl("put TempMCI destination");
-}
-void Medienspieler::AbspielenUndWarten(std::int64_t von, std::int64_t bis) {
-    MedienBefehl("play TempMCI from " + std::to_string(von) + " to " + std::to_string(bis) +
-                 " wait");
-}
-void Medienspieler::Stop() {
-    MedienStop();
-}
-void Medienspieler::Pause() {
-    MedienPause();
-}
-void Medienspieler::Suchen(std::int64_t ms) {
-    MedienBefehl("seek TempMCI to " + std::to_string(ms));
-}
-std::int64_t Medienspieler::Position() {
-    return MedienPosition();
-}
-std::int64_t Medienspieler::Laenge() {
-    return MedienLaenge();
-}
-void Medienspieler::DateiAbspielen(const std::string& pfad) {
-    MedienBefehl("play " + PfadImBefehl(pfad));
-    MedienBefehl("put " + PfadImBefehl(pfad) + " destination");
-}
-void Medienspieler::DateiSchliessen(const std::string& pfad) {
-    MedienBefehl("stop " + PfadImBefehl(pfad));
-    MedienBefehl("close " + PfadImBefehl(pfad));
-}
-
 std::string Editorzeit(std::int64_t sekunden) {
     sekunden = std::max<std::int64_t>(sekunden, 0);
     const std::int64_t rest = sekunden % 60;
     return std::to_string(sekunden / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
 }
 
-Editorsteuerung::Editorsteuerung(Editorspieler& spieler, Editoransicht& ansicht)
-    : spieler_(spieler), ansicht_(ansicht) {}
+Editorsteuerung::Editorsteuerung(Wiedergabemodell& wiedergabe, Editoransicht& ansicht)
+    : spieler_(wiedergabe), ansicht_(ansicht) {}
 
 void Editorsteuerung::Laden(const fs::path& spur, const fs::path& ordner,
                             std::int64_t sprungweite) {
@@ -102,7 +59,7 @@ void Editorsteuerung::Laden(const fs::path& spur, const fs::path& ordner,
 }
 
 void Editorsteuerung::Schliessen() {
-    spieler_.Stop();
+    spieler_.Anhalten();
     spieler_.Schliessen();
     spieler_.DateiSchliessen(Blockdatei().string());
 }
@@ -130,7 +87,7 @@ void Editorsteuerung::Wiedergabe() {
     pausiert_ = false;
     ansicht_.PausiertZeigen(false);
     ansicht_.StatuszeileAendern();
-    spieler_.Abspielen(0);
+    spieler_.Spielen(0);
     ansicht_.StatusuhrSchalten(true);
 }
 
@@ -142,13 +99,13 @@ void Editorsteuerung::Pause() {
     pausiert_ = true;
     ansicht_.PausiertZeigen(true);
     ansicht_.StatusuhrSchalten(false);
-    spieler_.Pause();
+    spieler_.Unterbrechen();
 }
 
 void Editorsteuerung::Fortsetzen() {
     pausiert_ = false;
     ansicht_.PausiertZeigen(false);
-    spieler_.Abspielen(fortsetzposition_);
+    spieler_.Spielen(fortsetzposition_);
     ansicht_.StatuszeileAendern();
     ansicht_.StatusuhrSchalten(true);
 }
@@ -173,7 +130,7 @@ void Editorsteuerung::Springen(Sprung sprung) {
         weite = w_ * 500;
         break;
     }
-    spieler_.Abspielen(spieler_.Position() + weite);
+    spieler_.Spielen(spieler_.Position() + weite);
 }
 
 void Editorsteuerung::Dateianfang() {
@@ -181,10 +138,10 @@ void Editorsteuerung::Dateianfang() {
         return;
     }
     ansicht_.PausiertZeigen(false);
-    spieler_.Stop();
+    spieler_.Anhalten();
     blockende_ = w_ * 7;
     // The user hears the first 7 W ms, and the player waits at the start.
-    spieler_.AbspielenUndWarten(0, w_ * 7);
+    spieler_.SpielenUndWarten(0, w_ * 7);
     spieler_.Suchen(0);
 }
 
@@ -193,12 +150,12 @@ void Editorsteuerung::Dateiende() {
         return;
     }
     ansicht_.PausiertZeigen(false);
-    spieler_.Abspielen(std::max<std::int64_t>(laenge_ - w_ * 7, 0));
+    spieler_.Spielen(std::max<std::int64_t>(laenge_ - w_ * 7, 0));
 }
 
 std::string Editorsteuerung::ZeitsprungVorgabe() {
     pausiert_ = false;
-    spieler_.Stop();
+    spieler_.Anhalten();
     return "0:00 bis " + Editorzeit(laenge_ / 1000);
 }
 
@@ -234,12 +191,12 @@ void Editorsteuerung::Zeitsprung(const std::string& antwort) {
     pausiert_ = true;
     ansicht_.PausiertZeigen(true);
     ansicht_.StatusuhrSchalten(false);
-    spieler_.Abspielen(ms);
+    spieler_.Spielen(ms);
     ansicht_.KurzvorschauStarten();
 }
 
 void Editorsteuerung::KurzvorschauEnde() {
-    spieler_.Stop();
+    spieler_.Anhalten();
 }
 
 void Editorsteuerung::BlockanfangSetzen() {
@@ -257,7 +214,7 @@ void Editorsteuerung::BlockendeSetzen() {
     fortsetzposition_ = position;
     ansicht_.PausiertZeigen(true);
     ansicht_.StatusuhrSchalten(false);
-    spieler_.Stop();
+    spieler_.Anhalten();
 }
 
 void Editorsteuerung::BlockanfangZurueck() {
@@ -267,8 +224,8 @@ void Editorsteuerung::BlockanfangZurueck() {
         blockanfang_ = 1;
     }
     const std::int64_t anfang = std::max<std::int64_t>(blockanfang_ - 10 * w_, 1);
-    spieler_.Stop();
-    spieler_.Abspielen(anfang);
+    spieler_.Anhalten();
+    spieler_.Spielen(anfang);
     ansicht_.KurzvorschauStarten();
 }
 
@@ -276,8 +233,8 @@ void Editorsteuerung::BlockanfangVor() {
     const std::int64_t alt = blockanfang_;
     blockanfang_ = alt + 10 * w_;
     if (blockanfang_ < laenge_) {
-        spieler_.Stop();
-        spieler_.Abspielen(std::max<std::int64_t>(alt, 1));
+        spieler_.Anhalten();
+        spieler_.Spielen(std::max<std::int64_t>(alt, 1));
         ansicht_.KurzvorschauStarten();
         return;
     }
@@ -295,8 +252,8 @@ void Editorsteuerung::BlockendeZurueck() {
         blockende_ = 1;
         return;
     }
-    spieler_.Stop();
-    spieler_.Abspielen(blockende_);
+    spieler_.Anhalten();
+    spieler_.Spielen(blockende_);
     ansicht_.KurzvorschauStarten();
 }
 
@@ -310,14 +267,14 @@ void Editorsteuerung::BlockendeVor() {
         blockende_ = laenge_;
         return;
     }
-    spieler_.Stop();
-    spieler_.Abspielen(blockende_);
+    spieler_.Anhalten();
+    spieler_.Spielen(blockende_);
     ansicht_.KurzvorschauStarten();
 }
 
 void Editorsteuerung::BlockAnhoeren() {
     ansicht_.PausiertZeigen(true);
-    spieler_.Stop();
+    spieler_.Anhalten();
     if (DateiVorhanden(Blockdatei())) {
         spieler_.DateiAbspielen(Blockdatei().string());
         return;
@@ -326,19 +283,19 @@ void Editorsteuerung::BlockAnhoeren() {
         ansicht_.Melden(KeinBlockMarkiert);
         return;
     }
-    spieler_.Abspielen(blockanfang_, blockende_);
+    spieler_.Spielen(blockanfang_, blockende_);
 }
 
 void Editorsteuerung::OhneBlockVorhoeren() {
-    spieler_.Stop();
+    spieler_.Anhalten();
     if (blockanfang_ >= blockende_) {
         ansicht_.Melden(KeinBlockMarkiert);
         return;
     }
     const std::int64_t nachher = std::min(blockende_ + 100 * w_, laenge_);
     const std::int64_t vorher = std::max<std::int64_t>(blockanfang_ - 100 * w_, 0);
-    spieler_.AbspielenUndWarten(vorher, blockanfang_);
-    spieler_.AbspielenUndWarten(blockende_, nachher);
+    spieler_.SpielenUndWarten(vorher, blockanfang_);
+    spieler_.SpielenUndWarten(blockende_, nachher);
 }
 
 void Editorsteuerung::Neuladen() {
@@ -349,7 +306,7 @@ void Editorsteuerung::Neuladen() {
 
 Ergebnis Editorsteuerung::Ausfuehren(const std::function<Ergebnis()>& operation) {
     // No player may hold the track or the block while they are rewritten.
-    spieler_.Stop();
+    spieler_.Anhalten();
     spieler_.Schliessen();
     spieler_.DateiSchliessen(Blockdatei().string());
     Ergebnis ergebnis = operation();
@@ -399,7 +356,7 @@ Ergebnis Editorsteuerung::BlockTauschen(const Fortschritt& fortschritt) {
 }
 
 std::optional<Ergebnis> Editorsteuerung::EinfuegenPruefen() {
-    spieler_.Stop();
+    spieler_.Anhalten();
     if (einfuegepunkt_ < 0) {
         return Ergebnis{Status::Abgelehnt, KeinEinfuegepunkt};
     }
@@ -474,7 +431,7 @@ std::optional<std::string> Editorsteuerung::MarkeVorgabe() {
         return std::nullopt;
     }
     pausiert_ = false;
-    spieler_.Stop();
+    spieler_.Anhalten();
     return marken_.Anzahl() == 1 ? std::string("1") : "1 bis " + std::to_string(marken_.Anzahl());
 }
 
@@ -488,7 +445,7 @@ void Editorsteuerung::GeheZurMarke(const std::string& antwort) {
     const std::int64_t zeit = marken_.Marken()[static_cast<std::size_t>(k - 1)];
     blockende_ = zeit;
     fortsetzposition_ = zeit;
-    spieler_.Abspielen(zeit);
+    spieler_.Spielen(zeit);
     ansicht_.KurzvorschauStarten();
     pausiert_ = true;
     ansicht_.PausiertZeigen(true);

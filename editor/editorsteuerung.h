@@ -1,8 +1,10 @@
 #pragma once
 // The editor's state and what each of its keys does to it, without widgets. The window
 // implements the hooks (messages, the pause and resume buttons, the status timer, the short
-// preview) and the player is an interface, so that tests can watch every command.
+// preview); the editor plays through the window's Wiedergabemodell, move by move, keeping its
+// own state of pause and resume.
 #include "editor/bearbeitung.h"
+#include "media/wiedergabemodell.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -10,44 +12,6 @@
 #include <string>
 
 namespace sonabel {
-
-// The player of the edited track (the device TempMCI) and of files played by their path.
-// Times in milliseconds of the medium; positions are what the user hears now.
-class Editorspieler {
-  public:
-    virtual ~Editorspieler() = default;
-    virtual void Oeffnen(const std::string& pfad) = 0;
-    virtual void Schliessen() = 0;
-    // Plays from `von` to the end, or to `bis`; returns at once.
-    virtual void Abspielen(std::int64_t von, std::optional<std::int64_t> bis = {}) = 0;
-    // Plays from `von` to `bis` and returns when that has been heard.
-    virtual void AbspielenUndWarten(std::int64_t von, std::int64_t bis) = 0;
-    virtual void Stop() = 0;
-    virtual void Pause() = 0;
-    virtual void Suchen(std::int64_t ms) = 0;
-    virtual std::int64_t Position() = 0;
-    virtual std::int64_t Laenge() = 0;
-    // A whole file played through a device opened by its path (the saved block, a file to
-    // insert), and its end: stopped and closed, so that the file can be deleted or rewritten.
-    virtual void DateiAbspielen(const std::string& pfad) = 0;
-    virtual void DateiSchliessen(const std::string& pfad) = 0;
-};
-
-// The player over the program's media layer: TempMCI and paths as devices.
-class Medienspieler : public Editorspieler {
-  public:
-    void Oeffnen(const std::string& pfad) override;
-    void Schliessen() override;
-    void Abspielen(std::int64_t von, std::optional<std::int64_t> bis) override;
-    void AbspielenUndWarten(std::int64_t von, std::int64_t bis) override;
-    void Stop() override;
-    void Pause() override;
-    void Suchen(std::int64_t ms) override;
-    std::int64_t Position() override;
-    std::int64_t Laenge() override;
-    void DateiAbspielen(const std::string& pfad) override;
-    void DateiSchliessen(const std::string& pfad) override;
-};
 
 // What the window does for the editor.
 class Editoransicht {
@@ -69,7 +33,7 @@ std::string Editorzeit(std::int64_t sekunden);
 
 class Editorsteuerung {
   public:
-    Editorsteuerung(Editorspieler& spieler, Editoransicht& ansicht);
+    Editorsteuerung(Wiedergabemodell& wiedergabe, Editoransicht& ansicht);
 
     // Opening: no block, no insertion point, no markers, not paused; the player opens the
     // track. `sprungweite` is W of the settings (10 to 250).
@@ -143,7 +107,8 @@ class Editorsteuerung {
     void Neuladen();
     Ergebnis Ausfuehren(const std::function<Ergebnis()>& operation);
 
-    Editorspieler& spieler_;
+    // The window's playing, move by move.
+    Wiedergabemodell& spieler_;
     Editoransicht& ansicht_;
     std::filesystem::path spur_;
     std::filesystem::path ordner_;

@@ -6,7 +6,7 @@
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
 #include "fenster/tasten.h"
-#include "media/medien.h"
+#include "media/wartesignal.h"
 #include "processing/frmniveau.h"
 
 #include <QApplication>
@@ -36,8 +36,8 @@ QPushButton* Form2::Knopf(const char* name, const char* beschriftung, void (Form
     return knopf;
 }
 
-Form2::Form2(Hauptfenster& fenster, Editorspieler& spieler)
-    : Dialograhmen(fenster), spieler_(spieler), steuerung_(spieler, *this) {
+Form2::Form2(Hauptfenster& fenster, Spieler& spieler)
+    : Dialograhmen(fenster), wiedergabe_(spieler), steuerung_(wiedergabe_, *this) {
     setObjectName("Form2");
     setWindowTitle(QStringLiteral("Bearbeitung"));
     auto& s = steuerung_;
@@ -274,11 +274,7 @@ void Form2::Timer1Tick() {
     if (pfad.empty()) {
         return;
     }
-    auto position = MedienBefehl("status " + PfadImBefehl(pfad) + " position");
-    if (position.fehler == 0 && std::atoll(position.antwort.c_str()) >= 20001) {
-        MedienBefehl("close " + PfadImBefehl(pfad));
-        MedienBefehl("play " + PfadImBefehl(pfad));
-    }
+    Wartesignal(pfad).Erneuern();
 }
 
 bool Form2::TasteGedrueckt(int taste) {
@@ -426,7 +422,7 @@ void Form2::CmdBlockEinfuegenClick() {
     }
     std::string gewaehlt;
     {
-        Dateiwahl wahl(this, spieler_, ordner, spur.filename().string());
+        Dateiwahl wahl(this, wiedergabe_, ordner, spur.filename().string());
         wahl.exec();
         gewaehlt = wahl.GewaehlteDatei();
     }
@@ -541,8 +537,7 @@ void CmdBearbeitenClick(Hauptfenster& fenster) {
     // its name, not by its place in the list.
     const std::string gewaehlt = sitzung.gewaehlterDateiname;
     {
-        Medienspieler spieler;
-        Form2 editor(fenster, spieler);
+        Form2 editor(fenster, StandardSpieler());
         editor.exec();
     }
     fenster.ListeAktualisieren();

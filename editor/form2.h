@@ -19,8 +19,8 @@ namespace sonabel {
 class Form2 : public Dialograhmen, private Editoransicht {
     Q_OBJECT
   public:
-    // Opens the session's current file in `spieler`.
-    Form2(Hauptfenster& fenster, Editorspieler& spieler);
+    // Opens the session's current file, played through `spieler`.
+    Form2(Hauptfenster& fenster, Spieler& spieler);
     ~Form2() override;
 
     Editorsteuerung& Steuerung() { return steuerung_; }
@@ -99,7 +99,7 @@ class Form2 : public Dialograhmen, private Editoransicht {
     void CmdBlockEndeClick();
     void Timer1Tick();
 
-    Editorspieler& spieler_;
+    Wiedergabemodell wiedergabe_;
     Editorsteuerung steuerung_;
     std::map<int, QPushButton*> tasten_;
     bool geschlossen_ = false;

@@ -618,7 +618,8 @@ TEST(Form2, DateiwahlHoertVorUndGibtBeiAbbruchNichts) {
         DateiSchreiben(ordner.Pfad(name), "x");
     }
     FalscherSpieler spieler;
-    Dateiwahl wahl(nullptr, spieler, ordner.Wurzel(), "Track001.wav");
+    Wiedergabemodell wiedergabe(spieler);
+    Dateiwahl wahl(nullptr, wiedergabe, ordner.Wurzel(), "Track001.wav");
     ASSERT_EQ(wahl.LstDateien->count(), 2);
     EXPECT_EQ(wahl.GewaehlteDatei(), ordner.Pfad("block.wav").string());
     wahl.CmdWiedergabe->click();

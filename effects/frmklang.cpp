@@ -5,7 +5,6 @@
 #include "fenster/hauptfenster.h"
 #include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
-#include "media/medien.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -15,15 +14,6 @@
 #include <QVBoxLayout>
 
 namespace sonabel {
-
-namespace {
-
-// Commands to a device named by its file path; their results are not needed.
-void Senden(const std::string& verb, const std::string& pfad) {
-    MedienBefehl(verb + " " + PfadImBefehl(pfad));
-}
-
-} // namespace
 
 FrmKlang::FrmKlang(Hauptfenster& fenster)
     : Dialograhmen(fenster), LstKlang(new QListWidget(this)),
@@ -89,7 +79,7 @@ bool FrmKlang::eventFilter(QObject* objekt, QEvent* ereignis) {
     if (ereignis->type() == QEvent::KeyRelease &&
         static_cast<QKeyEvent*>(ereignis)->key() == Qt::Key_Space &&
         !static_cast<QKeyEvent*>(ereignis)->isAutoRepeat()) {
-        MedienSchliessen();
+        wiedergabe_.Schliessen();
     }
     return Dialograhmen::eventFilter(objekt, ereignis);
 }
@@ -102,9 +92,8 @@ void FrmKlang::CmdVorhoerenClick() {
     const Klangeffekt& effekt = Klangeffekte()[eintrag];
     const std::string vorschau = Vorhoerpfad();
     // The preview is about to be replaced: a replay and a preview still playing end first.
-    MedienSchliessen();
-    MedienStop();
-    Senden("close", vorschau);
+    wiedergabe_.Schliessen();
+    wiedergabe_.DateiSchliessen(vorschau);
 
     // A cancelled or empty answer counts as 0: a factor of 1, an echo without delay.
     double faktor = 0.0;
@@ -135,15 +124,14 @@ void FrmKlang::CmdVorhoerenClick() {
     }
     if (ergebnis.status == Status::Fertig) {
         // Heard at once, through the file's own device, not the main window's player.
-        Senden("open", vorschau);
-        Senden("play", vorschau);
+        wiedergabe_.DateiOeffnen(vorschau);
+        wiedergabe_.DateiAbspielen(vorschau);
     }
     LstKlang->setFocus();
 }
 
 void FrmKlang::CmdWiederholenClick() {
-    MedienOeffnen(Vorhoerpfad());
-    MedienAbspielen(0);
+    wiedergabe_.Abspielen(Vorhoerpfad());
 }
 
 void FrmKlang::CmdHilfeClick() {
@@ -159,10 +147,9 @@ void FrmKlang::reject() {
     fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
     // A preview or a replay still playing ends with the window.
     for (const std::string& pfad : {Vorhoerpfad(), fenster_.Zustand().aktuelleDatei}) {
-        Senden("stop", pfad);
-        Senden("close", pfad);
+        wiedergabe_.DateiSchliessen(pfad);
     }
-    MedienSchliessen();
+    wiedergabe_.Schliessen();
     Dialograhmen::reject();
 }
 

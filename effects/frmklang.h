@@ -2,6 +2,7 @@
 // The effects window "Klangfenster": the list of effects, a preview of the chosen effect on the
 // selected track (Enter), its replay, and back. Opened by the main window's "Kl&änge".
 #include "fenster/dialograhmen.h"
+#include "media/wiedergabemodell.h"
 
 class QListWidget;
 class QPushButton;
@@ -33,6 +34,7 @@ class FrmKlang : public Dialograhmen {
     std::string Vorhoerpfad() const;
 
     bool ersterFokus_ = false;
+    Wiedergabemodell wiedergabe_{StandardSpieler()};
 };
 
 // The main window's "Kl&änge": refused without a selected track; otherwise the effects window,

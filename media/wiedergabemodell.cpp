@@ -1,15 +1,32 @@
 #include "media/wiedergabemodell.h"
 
-#include "media/medien.h"
-
 #include <QTimer>
+
+#include <algorithm>
+#include <limits>
 
 namespace sonabel {
 
-Wiedergabemodell::Wiedergabemodell(Wiedergabehaken& haken, QObject* eltern)
-    : QObject(eltern), haken_(haken), takt_(new QTimer(this)) {
+namespace {
+
+Wiedergabehaken& OhneHaken() {
+    static Wiedergabehaken keine;
+    return keine;
+}
+
+std::string Bis(std::optional<std::int64_t> bis) {
+    return bis ? " to " + std::to_string(*bis) : std::string();
+}
+
+} // namespace
+
+Wiedergabemodell::Wiedergabemodell(Spieler& spieler, Wiedergabehaken& haken, QObject* eltern)
+    : QObject(eltern), spieler_(spieler), haken_(haken), takt_(new QTimer(this)) {
     connect(takt_, &QTimer::timeout, this, &Wiedergabemodell::Takt);
 }
+
+Wiedergabemodell::Wiedergabemodell(Spieler& spieler, QObject* eltern)
+    : Wiedergabemodell(spieler, OhneHaken(), eltern) {}
 
 void Wiedergabemodell::ZustandSetzen(Wiedergabezustand zustand) {
     if (zustand_ != zustand) {
@@ -18,14 +35,17 @@ void Wiedergabemodell::ZustandSetzen(Wiedergabezustand zustand) {
     }
 }
 
-void Wiedergabemodell::Abspielen(const std::string& datei, std::int32_t ab) {
+void Wiedergabemodell::Abspielen(const std::string& datei, std::int64_t ab) {
+    // From playing to playing the next file: the window hears of no change between them.
+    DateiSetzen(datei);
+    Spielen(ab);
+}
+
+void Wiedergabemodell::DateiSetzen(const std::string& datei) {
     datei_ = datei;
     fortsetzposition_ = 0;
     haken_.Spielerbefehl("open " + datei);
-    MedienOeffnen(datei);
-    haken_.Spielerbefehl("play " + std::to_string(ab));
-    MedienAbspielen(ab);
-    ZustandSetzen(Wiedergabezustand::Spielt);
+    spieler_.Oeffnen(datei);
 }
 
 void Wiedergabemodell::Pausieren() {
@@ -33,9 +53,9 @@ void Wiedergabemodell::Pausieren() {
         return;
     }
     haken_.Spielerbefehl("pause");
-    MedienPause();
+    spieler_.Pause();
     // Where the player stands once paused, what is still on its way to the listener included.
-    fortsetzposition_ = MedienPosition();
+    fortsetzposition_ = Position();
     ZustandSetzen(Wiedergabezustand::Pausiert);
 }
 
@@ -44,7 +64,7 @@ void Wiedergabemodell::Fortsetzen() {
         return;
     }
     haken_.Spielerbefehl("resume");
-    MedienFortsetzen();
+    spieler_.Fortsetzen();
     ZustandSetzen(Wiedergabezustand::Spielt);
 }
 
@@ -62,10 +82,13 @@ bool Wiedergabemodell::Umschalten() {
     return true;
 }
 
-void Wiedergabemodell::Springen(std::int32_t millisekunden) {
-    const std::int32_t ziel = MedienPosition() + millisekunden;
+void Wiedergabemodell::Springen(std::int64_t millisekunden) {
+    // The media layer counts in 32 bits: a jump far past either end stops at its limit.
+    const std::int64_t ziel = std::clamp<std::int64_t>(std::int64_t{Position()} + millisekunden,
+                                                       std::numeric_limits<std::int32_t>::min(),
+                                                       std::numeric_limits<std::int32_t>::max());
     haken_.Spielerbefehl("play " + std::to_string(ziel));
-    MedienAbspielen(ziel);
+    spieler_.Abspielen(ziel);
     if (zustand_ != Wiedergabezustand::Nichts) {
         ZustandSetzen(Wiedergabezustand::Spielt);
     }
@@ -73,13 +96,62 @@ void Wiedergabemodell::Springen(std::int32_t millisekunden) {
 
 void Wiedergabemodell::Stoppen() {
     haken_.Spielerbefehl("stop");
-    MedienStop();
-    MedienSchliessen();
+    spieler_.Stop();
+    spieler_.Schliessen();
     ZustandSetzen(Wiedergabezustand::Nichts);
 }
 
+void Wiedergabemodell::Schliessen() {
+    haken_.Spielerbefehl("close");
+    spieler_.Schliessen();
+    ZustandSetzen(Wiedergabezustand::Nichts);
+}
+
+void Wiedergabemodell::Oeffnen(const std::string& datei) {
+    DateiSetzen(datei);
+    ZustandSetzen(Wiedergabezustand::Nichts);
+}
+
+void Wiedergabemodell::Spielen(std::int64_t von, std::optional<std::int64_t> bis) {
+    haken_.Spielerbefehl("play " + std::to_string(von) + Bis(bis));
+    spieler_.Abspielen(von, bis);
+    ZustandSetzen(Wiedergabezustand::Spielt);
+}
+
+void Wiedergabemodell::SpielenUndWarten(std::int64_t von, std::int64_t bis) {
+    haken_.Spielerbefehl("play " + std::to_string(von) + Bis(bis) + " wait");
+    spieler_.AbspielenUndWarten(von, bis);
+    // Heard to its end: the player stands still at `bis`.
+    ZustandSetzen(Wiedergabezustand::Nichts);
+}
+
+void Wiedergabemodell::Anhalten() {
+    haken_.Spielerbefehl("stop");
+    spieler_.Stop();
+    ZustandSetzen(Wiedergabezustand::Nichts);
+}
+
+void Wiedergabemodell::Unterbrechen() {
+    haken_.Spielerbefehl("pause");
+    spieler_.Pause();
+    if (zustand_ == Wiedergabezustand::Spielt) {
+        ZustandSetzen(Wiedergabezustand::Pausiert);
+    }
+}
+
+void Wiedergabemodell::Suchen(std::int64_t ms) {
+    haken_.Spielerbefehl("seek " + std::to_string(ms));
+    spieler_.Suchen(ms);
+}
+
+std::int64_t Wiedergabemodell::Laenge() const {
+    return spieler_.Laenge();
+}
+
 std::int32_t Wiedergabemodell::Position() const {
-    return MedienPosition();
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(spieler_.Position(), std::numeric_limits<std::int32_t>::min(),
+                                 std::numeric_limits<std::int32_t>::max()));
 }
 
 void Wiedergabemodell::PositionstaktSetzen(int millisekunden) {
@@ -92,7 +164,7 @@ void Wiedergabemodell::PositionstaktSetzen(int millisekunden) {
 
 void Wiedergabemodell::Takt() {
     if (zustand_ == Wiedergabezustand::Spielt) {
-        haken_.PositionGeaendert(MedienPosition());
+        haken_.PositionGeaendert(Position());
     }
 }
 

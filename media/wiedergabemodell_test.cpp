@@ -2,6 +2,7 @@
 #include "media/medien.h"
 #include "media/medienschicht.h"
 #include "media/wiedergabemodell.h"
+#include "tests/falscher_spieler.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ struct Wiedergabe : ::testing::Test {
     std::string wav = ordner.Pfad("t.wav").string();
     TestKlangtreiber* treiber = nullptr;
     Mitschrift haken;
-    Wiedergabemodell modell{haken};
+    Wiedergabemodell modell{StandardSpieler(), haken};
 };
 
 TEST_F(Wiedergabe, PauseMerktDieStelleFortsetzenSpieltDortWeiterStopRaeumtAuf) {
@@ -78,6 +79,30 @@ TEST_F(Wiedergabe, UeberspringenGiltGenauEinmal) {
     EXPECT_TRUE(modell.Ueberspringen());
     EXPECT_TRUE(modell.UeberspringenVerbrauchen());
     EXPECT_FALSE(modell.UeberspringenVerbrauchen());
+}
+
+// Another file while one plays is no change the window hears of; a jump far past either end
+// stops at what the media layer can count; a stop with the file open ends the playing.
+TEST(WiedergabeSchritte, ZustandUndGrenzen) {
+    FalscherSpieler spieler;
+    Mitschrift haken;
+    Wiedergabemodell modell{spieler, haken};
+    modell.Abspielen("/s/a.wav");
+    modell.Abspielen("/s/b.wav", 300);
+    spieler.position = 2'000'000'000;
+    modell.Springen(600'000'000);
+    spieler.position = -2'000'000'000;
+    modell.Springen(-600'000'000);
+    modell.Anhalten();
+    modell.Spielen(5, 9);
+    modell.Unterbrechen();
+    EXPECT_EQ(spieler.befehle,
+              (std::vector<std::string>{"open a.wav", "play 0", "open b.wav", "play 300",
+                                        "play 2147483647", "play -2147483648", "stop",
+                                        "play 5 to 9", "pause"}));
+    EXPECT_EQ(haken.zustaende, (std::vector<Wiedergabezustand>{
+                                   Wiedergabezustand::Spielt, Wiedergabezustand::Nichts,
+                                   Wiedergabezustand::Spielt, Wiedergabezustand::Pausiert}));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include "fenster/hauptfenster.h"
 #include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
-#include "media/medien.h"
 #include "mixer/mischen.h"
 #include "processing/frmniveau.h"
 #include "sitzung/trackliste.h"
@@ -18,15 +17,10 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
-#include <limits>
 
 namespace sonabel {
 
 namespace {
-
-void Senden(const std::string& verb, const std::string& pfad) {
-    MedienBefehl(verb + " " + PfadImBefehl(pfad));
-}
 
 QListWidget* Auswahlliste(QWidget* eltern, const char* name, const QStringList& eintraege) {
     auto* liste = new QListWidget(eltern);
@@ -197,18 +191,17 @@ void mixer::TrackwahlLesen() {
 void mixer::MixerGeraeteSchliessen() {
     for (const std::string& name : {ersteName_, zweiteName_, std::string(Mischdateiname)}) {
         if (!name.empty()) {
-            Senden("stop", Pfad(name));
-            Senden("close", Pfad(name));
+            wiedergabe_.DateiSchliessen(Pfad(name));
         }
     }
-    MedienSchliessen();
+    wiedergabe_.Schliessen();
 }
 
 void mixer::LstDateienClick() {
     // A short confirmation sound for each track chosen.
     QListWidgetItem* eintrag = LstDateien->currentItem();
     if (eintrag && eintrag->isSelected()) {
-        Senden("play", Datendatei("doppel.wav"));
+        wiedergabe_.DateiAbspielen(Datendatei("doppel.wav"));
     }
     TrackwahlLesen();
 }
@@ -281,17 +274,12 @@ void mixer::CmdWiedergabeClick() {
         return;
     }
     // Played apart from the chosen tracks, which stay as they are.
-    wiedergabePfad_ = Pfad(LstDateien->currentItem()->text().toStdString());
-    MedienOeffnen(wiedergabePfad_);
-    MedienAbspielen(0);
+    wiedergabe_.Abspielen(Pfad(LstDateien->currentItem()->text().toStdString()));
 }
 
 void mixer::Spulen(int richtung) {
-    const std::int64_t ziel =
-        static_cast<std::int64_t>(MedienPosition()) +
-        richtung * std::int64_t{fenster_.Zustand().einstellungen.sprungweite} * 600;
-    MedienAbspielen(static_cast<std::int32_t>(std::clamp<std::int64_t>(
-        ziel, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max())));
+    wiedergabe_.Springen(richtung * std::int64_t{fenster_.Zustand().einstellungen.sprungweite} *
+                         600);
 }
 
 Mischauftrag mixer::Auftrag() const {
@@ -340,8 +328,7 @@ void mixer::CmdMischenClick() {
         return !beschaeftigt_ || beschaeftigt_->BlockFortschritt()(erledigt, gesamt);
     };
     anzeige.abspielen = [this](const std::filesystem::path& ergebnis) {
-        MedienOeffnen(ergebnis.string());
-        MedienAbspielen(0);
+        wiedergabe_.Abspielen(ergebnis.string());
         CmdMischen->setFocus();
     };
     anzeige.Mischen(Auftrag(), fenster_.Zustand().aufnahmeordner);

@@ -3,6 +3,7 @@
 // delays, how far the track that starts first is lowered, the level of either track, playback
 // with cue and review, and "Mischen/Vorhören", which writes gemischt.wav and plays it.
 #include "fenster/dialograhmen.h"
+#include "media/wiedergabemodell.h"
 
 #include <memory>
 #include <string>
@@ -64,7 +65,7 @@ class mixer : public Dialograhmen {
 
     std::string ersteName_, zweiteName_;
     int ersterIndex_ = -1, zweiterIndex_ = -1;
-    std::string wiedergabePfad_;
+    Wiedergabemodell wiedergabe_{StandardSpieler()};
     std::unique_ptr<Beschaeftigt> beschaeftigt_;
 };
 

@@ -4,6 +4,7 @@
 // the track folder, plays them at an adjustable speed, converts them back to WAV and deletes
 // them.
 #include "fenster/dialograhmen.h"
+#include "media/wiedergabemodell.h"
 #include "mp3/mp3wiedergabe.h"
 
 #include <string>
@@ -53,7 +54,8 @@ class MP3Fenster : public Dialograhmen {
     std::string GewaehlteDatei() const;
     std::string Pfad(const std::string& name) const;
 
-    Mp3Wiedergabe wiedergabe_;
+    Wiedergabemodell spieler_{StandardSpieler()};
+    Mp3Wiedergabe wiedergabe_{spieler_};
 };
 
 // The Click of CmdNachMp3: asks for the bit rate and whether all tracks are meant, then

@@ -1,6 +1,6 @@
 #include "mp3/mp3wiedergabe.h"
 
-#include "media/medien.h"
+#include "media/wiedergabemodell.h"
 
 namespace sonabel {
 
@@ -8,22 +8,23 @@ void Mp3Wiedergabe::Schliessen() {
     if (geraet_.empty()) {
         return;
     }
-    MedienBefehl("stop " + geraet_);
-    MedienBefehl("close " + geraet_);
+    wiedergabe_.DateiSchliessen(pfad_);
 }
 
 void Mp3Wiedergabe::Abspielen(const std::string& pfad) {
     Schliessen();
     geraet_.clear();
-    // A double quote in the name would end the quoted path inside the command.
+    pfad_.clear();
+    // A double quote in the name would end the quoted path.
     if (pfad.find('"') != std::string::npos) {
         return;
     }
+    pfad_ = pfad;
     geraet_ = "\"" + pfad + "\"";
-    MedienBefehl("open " + geraet_);
-    // The speed goes to the device before the first sample is heard, not just after it.
+    wiedergabe_.DateiOeffnen(pfad_);
+    // The speed goes to the player before the first sample is heard, not just after it.
     TempoSenden();
-    MedienBefehl("play " + geraet_);
+    wiedergabe_.DateiAbspielen(pfad_);
 }
 
 std::optional<std::string> Mp3Wiedergabe::Schneller() {
@@ -51,7 +52,7 @@ void Mp3Wiedergabe::TempoNormal() {
 
 void Mp3Wiedergabe::TempoSenden() {
     if (!geraet_.empty()) {
-        MedienBefehl("set " + geraet_ + " speed " + std::to_string(tempo_));
+        wiedergabe_.DateiTempo(pfad_, tempo_);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "fenster/hauptfenster.h"
 #include "fenster/hilfe.h"
 #include "fenster/meldungen.h"
-#include "media/medien.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -61,13 +60,13 @@ Balance::Balance(Hauptfenster& fenster)
 
 void Balance::done(int ergebnis) {
     // Ends a preview that is still playing.
-    MedienSchliessen();
+    wiedergabe_.Schliessen();
     Dialograhmen::done(ergebnis);
 }
 
 void Balance::CmdVorUndSpeiClick() {
     const Kanal kanal = LstKanal->currentRow() == 1 ? Kanal::Rechts : Kanal::Links;
-    MedienSchliessen();
+    wiedergabe_.Schliessen();
     Beschaeftigt beschaeftigt(fenster_, *this);
     // "Lautstärke auf 110 Prozent" gives 1.1: the entries run from 10 to 300 in steps of 10.
     const int prozent = (std::max(LstVolumen->currentRow(), 0) + 1) * 10;
@@ -78,8 +77,7 @@ void Balance::CmdVorUndSpeiClick() {
     if (ergebnis.status != Status::Fertig) {
         Meldung(this, QString::fromStdString(ergebnis.meldung));
     } else {
-        MedienOeffnen(spur);
-        MedienAbspielen(0);
+        wiedergabe_.Abspielen(spur);
     }
     LstVolumen->setFocus();
 }

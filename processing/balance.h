@@ -2,6 +2,7 @@
 // The window "Balance": makes one channel of the current track louder or quieter, rewrites the
 // track and plays it at once, so that the user hears the result and can take another step.
 #include "fenster/dialograhmen.h"
+#include "media/wiedergabemodell.h"
 #include "processing/verarbeitung.h"
 
 class QListWidget;
@@ -25,6 +26,7 @@ class Balance : public Dialograhmen {
 
   private:
     void CmdVorUndSpeiClick();
+    Wiedergabemodell wiedergabe_{StandardSpieler()};
 };
 
 } // namespace sonabel

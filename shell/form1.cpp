@@ -7,7 +7,6 @@
 #include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
 #include "fenster/tasten.h"
-#include "media/medien.h"
 #include "mixer/mixer.h"
 #include "mp3/mp3fenster.h"
 #include "processing/aktionen.h"
@@ -81,7 +80,7 @@ const Knopfregel* RegelVon(const QObject* objekt) {
 form1::form1(QWidget* eltern) : QWidget(eltern) {
     setObjectName("form1");
     setWindowTitle(QString::fromUtf8(Programmtitel));
-    wiedergabe_ = new Wiedergabemodell(*this, this);
+    wiedergabe_ = new Wiedergabemodell(StandardSpieler(), *this, this);
     KnoepfeAnlegen();
 
     aufnahme_ = new Aufnahmemodell(sitzung_, *this, this);
@@ -342,9 +341,8 @@ void form1::Protokoll(const std::string& befehl) {
 void form1::WiedergabeStoppen() {
     wiedergabe_->Stoppen();
     if (!sitzung_.aktuelleDatei.empty()) {
-        std::string pfad = PfadImBefehl(sitzung_.aktuelleDatei);
-        MedienBefehl("stop " + pfad);
-        MedienBefehl("close " + pfad);
+        // The track may also be playing through a player of its own, named by its path.
+        wiedergabe_->DateiSchliessen(sitzung_.aktuelleDatei);
     }
 }
 
@@ -795,7 +793,7 @@ void form1::Melden(const std::string& text, const std::string& titel) {
 void form1::closeEvent(QCloseEvent* ereignis) {
     // A take still running is saved onto its track; nothing recorded is lost by closing.
     aufnahme_->Beenden();
-    MedienSchliessen();
+    wiedergabe_->Schliessen();
     std::error_code fehler;
     if (!sitzung_.wartesignalPfad.empty()) {
         fs::remove(sitzung_.wartesignalPfad, fehler);

@@ -4,7 +4,6 @@
 #include "fenster/beschaeftigt.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
-#include "media/medien.h"
 #include "wav/kopfeditor.h"
 
 #include <QEvent>
@@ -116,8 +115,7 @@ bool kopfdaten::eventFilter(QObject* objekt, QEvent* ereignis) {
     if (ereignis->type() == QEvent::FocusIn) {
         const auto grund = static_cast<QFocusEvent*>(ereignis)->reason();
         if (grund != Qt::ActiveWindowFocusReason && grund != Qt::PopupFocusReason) {
-            MedienStop();
-            MedienSchliessen();
+            wiedergabe_.Stoppen();
         }
     }
     return Dialograhmen::eventFilter(objekt, ereignis);
@@ -126,12 +124,11 @@ bool kopfdaten::eventFilter(QObject* objekt, QEvent* ereignis) {
 void kopfdaten::CmdWiedergabeClick() {
     NeuenKopfSchreiben();
     // Heard at once, also when the new header was refused.
-    MedienOeffnen(Spur());
-    MedienAbspielen(0);
+    wiedergabe_.Abspielen(Spur());
 }
 
 void kopfdaten::NeuenKopfSchreiben() {
-    MedienSchliessen();
+    wiedergabe_.Schliessen();
     auto frequenz = FrequenzAusText(TxtFrequenz->text().toStdString());
     if (!frequenz) {
         Meldung(this, QString::fromUtf8(FrequenzMeldung));
@@ -155,8 +152,7 @@ void kopfdaten::NeuenKopfSchreiben() {
 }
 
 void kopfdaten::CmdVerwerfenClick() {
-    MedienStop();
-    MedienSchliessen();
+    wiedergabe_.Stoppen();
     auto ergebnis = AltkopfZurueckschreiben(Spur(), Altkopf());
     if (ergebnis.status != Kopfstatus::Fertig) {
         Meldung(this, Q(ergebnis.meldung), QStringLiteral("Information"));
@@ -165,8 +161,7 @@ void kopfdaten::CmdVerwerfenClick() {
 }
 
 void kopfdaten::reject() {
-    MedienStop();
-    MedienSchliessen();
+    wiedergabe_.Stoppen();
     Dialograhmen::reject();
 }
 

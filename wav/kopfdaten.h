@@ -3,6 +3,7 @@
 // the selected track's header claims are changed and heard at once; "Änderung verwerfen" puts
 // back the header the track had when the window opened.
 #include "fenster/dialograhmen.h"
+#include "media/wiedergabemodell.h"
 
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,7 @@ class kopfdaten : public Dialograhmen {
     std::string Altkopf() const;
 
     bool bereit_ = false;
+    Wiedergabemodell wiedergabe_{StandardSpieler()};
 };
 
 // The Click of CmdKopfdaten: opens the header editor on the selected track, then rebuilds the
