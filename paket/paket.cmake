@@ -21,10 +21,6 @@ add_custom_command(OUTPUT ${locale_ordner}/de_DE.UTF-8/LC_CTYPE
     COMMAND ${LOCALEDEF} -i de_DE -f UTF-8 ${locale_ordner}/de_DE.UTF-8
     COMMENT "Deutsche Locale für help2man")
 
-set(handbuch_sonabel "WAV-Aufnahmen mit der Tastatur aufnehmen, abspielen und bearbeiten")
-set(handbuch_sonabel-cli "die Bearbeitungen ganzer Tracks für Skripte")
-set(handbuch_pegelwart "misst den Aufnahmepegel für sonabel")
-set(handbuch_sonabel-medien "führt Medienbefehle von Hand aus")
 set(handbuchseiten)
 foreach(programm sonabel sonabel-cli pegelwart sonabel-medien)
     set(seite ${paket}/man/${programm}.1)
@@ -33,7 +29,7 @@ foreach(programm sonabel sonabel-cli pegelwart sonabel-medien)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${paket}/man
         COMMAND ${CMAKE_COMMAND} -E env LOCPATH=${locale_ordner}
             ${HELP2MAN} --locale=de_DE.UTF-8 --no-info --section=1
-            --version-string=${PROJECT_VERSION} "--name=${handbuch_${programm}}"
+            --version-string=${PROJECT_VERSION}
             --include=${einschub} --output=${seite} $<TARGET_FILE:${programm}>
         COMMAND ${GZIP} -9nf ${seite}
         DEPENDS ${programm} ${einschub} ${locale_ordner}/de_DE.UTF-8/LC_CTYPE

@@ -26,6 +26,9 @@ for programm in sonabel sonabel-cli pegelwart sonabel-medien; do
         grep -q "^\.SH \"\?$titel" <<<"$seite" || falsch "$programm(1) ohne $titel"
     done
     grep -q "Rückgabewert" <<<"$seite" || falsch "$programm(1) ohne Rückgabewert"
+    grep -q "Handbuchseite für" <<<"$seite" && falsch "$programm(1) ohne eigene Bezeichnung"
+    # Text given twice through an 8-bit encoding ("fÃ¼r" for "für").
+    grep -q "Ã" <<<"$seite" && falsch "$programm(1) doppelt kodiert: $(grep "Ã" <<<"$seite")"
 done
 
 # Completion: what bash offers after "sonabel-cli PREFIX<Tab>".
