@@ -12,6 +12,8 @@ trap 'scripts/klangserver.sh stop build/klangserver' EXIT
 set +e
 ( . build/klangserver/umgebung && ctest --test-dir build --output-on-failure -j "$jobs" )
 status=$?
+# The Debian package, made from this build, unpacked into a throw-away root and run there.
+scripts/paket.sh pruefen build || status=1
 # What the screen reader gets: the main window on a virtual screen with the accessibility bus,
 # and Orca itself.
 ( . build/klangserver/umgebung && scripts/zugang.sh alle build ) || status=1

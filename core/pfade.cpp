@@ -39,6 +39,14 @@ std::string Datendatei(const std::string& name) {
     if (fs::exists(hier, fehler)) {
         return hier;
     }
+#ifdef SONABEL_DATENORDNER_RELATIV
+    // The installed layout seen from the program's own folder (bin/../share/sonabel/): found
+    // also when the installed tree was moved or unpacked somewhere else.
+    std::string daneben = Programmordner() + SONABEL_DATENORDNER_RELATIV + name;
+    if (fs::exists(daneben, fehler)) {
+        return daneben;
+    }
+#endif
 #ifdef SONABEL_DATENORDNER
     std::string installiert = std::string(SONABEL_DATENORDNER) + name;
     if (fs::exists(installiert, fehler)) {

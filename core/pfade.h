@@ -8,9 +8,10 @@ namespace sonabel {
 // Folder of the running executable, with a trailing '/'.
 std::string Programmordner();
 
-// A shipped data file (help, start info, sounds): the program folder first, then the
-// installed data folder share/sonabel/. Returns the program folder's path when neither has it,
-// so that messages name the place where the file was expected.
+// A shipped data file (help, start info, sounds): the program folder first (the build
+// folder), then share/sonabel/ beside the program's bin/ folder (an installed or unpacked
+// tree), then the installed data folder compiled in. Returns the program folder's path when
+// none has it, so that messages name the place where the file was expected.
 std::string Datendatei(const std::string& name);
 
 // A helper program built with sonabel (pegelwart, SBbeep, sonabel-medien): the program folder.

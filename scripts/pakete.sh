@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs with apt-get whatever the build, the program or the tests need and is missing.
-# Usage: scripts/pakete.sh [programm|test]
+# Usage: scripts/pakete.sh [programm|paket|test]
 set -euo pipefail
 art=${1:-programm}
 pakete=(build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev
     portaudio19-dev libasound2-dev libmpg123-dev libsndfile1-dev libsoxr-dev lame)
+# The Debian package: its manual pages (help2man under a German locale), its checks.
+if [ "$art" = paket ] || [ "$art" = test ]; then
+    pakete+=(dpkg-dev help2man locales appstream desktop-file-utils)
+fi
 if [ "$art" = test ]; then
     pakete+=(googletest libgtest-dev sox
         pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio-utils libasound2-plugins dbus

@@ -9,8 +9,41 @@
 #include <QTranslator>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The manual page is made from this text at build time.
+constexpr const char* Hilfetext =
+    "Aufruf: sonabel [DATEI]\n"
+    "\n"
+    "Nimmt WAV-Dateien auf, spielt sie ab und bearbeitet sie, ganz mit der Tastatur und so,\n"
+    "dass ein Bildschirmleser wie Orca jedes Fenster vorliest. Alt+H gibt die Hilfe zu dem\n"
+    "Element, das den Fokus hat.\n"
+    "\n"
+    "Mit DATEI ist der Ordner dieser Datei in dieser Sitzung der Trackordner; eine MP3-Datei\n"
+    "wird im MP3-Fenster gewählt und abgespielt, sobald dessen Liste den Fokus hat.\n"
+    "\n"
+    "Optionen:\n"
+    "  --help     zeigt diese Hilfe und endet\n"
+    "  --version  zeigt die Version und endet\n"
+    "\n"
+    "Die Einstellungen stehen in ~/.config/sonabel/ (oder $XDG_CONFIG_HOME/sonabel/).\n"
+    "\n"
+    "Rückgabewert: 0 nach dem Schließen des Fensters, 1 wenn Sonabel nicht starten konnte.\n";
+
+} // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window or sound device is opened, also without a display.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(Hilfetext, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("sonabel " SONABEL_VERSION);
+        return 0;
+    }
     QApplication app(argc, argv);
     // German buttons in message and input boxes ("Ja", "Nein", "Abbrechen").
     QTranslator qtDeutsch;
