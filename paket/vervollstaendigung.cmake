@@ -1,5 +1,6 @@
 # Writes the bash completion of a program from its --help: every word that starts a line
-# indented by exactly two spaces (the command and option lines) is offered as the first
+# indented by exactly two spaces and beginning with a letter or a dash (the command and option
+# lines, not the exit codes) is offered as the first
 # argument; after it, bash completes file names.
 #   cmake -DPROGRAMM=path/to/sonabel-cli -DAUSGABE=out -P vervollstaendigung.cmake
 execute_process(COMMAND ${PROGRAMM} --help OUTPUT_VARIABLE hilfe RESULT_VARIABLE status)
@@ -11,7 +12,7 @@ string(REPLACE ";" "," hilfe "${hilfe}")
 string(REPLACE "\n" ";" zeilen "${hilfe}")
 set(woerter)
 foreach(zeile IN LISTS zeilen)
-    if(zeile MATCHES "^  ([-a-z0-9]+)( |$)" AND NOT CMAKE_MATCH_1 STREQUAL name)
+    if(zeile MATCHES "^  ([-a-z][-a-z0-9]*)( |$)" AND NOT CMAKE_MATCH_1 STREQUAL name)
         list(APPEND woerter ${CMAKE_MATCH_1})
     endif()
 endforeach()
