@@ -1,7 +1,7 @@
 # Writes the bash completion of a program from its --help: every word that starts a line
 # indented by exactly two spaces and beginning with a letter or a dash (the command and option
-# lines, not the exit codes) is offered as the first
-# argument; after it, bash completes file names.
+# lines, not the exit codes) is offered as the first argument; after it, bash completes file
+# names.
 #   cmake -DPROGRAMM=path/to/sonabel-cli -DAUSGABE=out -P vervollstaendigung.cmake
 execute_process(COMMAND ${PROGRAMM} --help OUTPUT_VARIABLE hilfe RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
