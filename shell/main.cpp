@@ -8,9 +8,12 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit fails like one on a full disk and is reported as such.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     // German buttons in message and input boxes ("Ja", "Nein", "Abbrechen").
     QTranslator qtDeutsch;
