@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <sstream>
+#include <sys/resource.h>
 #include <thread>
 
 #include <QCoreApplication>
@@ -284,7 +287,8 @@ TEST(SonabelCli, GesperrteSpurWirdAbgewiesenUndBleibtUnveraendert) {
         ASSERT_TRUE(sperre.Gehalten());
         for (const QStringList& argumente :
              {QStringList{"volumen", Q(spur)}, QStringList{"niveau", Q(spur), "50"},
-              QStringList{"zusammenfassen", Q(ordner.Wurzel())}}) {
+              QStringList{"zusammenfassen", Q(ordner.Wurzel())},
+              QStringList{"kopf", Q(spur), "22050", "16", "2"}}) {
             auto lauf = Starten(argumente);
             EXPECT_EQ(lauf.status, 1) << argumente.join(' ').toStdString();
             EXPECT_EQ(lauf.fehler, "Die Datei wird gerade von einem anderen Vorgang bearbeitet.\n");
@@ -334,6 +338,104 @@ TEST(SonabelCli, ZweiVorgaengeZugleichMischenNie) {
         }
         EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
     }
+}
+
+// A split refuses, before it writes anything, when an older part it would delete is read-only
+// or a folder holds the name of one of its parts: no mixed set of old and new parts.
+TEST(SonabelCli, ZerlegenLaesstUnersetzbareTeileUnberuehrt) {
+    std::vector<std::int16_t> werte;
+    for (int stueck = 0; stueck < 3; ++stueck) {
+        auto ton = Sinus(100000, 2, 300 + 100 * stueck, 9000);
+        werte.insert(werte.end(), ton.begin(), ton.end());
+        werte.resize(werte.size() + 32000 * 8, 0);
+    }
+    struct Fall {
+        const char* was;
+        std::vector<int> alteTeile;
+        int schreibgeschuetzt; // the number of a read-only old part, or 0
+        int ordnerTeil;        // the number of a part whose name a folder holds, or 0
+        std::string fehler;
+    };
+    const Fall faelle[] = {
+        {"schreibgeschützt",
+         {1, 2, 4, 5},
+         5,
+         0,
+         "Die Datei t0000005.wav ist schreibgeschützt und wird nicht verändert.\n"},
+        {"Ordner",
+         {1, 2, 4, 5},
+         0,
+         3,
+         "Die Datei t0000003.wav konnte nicht gelesen oder geschrieben werden.\nEs wurde nichts "
+         "verändert.\n"},
+    };
+    for (const auto& fall : faelle) {
+        for (const QString befehl : {"zerlegen", "pausenschnitt"}) {
+            SCOPED_TRACE(std::string(fall.was) + " " + befehl.toStdString());
+            TestOrdner ordner;
+            const auto spur = ordner.Pfad("Track001.wav");
+            WavSchreiben(spur, werte);
+            for (int teil : fall.alteTeile) {
+                WavSchreiben(Teildateiname(ordner.Wurzel(), teil),
+                             std::vector<std::int16_t>(10, static_cast<std::int16_t>(teil)));
+            }
+            if (fall.schreibgeschuetzt) {
+                fs::permissions(Teildateiname(ordner.Wurzel(), fall.schreibgeschuetzt),
+                                fs::perms::owner_read | fs::perms::group_read |
+                                    fs::perms::others_read);
+            }
+            if (fall.ordnerTeil) {
+                fs::create_directory(Teildateiname(ordner.Wurzel(), fall.ordnerTeil));
+            }
+            std::map<std::string, std::string> vorher;
+            for (const auto& name : ordner.Dateien()) {
+                if (!fs::is_directory(ordner.Pfad(name))) {
+                    vorher[name] = DateiLesen(ordner.Pfad(name));
+                }
+            }
+            const auto dateien = ordner.Dateien();
+            auto lauf = befehl == "zerlegen" ? Starten({befehl, Q(spur), "2000", "4000"})
+                                             : Starten({befehl, Q(spur), "500", "1"});
+            EXPECT_EQ(lauf.status, 1);
+            EXPECT_EQ(lauf.fehler, fall.fehler);
+            EXPECT_EQ(ordner.Dateien(), dateien);
+            for (const auto& [name, inhalt] : vorher) {
+                EXPECT_EQ(DateiLesen(ordner.Pfad(name)), inhalt) << name;
+            }
+        }
+    }
+}
+
+// A write past the file-size limit fails like one on a full disk: the command reports it and
+// changes nothing, instead of being ended by the system without a word.
+TEST(SonabelCli, DateigroessengrenzeWieVolleFestplatte) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, Sinus(200000, 2, 440, 9000));
+    const std::string vorher = DateiLesen(spur);
+    const QStringList aufrufe[] = {
+        {"volumen", Q(spur)}, {"block-loeschen", Q(spur), "0", "100"}, {"effekt", Q(spur), "6"}};
+    for (const auto& aufruf : aufrufe) {
+        QProcess prozess;
+        prozess.setChildProcessModifier([] {
+            struct sigaction standard {};
+            standard.sa_handler = SIG_DFL;
+            ::sigaction(SIGXFSZ, &standard, nullptr);
+            rlimit grenze{100000, 100000};
+            ::setrlimit(RLIMIT_FSIZE, &grenze);
+        });
+        prozess.start(QCoreApplication::applicationDirPath() + "/sonabel-cli", aufruf);
+        ASSERT_TRUE(prozess.waitForFinished(60000));
+        const std::string fehler = prozess.readAllStandardError().toStdString();
+        EXPECT_EQ(prozess.exitStatus(), QProcess::NormalExit) << aufruf[0].toStdString();
+        EXPECT_EQ(prozess.exitCode(), 1) << aufruf[0].toStdString();
+        EXPECT_NE(fehler.find("konnte nicht gelesen oder geschrieben werden.\nEs wurde nichts "
+                              "verändert.\n"),
+                  std::string::npos)
+            << aufruf[0].toStdString() << ": " << fehler;
+    }
+    EXPECT_EQ(DateiLesen(spur), vorher);
+    EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
 }
 
 // Kills sonabel-cli at random moments of each operation on a generated track: every file is

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,35 @@ std::optional<std::vector<std::int64_t>> Zeiten(Argumente a, std::size_t ab) {
     return zeiten;
 }
 
+// The end of the track in milliseconds, rounded up, so that it reaches its last byte.
+std::int64_t EndeMs(const Spurformat& format) {
+    const std::int64_t proSekunde = format.BytesProSekunde();
+    return (format.datenLaenge / proSekunde) * 1000 +
+           ((format.datenLaenge % proSekunde) * 1000 + proSekunde - 1) / proSekunde;
+}
+
+// True when `zeiten` all lie within the track (or it is no track the editor can change, which
+// the operation refuses itself); else false after naming the first time past its end and the
+// track's length.
+bool ImTrack(const fs::path& spur, std::span<const std::int64_t> zeiten) {
+    auto format = SpurformatLesen(spur);
+    if (!format) {
+        return true;
+    }
+    const std::int64_t ende = EndeMs(*format);
+    for (std::int64_t ms : zeiten) {
+        if (ms > ende) {
+            std::fprintf(
+                stderr,
+                "Die Zeit %lld ms liegt hinter dem Ende von %s; der Track ist %lld ms lang.\n",
+                static_cast<long long>(ms), spur.filename().string().c_str(),
+                static_cast<long long>(ende));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int BlockSpeichern(Argumente a) {
@@ -61,6 +91,9 @@ int BlockSpeichern(Argumente a) {
         return Aufruffehler;
     }
     const auto s = Spur(a[0]);
+    if (!ImTrack(s.spur, *z)) {
+        return Fehlschlag;
+    }
     return Melden(sonabel::BlockSpeichern(s.spur, s.blockdatei, (*z)[0], (*z)[1]));
 }
 
@@ -69,7 +102,11 @@ int BlockLoeschen(Argumente a) {
     if (!z) {
         return Aufruffehler;
     }
-    return Melden(sonabel::BlockLoeschen(Spur(a[0]).spur, (*z)[0], (*z)[1]));
+    const auto s = Spur(a[0]);
+    if (!ImTrack(s.spur, *z)) {
+        return Fehlschlag;
+    }
+    return Melden(sonabel::BlockLoeschen(s.spur, (*z)[0], (*z)[1]));
 }
 
 int BlockTauschen(Argumente a) {
@@ -78,6 +115,9 @@ int BlockTauschen(Argumente a) {
         return Aufruffehler;
     }
     const auto s = Spur(a[0]);
+    if (!ImTrack(s.spur, *z)) {
+        return Fehlschlag;
+    }
     return Melden(sonabel::BlockTauschen(s.spur, s.blockdatei, (*z)[0]));
 }
 
@@ -86,7 +126,11 @@ int Einfuegen(Argumente a) {
     if (!bei) {
         return Aufruffehler;
     }
-    return Melden(DateiEinfuegen(Spur(a[0]).spur, *bei, fs::path(std::string(a[2]))));
+    const auto s = Spur(a[0]);
+    if (!ImTrack(s.spur, {&*bei, 1})) {
+        return Fehlschlag;
+    }
+    return Melden(DateiEinfuegen(s.spur, *bei, fs::path(std::string(a[2]))));
 }
 
 int Stille(Argumente a) {
@@ -97,7 +141,11 @@ int Stille(Argumente a) {
     if ((*z)[1] < 1 || (*z)[1] > 32000) {
         return Aufruf(StilleBereich);
     }
-    return Melden(StilleEinfuegen(Spur(a[0]).spur, (*z)[0], (*z)[1]));
+    const auto s = Spur(a[0]);
+    if (!ImTrack(s.spur, {z->data(), 1})) {
+        return Fehlschlag;
+    }
+    return Melden(StilleEinfuegen(s.spur, (*z)[0], (*z)[1]));
 }
 
 int Entknacken(Argumente a) {
@@ -105,7 +153,11 @@ int Entknacken(Argumente a) {
     if (!bei) {
         return Aufruffehler;
     }
-    return Melden(sonabel::Entknacken(Spur(a[0]).spur, *bei));
+    const auto s = Spur(a[0]);
+    if (!ImTrack(s.spur, {&*bei, 1})) {
+        return Fehlschlag;
+    }
+    return Melden(sonabel::Entknacken(s.spur, *bei));
 }
 
 // The markers as the editor keeps them.
@@ -119,6 +171,9 @@ int Zerlegen(Argumente a) {
     if (!format) {
         return Melden(
             AnMarkenZerlegen(s.spur, s.ordner, {})); // refuses the missing or foreign file
+    }
+    if (!ImTrack(s.spur, *z)) {
+        return Fehlschlag;
     }
     Markenliste marken;
     for (std::int64_t ms : *z) {

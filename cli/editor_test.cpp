@@ -90,8 +90,8 @@ TEST(EditorCli, BearbeitetWieDerEditor) {
     Entknacken(gleich, 1700);
     EXPECT_EQ(DateiLesen(spur), DateiLesen(gleich));
 
-    // Unsorted, a duplicate and a marker behind the end: three parts.
-    lauf = Starten({"zerlegen", Q(spur), "3000", "1000", "3000", "99000"});
+    // Unsorted and a duplicate: three parts.
+    lauf = Starten({"zerlegen", Q(spur), "3000", "1000", "3000"});
     EXPECT_EQ(lauf.status, 0);
     EXPECT_EQ(lauf.ausgabe, "Die Wave-Datei wurde in 3 einzelne Dateien zerlegt!\n");
     EXPECT_EQ(Daten(ordner.Pfad("t0000001.wav")) + Daten(ordner.Pfad("t0000002.wav")) +
@@ -123,14 +123,37 @@ TEST(EditorCli, AblehnungenEndenMitEins) {
         {marken,
          "Es können höchstens 128 Marken gesetzt werden!\nDiese Marke wurde nicht gesetzt.\n"},
     };
+    // A time past the end, however large, is refused naming the track's length: no edit at a
+    // place the time wrapped around to.
+    const std::string ende = " ms liegt hinter dem Ende von Track001.wav; der Track ist 1000 ms "
+                             "lang.\n";
+    const Fall spaet[] = {
+        {{"block-loeschen", Q(spur), "0", "418293516420648"}, "Die Zeit 418293516420648" + ende},
+        {{"block-speichern", Q(spur), "0", "1001"}, "Die Zeit 1001" + ende},
+        {{"block-tauschen", Q(spur), "9223372036854775807"}, "Die Zeit 9223372036854775807" + ende},
+        {{"einfuegen", Q(spur), "1001", Q(spur)}, "Die Zeit 1001" + ende},
+        {{"stille", Q(spur), "92233720368547758", "1"}, "Die Zeit 92233720368547758" + ende},
+        {{"entknacken", Q(spur), "1500"}, "Die Zeit 1500" + ende},
+        {{"zerlegen", Q(spur), "500", "99000"}, "Die Zeit 99000" + ende},
+    };
     const std::string vorher = DateiLesen(spur);
     for (const auto& fall : faelle) {
         auto lauf = Starten(fall.argumente);
         EXPECT_EQ(lauf.status, 1) << fall.argumente.join(' ').toStdString();
         EXPECT_EQ(lauf.fehler, fall.fehler);
     }
+    for (const auto& fall : spaet) {
+        auto lauf = Starten(fall.argumente);
+        EXPECT_EQ(lauf.status, 1) << fall.argumente.join(' ').toStdString();
+        EXPECT_EQ(lauf.fehler, fall.fehler);
+    }
     EXPECT_EQ(DateiLesen(spur), vorher);
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "zwoelf.wav"}));
+    // The end itself is a time of the track: silence goes behind the last sample.
+    auto lauf = Starten({"stille", Q(spur), "1000", "1"});
+    EXPECT_EQ(lauf.status, 0) << lauf.fehler;
+    EXPECT_EQ(DateiLesen(spur).substr(0, vorher.size()).substr(44), vorher.substr(44));
+    EXPECT_EQ(DateiLesen(spur).size(), vorher.size() + 176400);
 }
 
 } // namespace

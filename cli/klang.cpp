@@ -10,6 +10,10 @@ namespace sonabel::cli {
 
 namespace fs = std::filesystem;
 
+namespace {
+constexpr double GroessterFaktor = 32768.0;
+} // namespace
+
 int Effekt(Argumente a) {
     auto nummer = Gelesen<int>(a[1]);
     if (!nummer || *nummer < 0 || *nummer >= AnzahlKlangeffekte || *nummer == EchoEintrag) {
@@ -17,9 +21,12 @@ int Effekt(Argumente a) {
     }
     double faktor = 0.0;
     if (a.size() == 3) {
+        // Beyond ±32768 both distortions give what they give at it: every sample overdriven,
+        // none or all silenced. Neither "nan" nor "inf" is a factor.
         auto gelesen = Gelesen<double>(a[2]);
-        if (!gelesen) {
-            return Aufruf("FAKTOR muss eine Zahl sein, zum Beispiel 2 oder 0.5.");
+        if (!gelesen || !(*gelesen >= -GroessterFaktor && *gelesen <= GroessterFaktor)) {
+            return Aufruf("FAKTOR muss eine Zahl von -32768 bis 32768 sein, zum Beispiel 2 oder "
+                          "0.5.");
         }
         faktor = *gelesen;
     }
@@ -28,9 +35,10 @@ int Effekt(Argumente a) {
 }
 
 int Echo(Argumente a) {
+    // The longest echo depends on the track's byte rate; the operation names it.
     auto millisekunden = Gelesen<std::int64_t>(a[1]);
-    if (!millisekunden) {
-        return Aufruf("MS muss eine ganze Zahl sein.");
+    if (!millisekunden || *millisekunden < 0) {
+        return Aufruf("MS muss eine ganze Zahl ab 0 sein.");
     }
     const fs::path datei{std::string(a[0])};
     return Melden(EchoErzeugen(datei, fs::absolute(datei).parent_path(), *millisekunden));

@@ -25,8 +25,14 @@ TEST(KlangCli, FalscherAufrufEndetMitZwei) {
                                   {"effekt", t, "zwei"},
                                   {"effekt", t, "10", "stark"},
                                   {"effekt", t, "10", "2", "3"},
+                                  {"effekt", t, "10", "nan"},
+                                  {"effekt", t, "11", "inf"},
+                                  {"effekt", t, "10", "1e308"},
+                                  {"effekt", t, "11", "-1e308"},
+                                  {"effekt", t, "10", "32769"},
                                   {"echo", t},
                                   {"echo", t, "1.5"},
+                                  {"echo", t, "-500"},
                                   {"mischen", t, t, "0", "0"},
                                   {"mischen", t, t, "0", "30001", "keine"},
                                   {"mischen", t, t, "-1", "0", "keine"},
@@ -65,6 +71,14 @@ TEST(KlangCli, SchreibtVorhoerdateiUndMischungInDenOrdnerDerErstenDatei) {
     lauf = Starten({"echo", Q(spur), "0"});
     EXPECT_EQ(lauf.status, 0);
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("vorhören.wav"))[3], -200);
+    // A delay whose bytes overflow a 64-bit product is refused like any too long one.
+    const std::string vorschau = DateiLesen(ordner.Pfad("vorhören.wav"));
+    for (const char* ms : {"12201612", "99999999999999999", "9223372036854775807"}) {
+        lauf = Starten({"echo", Q(spur), ms});
+        EXPECT_EQ(lauf.status, 1) << ms;
+        EXPECT_EQ(lauf.fehler, "Das Echo darf höchstens 12201611 Millisekunden lang sein!\n");
+    }
+    EXPECT_EQ(DateiLesen(ordner.Pfad("vorhören.wav")), vorschau);
 
     TestOrdner anderer;
     const auto zweite = anderer.Pfad("b.wav");

@@ -2,6 +2,7 @@
 #include "mp3/mp3.h"
 #include "cli/handler.h"
 #include "core/pfade.h"
+#include "core/text.h"
 
 #include <filesystem>
 #include <string>
@@ -26,6 +27,10 @@ int Mp3(Argumente a) {
 }
 
 int Wav(Argumente a) {
+    // Anything else would become a WAV named after it with ".wav" added (X.wav.wav).
+    if (!Klein(a[0]).ends_with(".mp3")) {
+        return Aufruf("DATEI.mp3 muss auf .mp3 enden: " + std::string(a[0]));
+    }
     return Melden(Mp3Dekodieren(std::string(a[0]), LameProgramm(Programmordner())));
 }
 

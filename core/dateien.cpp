@@ -167,7 +167,10 @@ SichereErsetzung::SichereErsetzung(fs::path ziel, fs::path) : ziel_(std::move(zi
         return;
     }
     struct stat alt {};
-    if (::fstatat(ordnerFd_, zielname_.c_str(), &alt, 0) == 0 && S_ISREG(alt.st_mode)) {
+    // A link at the target's name is replaced, never followed: what it points to, whoever
+    // planted it, gives the new file neither its owner nor its mode, nor a refusal.
+    if (::fstatat(ordnerFd_, zielname_.c_str(), &alt, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(alt.st_mode)) {
         // The owner's write bit says whether the user wants the file changed; root could
         // write it anyway, so the permission check of the system does not tell.
         if ((alt.st_mode & S_IWUSR) == 0) {
@@ -175,6 +178,9 @@ SichereErsetzung::SichereErsetzung(fs::path ziel, fs::path) : ziel_(std::move(zi
             return;
         }
         zielVorhanden_ = true;
+        // A second name of someone else's file (a hard link planted in a shared folder) does not
+        // hand over its owner and mode either.
+        attributeErben_ = alt.st_nlink == 1;
         modus_ = alt.st_mode & 07777;
         besitzer_ = alt.st_uid;
         gruppe_ = alt.st_gid;
@@ -227,7 +233,7 @@ bool SichereErsetzung::Bereitstellen() {
     if (erledigt_ || fd_ < 0) {
         return false;
     }
-    if (zielVorhanden_) {
+    if (attributeErben_) {
         // The owner first: changing it clears the set-id bits that the mode then restores.
         if (::fchown(fd_, besitzer_, gruppe_) != 0) {
             [[maybe_unused]] int nurGruppe = ::fchown(fd_, static_cast<uid_t>(-1), gruppe_);

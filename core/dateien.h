@@ -78,6 +78,7 @@ class SichereErsetzung {
     int fd_ = -1;
     bool unbenannt_ = false;
     bool zielVorhanden_ = false;
+    bool attributeErben_ = false; // the new file takes the old one's owner and mode
     mode_t modus_ = 0;
     uid_t besitzer_ = 0;
     gid_t gruppe_ = 0;

@@ -111,6 +111,38 @@ TEST_P(Ersetzungsart, FolgtKeinemGelegtenLinkUndErsetztEinenLinkAlsZiel) {
     EXPECT_FALSE(fs::is_symlink(ordner.Pfad("Track001.wav")));
 }
 
+// A link planted at the target's name in a shared folder, to someone else's world-writable
+// file: the new file is the writer's own with the usual mode, and the other file stays.
+TEST_P(Ersetzungsart, GelegterLinkGibtWederBesitzerNochModusWeiter) {
+    const mode_t maske = ::umask(022);
+    for (bool hart : {false, true}) {
+        SCOPED_TRACE(hart ? "harter Link" : "symbolischer Link");
+        TestOrdner ordner;
+        auto fremd = ordner.Pfad("fremd.wav");
+        DateiSchreiben(fremd, "fremd");
+        ::chmod(fremd.c_str(), 0666);
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(fremd.c_str(), 4321, 4322), 0);
+        }
+        auto ziel = ordner.Pfad("gemischt.wav");
+        if (hart) {
+            fs::create_hard_link(fremd, ziel);
+        } else {
+            fs::create_symlink(fremd, ziel);
+        }
+        ASSERT_TRUE(DateiErsetzen(ziel, "neu"));
+        EXPECT_EQ(DateiLesen(ziel), "neu");
+        EXPECT_EQ(DateiLesen(fremd), "fremd");
+        struct stat st {};
+        ASSERT_EQ(::lstat(ziel.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+        EXPECT_EQ(st.st_uid, ::geteuid());
+        EXPECT_EQ(st.st_gid, ::getegid());
+    }
+    ::umask(maske);
+}
+
 TEST(SichereErsetzung, MehrereDateienErstBereitstellenDannInEinemZugEinsetzen) {
     TestOrdner ordner;
     SichereErsetzung a(ordner.Pfad("t0000001.wav"));

@@ -213,6 +213,13 @@ std::int64_t DatenOffset(const Spurformat& format, std::int64_t ms) {
     if (ms <= 0) {
         return 0;
     }
+    // From this time on, every offset lies past the data; checked first, so that ms x rate
+    // cannot overflow for any time a caller passes.
+    const std::int64_t dahinter =
+        (format.datenLaenge / format.Rahmen() + 1) * 1000 / format.samplesProSekunde + 1;
+    if (ms >= dahinter) {
+        return format.datenLaenge;
+    }
     const std::int64_t rahmen = ms * format.samplesProSekunde / 1000;
     return std::min(rahmen * format.Rahmen(), format.datenLaenge);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <future>
 
 namespace sonabel {
@@ -57,6 +59,24 @@ TEST(Editorpositionen, ZeitWirdZuGanzenRahmenNachDemKopf) {
     }
     // Limited to the data length.
     EXPECT_EQ(DatenOffset(Format({16, 44100, 2}, 1000), 1000), 1000);
+    // Times far past the end never wrap around into the track.
+    for (std::int64_t ms : {std::int64_t{418293516420648}, std::int64_t{92233720368547758},
+                            std::numeric_limits<std::int64_t>::max()}) {
+        EXPECT_EQ(DatenOffset(Format({32, 96000, 2}, 1000002), ms), 1000002) << ms;
+        EXPECT_EQ(DatenOffset(Format({16, 44100, 2}, gross), ms), gross) << ms;
+    }
+    // Around the end, the shortcut for late times agrees with the plain rule, also for data
+    // that ends inside a frame.
+    for (const WavFormat f : {WavFormat{16, 44100, 2}, WavFormat{24, 48000, 2},
+                              WavFormat{8, 11025, 1}, WavFormat{32, 96000, 1}}) {
+        for (std::int64_t laenge : {0, 1, 4410, 176402, 1000003}) {
+            const auto format = Format(f, laenge);
+            for (std::int64_t ms = 0; ms < laenge * 1000 / format.BytesProSekunde() + 40; ++ms) {
+                const std::int64_t einfach = std::min(ms * f.rate / 1000 * format.Rahmen(), laenge);
+                ASSERT_EQ(DatenOffset(format, ms), einfach) << f.rate << " " << laenge << " " << ms;
+            }
+        }
+    }
 }
 
 TEST(Editorpositionen, NurKanonischePcmDateienDerAufnahmeformate) {

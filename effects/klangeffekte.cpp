@@ -144,6 +144,9 @@ Ergebnis EffektVorhoeren(const fs::path& spur, const fs::path& ordner, int eintr
     if (eintrag < 0 || eintrag >= AnzahlKlangeffekte || !Klangeffekte()[eintrag].regel) {
         return {Status::Abgelehnt, "Diesen Klangeffekt gibt es nicht."};
     }
+    if (!std::isfinite(faktor)) {
+        return {Status::Abgelehnt, "Der Verzerrungsfaktor muss eine Zahl sein."};
+    }
     if (auto abgelehnt = Pruefen(spur)) {
         return *abgelehnt;
     }
@@ -214,14 +217,17 @@ Ergebnis EchoErzeugen(const fs::path& spur, const fs::path& ordner, std::int64_t
         return Dateifehler(spur);
     }
     const std::int64_t bytesProMillisekunde = BytesProSekunde(*kopf) / 1000;
-    const std::int64_t verzoegerung = bytesProMillisekunde * millisekunden;
-    // The delay in bytes is a 32-bit number; a longer echo would overflow it.
+    // The delay in bytes is a 32-bit number; a longer echo would overflow it. Compared before
+    // multiplying, so that no typed length can overflow the product either.
     constexpr std::int64_t groesste = std::numeric_limits<std::int32_t>::max();
-    if (verzoegerung > groesste) {
+    if (bytesProMillisekunde > 0 && millisekunden > groesste / bytesProMillisekunde) {
         return {Status::Abgelehnt, "Das Echo darf höchstens " +
                                        std::to_string(groesste / bytesProMillisekunde) +
                                        " Millisekunden lang sein!"};
     }
+    // A negative delay has no head, as one of 0.
+    const std::int64_t verzoegerung =
+        bytesProMillisekunde * std::max<std::int64_t>(millisekunden, 0);
     // The head: the track alone, in whole 50-byte blocks while a block starts within the delay.
     const std::int64_t kopfbloecke = verzoegerung < Datenanfang ? 0 : (verzoegerung - 45) / 50 + 1;
     const std::int64_t kopfBytes = 50 * kopfbloecke;

@@ -6,6 +6,7 @@
 #include "media/prozess.h"
 #include "sitzung/trackliste.h"
 #include "wav/wav.h"
+#include "wav/wavleser.h"
 
 #include <algorithm>
 #include <chrono>
@@ -212,6 +213,18 @@ Mp3Ergebnis Mp3Kodieren(const fs::path& wav, int kbps, const std::string& lame,
         return Fehlschlag("Die Datei " + name +
                           " ist keine WAVE-Datei und wurde nicht nach MP3 konvertiert.");
     }
+    // A rate field the program never records (1 Hz) would keep lame busy for minutes and fill
+    // the disk with an endless MP3.
+    const auto befund = WavLesen(wav);
+    const auto& modi = Aufnahmemodi();
+    if (befund.gliederung && std::none_of(modi.begin(), modi.end(), [&](const Aufnahmemodus& m) {
+            return static_cast<std::uint32_t>(m.samplesProSekunde) ==
+                   befund.gliederung->format.samplesProSekunde;
+        })) {
+        return Fehlschlag("Die Datei " + name + " hat eine nicht unterstützte Abtastrate (" +
+                          std::to_string(befund.gliederung->format.samplesProSekunde) +
+                          " Hz) und wurde nicht nach MP3 konvertiert.");
+    }
     const fs::path mp3 = Mp3Name(wav);
     auto argumente = [&](const fs::path& ausgabe) {
         return KodierArgumente(lame, kbps, wav, ausgabe);
@@ -228,8 +241,15 @@ Mp3Ergebnis Mp3Dekodieren(const fs::path& mp3, const std::string& lame,
         return Fehlschlag("Die Datei " + name + " wurde nicht gefunden.");
     }
     const fs::path wav = WavName(mp3);
+    // lame ends with 0 also when the disk filled up under it, and then writes the header of the
+    // whole decode onto a cut-off file: the result must hold every sample its header claims.
     auto wavMitSamples = [](const fs::path& pfad) {
-        return IstKanonischesPcmWav(pfad) && Laenge(pfad) > WavKopf::Groesse;
+        if (!IstKanonischesPcmWav(pfad)) {
+            return false;
+        }
+        auto kopf = KopfLesen(pfad);
+        return kopf && kopf->datenGroesse > 0 &&
+               Laenge(pfad) >= WavKopf::Groesse + std::int64_t{kopf->datenGroesse};
     };
     auto argumente = [&](const fs::path& ausgabe) { return DekodierArgumente(lame, mp3, ausgabe); };
     return Umwandeln(mp3, wav, argumente, wavMitSamples,

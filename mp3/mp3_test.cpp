@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace sonabel {
 namespace {
@@ -212,6 +214,56 @@ TEST(Mp3Lame, MuellWirdNichtUmgewandelt) {
     EXPECT_EQ(ergebnis.meldung,
               "Die Datei text.wav ist keine WAVE-Datei und wurde nicht nach MP3 konvertiert.");
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"kaputt.mp3", "kaputt.wav", "text.wav"}));
+}
+
+// The disk is "full" after `bytes` for this process and the programs it starts: a write past
+// it fails, as on a full disk, instead of ending the writer.
+class Dateigrenze {
+  public:
+    explicit Dateigrenze(rlim_t bytes) {
+        alterHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &alt_);
+        rlimit neu = alt_;
+        neu.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &neu);
+    }
+    ~Dateigrenze() {
+        setrlimit(RLIMIT_FSIZE, &alt_);
+        std::signal(SIGXFSZ, alterHandler_);
+    }
+    Dateigrenze(const Dateigrenze&) = delete;
+    Dateigrenze& operator=(const Dateigrenze&) = delete;
+
+  private:
+    rlimit alt_{};
+    void (*alterHandler_)(int);
+};
+
+// lame ends with 0 when the disk fills up under it, and writes the header of the whole decode
+// onto what it could write: that result is thrown away and the old WAV stays.
+TEST(Mp3Lame, AbgeschnitteneDekodierungErsetztDieWavNicht) {
+    if (!LameImPfad()) {
+        GTEST_SKIP() << "lame fehlt";
+    }
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, Sinus(44100 * 3, 2, 440, 8000));
+    auto hin = Mp3Kodieren(spur, 128, "lame");
+    ASSERT_EQ(hin.status, Mp3Status::Fertig) << hin.meldung;
+    const std::string alt = DateiLesen(spur);
+    Mp3Ergebnis zurueck;
+    {
+        Dateigrenze grenze(200000);
+        zurueck = Mp3Dekodieren(hin.ziel, "lame");
+    }
+    EXPECT_EQ(zurueck.status, Mp3Status::Fehlgeschlagen);
+    EXPECT_EQ(zurueck.meldung,
+              "Die Datei Track001.mp3 konnte nicht ins WAVE-Format konvertiert werden.");
+    EXPECT_EQ(DateiLesen(spur), alt);
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.mp3", "Track001.wav"}));
+    // With room, the same decode goes through.
+    zurueck = Mp3Dekodieren(hin.ziel, "lame");
+    EXPECT_EQ(zurueck.status, Mp3Status::Fertig) << zurueck.meldung;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 
 namespace sonabel {
 
@@ -49,7 +50,7 @@ void Skalieren(std::int16_t& wert, double faktor) {
 // Deletes the part files t0000001.wav ... of numbers above `behalten` that exist, by listing
 // the folder instead of trying every possible name. The track that was split stays, even when
 // it bears a part file's name.
-void AlteTeileEntfernen(const fs::path& ordner, int behalten, const fs::path& spur) {
+std::vector<fs::path> AlteTeile(const fs::path& ordner, int behalten, const fs::path& spur) {
     std::error_code fehler;
     std::vector<fs::path> alte;
     for (fs::directory_iterator it(ordner, fehler), ende; !fehler && it != ende;
@@ -62,14 +63,45 @@ void AlteTeileEntfernen(const fs::path& ordner, int behalten, const fs::path& sp
         auto [rest, lesefehler] = std::from_chars(name.data() + 1, name.data() + 8, nummer);
         if (lesefehler == std::errc() && rest == name.data() + 8 && nummer > behalten &&
             nummer <= HoechsteTeilnummer && name == Teildateiname({}, nummer).string()) {
-            alte.push_back(it->path());
+            std::error_code gleich;
+            if (!fs::equivalent(it->path(), spur, gleich)) {
+                alte.push_back(it->path());
+            }
         }
     }
-    for (const auto& pfad : alte) {
-        if (!fs::equivalent(pfad, spur, fehler)) {
+    return alte;
+}
+
+void AlteTeileEntfernen(const fs::path& ordner, int behalten, const fs::path& spur) {
+    std::error_code fehler;
+    for (const auto& pfad : AlteTeile(ordner, behalten, spur)) {
+        if (!fs::is_directory(fs::symlink_status(pfad, fehler))) {
             fs::remove(pfad, fehler);
         }
     }
+}
+
+// Whether a split may go ahead: every part's name can take a file (no folder holds it) and no
+// older part it would delete is read-only, as a read-only track is refused. Checked before the
+// first byte is written, so that a refusal leaves everything as it was.
+std::optional<Ergebnis> TeileVerhindert(const fs::path& spur, const fs::path& ordner, int anzahl) {
+    for (int k = 1; k <= anzahl; ++k) {
+        const fs::path name = Teildateiname(ordner, k);
+        std::error_code fehler;
+        const auto art = fs::symlink_status(name, fehler).type();
+        if (art != fs::file_type::not_found && art != fs::file_type::regular &&
+            art != fs::file_type::symlink) {
+            return Dateifehler(name);
+        }
+    }
+    for (const auto& alt : AlteTeile(ordner, anzahl, spur)) {
+        struct stat st {};
+        if (::lstat(alt.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) == 0) {
+            return Ergebnis{Status::Schreibgeschuetzt,
+                            SchreibgeschuetztMeldung(alt.filename().string())};
+        }
+    }
+    return std::nullopt;
 }
 
 // Progress of one of several walks, counted on the whole.
@@ -456,6 +488,9 @@ Ergebnis TeileSchreiben(const fs::path& spur, const fs::path& ordner,
             return {Status::ZuGross, ZuGrossMeldung};
         }
     }
+    if (auto verhindert = TeileVerhindert(spur, ordner, static_cast<int>(anfaenge.size()))) {
+        return *verhindert;
+    }
     // Every part is written and flushed beside its final name first, so that a failure leaves
     // the earlier parts, and the track itself if it is one of them, as they were.
     std::vector<std::unique_ptr<SichereErsetzung>> teile;
@@ -488,7 +523,17 @@ Ergebnis TeileSchreiben(const fs::path& spur, const fs::path& ordner,
     // folder to disk once.
     for (std::size_t k = 0; k < teile.size(); ++k) {
         if (!teile[k]->Einsetzen(Ordnerabgleich::Spaeter)) {
-            return Dateifehler(Teildateiname(ordner, static_cast<int>(k + 1)));
+            const std::string name = Teildateiname({}, static_cast<int>(k + 1)).string();
+            if (k == 0) {
+                return Dateifehler(name);
+            }
+            // The parts before it are in place already: said as it is.
+            OrdnerAbgleichen(ordner);
+            return {Status::Dateifehler, "Die Datei " + name +
+                                             " konnte nicht geschrieben werden.\n" +
+                                             Teildateiname({}, 1).string() + " bis " +
+                                             Teildateiname({}, static_cast<int>(k)).string() +
+                                             " sind schon ersetzt, die übrigen Teile noch nicht."};
         }
     }
     AlteTeileEntfernen(ordner, static_cast<int>(teile.size()), spur);

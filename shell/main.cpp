@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
         std::puts("sonabel " SONABEL_VERSION);
         return 0;
     }
+    // A write past the file-size limit fails like one on a full disk and is reported as such.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     // German buttons in message and input boxes ("Ja", "Nein", "Abbrechen").
     QTranslator qtDeutsch;

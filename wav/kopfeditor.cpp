@@ -100,6 +100,12 @@ Kopfergebnis NeuenKopfSchreiben(const fs::path& spur, const Kopfangaben& angaben
                       frequenzFalsch ? FrequenzMeldung
                                      : "Es sind nur 8 oder 16 Bit und 1 oder 2 Kanäle zulässig!");
     }
+    // The sizes are those of the track as it is under the lock: an operation finishing in
+    // between would leave a header claiming the old length.
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return Fehler(Kopfstatus::Gesperrt, GesperrtMeldung);
+    }
     // Only a file whose header really is the canonical one may get another: in any other file
     // the 44 bytes would overwrite chunks that are not samples.
     if (!IstKanonischesPcmWav(spur)) {
@@ -132,6 +138,10 @@ Kopfergebnis AltkopfZurueckschreiben(const fs::path& spur, const fs::path& altko
         sicherung.Lesen(1, kopf.data(), WavKopf::Groesse) != WavKopf::Groesse) {
         return Fehler(Kopfstatus::Dateifehler,
                       "Der alte Kopf kann nicht gelesen werden: " + altkopf.string());
+    }
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return Fehler(Kopfstatus::Gesperrt, GesperrtMeldung);
     }
     if (!KopfErsetzen(spur, kopf)) {
         return Fehler(Kopfstatus::Dateifehler, "Der alte Kopf kann nicht in die Datei " +

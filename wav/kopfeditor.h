@@ -38,6 +38,7 @@ enum class Kopfstatus {
     Unzulaessig,       // a value out of range; nothing written
     NichtUnterstuetzt, // not a canonical PCM WAV (or too big for its size fields); nothing written
     Dateifehler,       // could not be read or written; the track is as it was
+    Gesperrt,          // another operation is working on the track; nothing written
 };
 struct Kopfergebnis {
     Kopfstatus status = Kopfstatus::Fertig;

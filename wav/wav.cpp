@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -151,7 +152,13 @@ BinaerDatei::BinaerDatei(const fs::path& pfad, Modus modus) {
         flags |= O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
         break;
     }
-    fd_ = ::open(pfad.c_str(), flags, 0644);
+    // Never waits on a FIFO or device planted under a track's name: only regular files count.
+    fd_ = ::open(pfad.c_str(), flags | O_NONBLOCK, 0644);
+    struct stat st {};
+    if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd_);
+        fd_ = -1;
+    }
 }
 
 BinaerDatei::BinaerDatei(const SichereErsetzung& ersetzung) {

@@ -159,7 +159,7 @@ WavBefund WavLesen(std::span<const std::byte> bytes) {
 }
 
 WavBefund WavLesen(const std::filesystem::path& pfad) {
-    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK); // a FIFO never blocks
     if (fd < 0) {
         return Fehler(WavFehlerart::NichtLesbar, 0);
     }
