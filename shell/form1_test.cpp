@@ -265,6 +265,11 @@ TEST_F(Fenstertest, WaehrendDerArbeitLiestDerBildschirmleserUndNichtsZweitesStar
         if (gedrueckt || !fs::exists(laeufe)) {
             return;
         }
+        // After the questions the window manager makes the window active again.
+        if (!fenster->isActiveWindow()) {
+            fenster->activateWindow();
+            return;
+        }
         gedrueckt = true;
         QWidget* fokus = QApplication::focusWidget();
         QAccessibleInterface* zugang = QAccessible::queryAccessibleInterface(fokus);
