@@ -304,12 +304,16 @@ void Editorsteuerung::Neuladen() {
     ansicht_.StatuszeileAendern();
 }
 
-Ergebnis Editorsteuerung::Ausfuehren(const std::function<Ergebnis()>& operation) {
+Ergebnis Editorsteuerung::Ausfuehren(const std::function<Ergebnis()>& operation,
+                                     const fs::path& auchSchliessen) {
     // No player may hold the track or the block while they are rewritten.
     spieler_.Anhalten();
     spieler_.Schliessen();
     spieler_.DateiSchliessen(Blockdatei().string());
-    Ergebnis ergebnis = operation();
+    if (!auchSchliessen.empty()) {
+        spieler_.DateiSchliessen(auchSchliessen.string());
+    }
+    Ergebnis ergebnis = ansicht_.Arbeiten(operation);
     Neuladen();
     return ergebnis;
 }
@@ -340,7 +344,9 @@ Ergebnis Editorsteuerung::BlockSpeichern(const Fortschritt& fortschritt) {
     spieler_.DateiSchliessen(Blockdatei().string());
     std::error_code fehler;
     fs::remove(Blockdatei(), fehler);
-    return sonabel::BlockSpeichern(spur_, Blockdatei(), blockanfang_, blockende_, fortschritt);
+    return ansicht_.Arbeiten([&] {
+        return sonabel::BlockSpeichern(spur_, Blockdatei(), blockanfang_, blockende_, fortschritt);
+    });
 }
 
 void Editorsteuerung::BlockniveauGeaendert() {
@@ -372,10 +378,9 @@ Ergebnis Editorsteuerung::DateiEinfuegen(const fs::path& quelle, const Fortschri
     if (auto abgelehnt = EinfuegenPruefen()) {
         return *abgelehnt;
     }
-    auto ergebnis = Ausfuehren([&] {
-        spieler_.DateiSchliessen(quelle.string());
-        return sonabel::DateiEinfuegen(spur_, einfuegepunkt_, quelle, fortschritt);
-    });
+    auto ergebnis = Ausfuehren(
+        [&] { return sonabel::DateiEinfuegen(spur_, einfuegepunkt_, quelle, fortschritt); },
+        quelle);
     if (ergebnis.status == Status::Fertig) {
         einfuegepunkt_ = -1;
     }

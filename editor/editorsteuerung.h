@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,9 @@ class Editoransicht {
     virtual void KurzvorschauStarten() = 0;
     // The status line changed (length or position).
     virtual void StatuszeileAendern() = 0;
+    // Runs a byte operation on the track and returns its result. The window runs it on a
+    // worker while it waits: `arbeit` touches only files, never the player or this view.
+    virtual Ergebnis Arbeiten(const std::function<Ergebnis()>& arbeit) { return arbeit(); }
 };
 
 // Whole seconds as the status line shows them: minutes, ":", two-digit seconds (0:05, 59:59,
@@ -105,7 +109,9 @@ class Editorsteuerung {
   private:
     bool PruefenGeoeffnet();
     void Neuladen();
-    Ergebnis Ausfuehren(const std::function<Ergebnis()>& operation);
+    // `auchSchliessen`: one more file no player may hold (the one inserted).
+    Ergebnis Ausfuehren(const std::function<Ergebnis()>& operation,
+                        const std::filesystem::path& auchSchliessen = {});
 
     // The window's playing, move by move.
     Wiedergabemodell& spieler_;

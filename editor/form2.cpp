@@ -268,6 +268,13 @@ void Form2::StatuszeileAendern() {
     TxtStatus->setAccessibleName(LblStatus->text());
 }
 
+Ergebnis Form2::Arbeiten(const std::function<Ergebnis()>& arbeit) {
+    if (!beschaeftigt_) {
+        return arbeit();
+    }
+    return beschaeftigt_->Ausfuehren([&arbeit](const Fortschritt&) { return arbeit(); });
+}
+
 void Form2::Timer1Tick() {
     Timer1->setInterval(15000);
     const std::string& pfad = fenster_.Zustand().wartesignalPfad;
@@ -345,7 +352,9 @@ void Form2::Bearbeiten(const std::function<Ergebnis(const Fortschritt&)>& operat
     Timer1->setInterval(100);
     Timer1->start();
     Beschaeftigt beschaeftigt(fenster_, *this);
-    Ergebnis ergebnis = operation(beschaeftigt.BlockFortschritt());
+    beschaeftigt_ = &beschaeftigt;
+    Ergebnis ergebnis = operation(Fortschritt{});
+    beschaeftigt_ = nullptr;
     beschaeftigt.Beenden();
     if (!ergebnis.meldung.empty()) {
         Melden(ergebnis.meldung);

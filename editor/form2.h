@@ -4,6 +4,7 @@
 // Editorsteuerung and shows what it reports.
 #include "editor/editorsteuerung.h"
 #include "editor/oeffnen.h"
+#include "fenster/beschaeftigt.h"
 #include "fenster/dialograhmen.h"
 
 #include <functional>
@@ -75,6 +76,7 @@ class Form2 : public Dialograhmen, private Editoransicht {
     void StatusuhrSchalten(bool an) override;
     void KurzvorschauStarten() override;
     void StatuszeileAendern() override;
+    Ergebnis Arbeiten(const std::function<Ergebnis()>& arbeit) override;
 
     QPushButton* Knopf(const char* name, const char* beschriftung, void (Form2::*klick)());
     bool TasteGedrueckt(int taste);
@@ -103,6 +105,8 @@ class Form2 : public Dialograhmen, private Editoransicht {
     Editorsteuerung steuerung_;
     std::map<int, QPushButton*> tasten_;
     bool geschlossen_ = false;
+    // The guard of the byte operation running now, if any.
+    Beschaeftigt* beschaeftigt_ = nullptr;
 };
 
 } // namespace sonabel

@@ -113,10 +113,10 @@ void FrmKlang::CmdVorhoerenClick() {
     Ergebnis ergebnis;
     {
         Beschaeftigt beschaeftigt(fenster_, *this);
-        ergebnis =
-            eintrag == EchoEintrag
-                ? EchoErzeugen(spur, ordner, millisekunden, beschaeftigt.BlockFortschritt())
-                : EffektVorhoeren(spur, ordner, eintrag, faktor, beschaeftigt.BlockFortschritt());
+        ergebnis = beschaeftigt.Ausfuehren([&](const Fortschritt& f) {
+            return eintrag == EchoEintrag ? EchoErzeugen(spur, ordner, millisekunden, f)
+                                          : EffektVorhoeren(spur, ordner, eintrag, faktor, f);
+        });
         beschaeftigt.Beenden();
         if (ergebnis.status != Status::Fertig) {
             Meldung(this, Q(ergebnis.meldung));

@@ -4,12 +4,21 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
+#include <exception>
+#include <thread>
 
 namespace sonabel {
 
 namespace {
 int aktive = 0;
+// How often the wait sound is looked at while a worker runs (it restarts after 20 seconds).
+constexpr std::chrono::milliseconds Erneuerungstakt{250};
 } // namespace
 
 // Installed on the window and every control in it. Event filters on objects run after the
@@ -66,14 +75,44 @@ void Beschaeftigt::Anfangen() {
     fenster_.WartesignalStarten();
 }
 
-Fortschritt Beschaeftigt::BlockFortschritt() {
-    return [this](std::int64_t, std::int64_t) {
-        QCoreApplication::processEvents();
-        if (laeuft_) {
-            fenster_.WartesignalErneuern();
+void Beschaeftigt::AufArbeiter(const std::function<void(const Fortschritt&)>& arbeit) {
+    QEventLoop warten;
+    QTimer erneuern;
+    erneuern.setInterval(Erneuerungstakt);
+    QObject::connect(&erneuern, &QTimer::timeout, &warten, [this] { WartesignalPruefen(); });
+    erneuern.start();
+    std::exception_ptr fehler;
+    // The worker ends the wait by a posted event, so whatever it posted before (ImFenster)
+    // has run on the window's thread when the wait returns.
+    std::thread arbeiter([&arbeit, &fehler, &warten] {
+        try {
+            arbeit([](std::int64_t, std::int64_t) { return true; });
+        } catch (...) {
+            fehler = std::current_exception();
         }
-        return true;
-    };
+        QMetaObject::invokeMethod(&warten, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    warten.exec();
+    arbeiter.join();
+    WartesignalPruefen();
+    if (fehler) {
+        std::rethrow_exception(fehler);
+    }
+}
+
+void Beschaeftigt::WartesignalPruefen() {
+    if (laeuft_) {
+        fenster_.WartesignalErneuern();
+    }
+}
+
+void Beschaeftigt::ImFenster(std::function<void()> was) {
+    auto* anwendung = QCoreApplication::instance();
+    if (!anwendung || QThread::currentThread() == anwendung->thread()) {
+        was();
+        return;
+    }
+    QMetaObject::invokeMethod(anwendung, std::move(was), Qt::QueuedConnection);
 }
 
 void Beschaeftigt::Beenden() {

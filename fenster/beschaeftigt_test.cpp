@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
 
 namespace sonabel {
 namespace {
@@ -55,7 +61,7 @@ class Testfenster : public QWidget, public Hauptfenster {
     QPushButton* busy;
     int klicks = 0;
     int wartesignal = 0;
-    int erneuert = 0;
+    std::atomic<int> erneuert = 0;
     int tasten = 0;
     int schliessversuche = 0;
 
@@ -78,7 +84,7 @@ struct Guard : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&fenster));
         fenster.knopf->setFocus();
     }
-    // The keys a user presses while the work runs: they arrive in the first block.
+    // The keys a user presses while the work runs on the worker.
     void WaehrendDerArbeit(const std::function<void()>& tasten) {
         Beschaeftigt beschaeftigt(fenster);
         EXPECT_TRUE(Beschaeftigt::Aktiv());
@@ -86,11 +92,15 @@ struct Guard : ::testing::Test {
         EXPECT_TRUE(fenster.busy->hasFocus());
         EXPECT_EQ(fenster.wartesignal, 1);
         QTimer::singleShot(0, &fenster, tasten);
-        auto fortschritt = beschaeftigt.BlockFortschritt();
-        for (int block = 0; block < 3; ++block) {
-            EXPECT_TRUE(fortschritt(block, 3));
-        }
-        EXPECT_EQ(fenster.erneuert, 3);
+        // The work lasts until the keys were handled and the wait sound was looked at.
+        const int wert = beschaeftigt.Ausfuehren([this](const Fortschritt&) {
+            for (int i = 0; i < 500 && fenster.erneuert.load() < 2; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            return 7;
+        });
+        EXPECT_EQ(wert, 7);
+        EXPECT_GE(fenster.erneuert.load(), 2);
         beschaeftigt.Beenden();
         EXPECT_FALSE(Beschaeftigt::Aktiv());
         EXPECT_EQ(fenster.wartesignal, 0);
@@ -119,6 +129,53 @@ TEST_F(Guard, RefusesAccessKeysKeysAndClosingWhileWorkingAndFreesThemAfter) {
     fenster.tasten = 0;
     QTest::keyClick(fenster.knopf, Qt::Key_X);
     EXPECT_EQ(fenster.tasten, 1);
+}
+
+// The work runs on a worker: the window's thread answers the screen reader meanwhile (it reads
+// the busy button), its keys start nothing, and what the work posts to the window
+// is shown before the result comes back.
+TEST_F(Guard, WorkRunsOnAWorkerWhileTheWindowAnswers) {
+    std::atomic<bool> gelesen = false;
+    QString vorgelesen;
+    int klicksWaehrenddessen = -1;
+    QString laufband;
+    const auto fensterfaden = std::this_thread::get_id();
+    std::thread::id arbeitsfaden;
+    {
+        Beschaeftigt beschaeftigt(fenster);
+        QTimer::singleShot(0, &fenster, [&] {
+            // What the screen reader asks about the focused control.
+            QWidget* fokus = QApplication::focusWidget();
+            QAccessibleInterface* zugang = QAccessible::queryAccessibleInterface(fokus);
+            vorgelesen = zugang ? zugang->text(QAccessible::Name) : QString();
+            QTest::keyClick(fenster.busy, Qt::Key_V, Qt::AltModifier);
+            QTest::keyClick(fenster.busy, Qt::Key_Space);
+            klicksWaehrenddessen = fenster.klicks;
+            gelesen = true;
+        });
+        beschaeftigt.Ausfuehren([&](const Fortschritt& fortschritt) {
+            arbeitsfaden = std::this_thread::get_id();
+            EXPECT_TRUE(fortschritt(1, 2));
+            for (int i = 0; i < 500 && !gelesen; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            Beschaeftigt::ImFenster([&] { laufband = fenster.busy->text(); });
+        });
+        EXPECT_EQ(laufband, "Moment bitte...");
+        beschaeftigt.Beenden();
+    }
+    EXPECT_NE(arbeitsfaden, fensterfaden);
+    EXPECT_TRUE(gelesen);
+    EXPECT_EQ(vorgelesen, "Moment bitte...");
+    EXPECT_EQ(klicksWaehrenddessen, 0);
+}
+
+TEST_F(Guard, AnExceptionOfTheWorkComesBackToTheWindow) {
+    Beschaeftigt beschaeftigt(fenster);
+    EXPECT_THROW(beschaeftigt.Ausfuehren(
+                     [](const Fortschritt&) -> int { throw std::runtime_error("kaputt"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(Beschaeftigt::Aktiv());
 }
 
 } // namespace

@@ -2,9 +2,9 @@
 
 #include "media/geraete.h"
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <vector>
@@ -223,13 +223,7 @@ std::unique_ptr<Medienschicht>& GlobalePlatz() {
     static std::unique_ptr<Medienschicht> schicht;
     return schicht;
 }
-int letztes = 0;
-
-void EreignisseVerarbeiten() {
-    if (QCoreApplication::instance() != nullptr) {
-        QCoreApplication::processEvents();
-    }
-}
+std::atomic<int> letztes{0};
 
 std::int32_t ZahlAmAnfang(const MedienErgebnis& e) {
     if (e.fehler != MedienOk) {
@@ -308,9 +302,7 @@ std::string PfadImBefehl(std::string_view pfad) {
 
 void MedienOeffnen(const std::string& pfad) {
     MedienBefehl("open " + PfadImBefehl(pfad) + " type " + Geraetetyp(pfad) + " alias TempMCI");
-    EreignisseVerarbeiten();
     MedienBefehl("set TempMCI time format milliseconds");
-    EreignisseVerarbeiten();
 }
 
 void MedienAbspielen(std::int32_t positionMs) {

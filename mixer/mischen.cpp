@@ -221,7 +221,13 @@ bool Mischanzeige::Mischen(const Mischauftrag& auftrag, const fs::path& ordner) 
     }
     rufen(auswahlVerbergen);
     rufen(wartesignalStarten);
-    const Ergebnis ergebnis = ZweiTracksMischen(auftrag, ordner, fortschritt);
+    Ergebnis ergebnis;
+    const auto mischen = [&] { ergebnis = ZweiTracksMischen(auftrag, ordner, fortschritt); };
+    if (arbeiten) {
+        arbeiten(mischen);
+    } else {
+        mischen();
+    }
     rufen(wartesignalStoppen);
     rufen(auswahlZeigen);
     if (ergebnis.status != Status::Fertig) {

@@ -94,6 +94,8 @@ struct Mischanzeige {
     std::function<void()> wartesignalStoppen;
     std::function<void(const std::filesystem::path&)> abspielen; // the result, from its start
     Fortschritt fortschritt;
+    // Runs the mix itself (the window: on a worker while it waits); without it, it runs here.
+    std::function<void(const std::function<void()>& mischen)> arbeiten;
 
     // True when the result was written and is playing.
     bool Mischen(const Mischauftrag& auftrag, const std::filesystem::path& ordner) const;

@@ -324,8 +324,12 @@ void mixer::CmdMischenClick() {
         }
         beschaeftigt_.reset();
     };
-    anzeige.fortschritt = [this](std::int64_t erledigt, std::int64_t gesamt) {
-        return !beschaeftigt_ || beschaeftigt_->BlockFortschritt()(erledigt, gesamt);
+    anzeige.arbeiten = [this](const std::function<void()>& mischen) {
+        if (beschaeftigt_) {
+            beschaeftigt_->Ausfuehren([&mischen](const Fortschritt&) { mischen(); });
+        } else {
+            mischen();
+        }
     };
     anzeige.abspielen = [this](const std::filesystem::path& ergebnis) {
         wiedergabe_.Abspielen(ergebnis.string());

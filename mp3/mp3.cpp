@@ -9,9 +9,7 @@
 #include "wav/wavleser.h"
 
 #include <algorithm>
-#include <chrono>
 #include <fstream>
-#include <future>
 #include <unistd.h>
 
 namespace sonabel {
@@ -60,19 +58,13 @@ std::int64_t Laenge(const fs::path& pfad) {
     return fehler ? -1 : static_cast<std::int64_t>(laenge);
 }
 
-// Runs lame and waits for it. While it runs, `fortschritt` is called about every 50 ms with the
-// bytes written so far, so that the window stays alive; the coder itself cannot be stopped.
+// Runs lame and waits for it; the coder cannot be stopped. A window calls the conversion on a
+// worker thread, so the wait blocks no window. `fortschritt` hears the bytes written at the end.
 std::optional<int> LameLaufen(const std::vector<std::string>& argumente, const fs::path& ausgabe,
                               std::int64_t eingabeBytes, const Fortschritt& fortschritt) {
-    if (!fortschritt) {
-        return StartenUndWarten(argumente);
-    }
-    auto lauf =
-        std::async(std::launch::async, [&argumente] { return StartenUndWarten(argumente); });
-    while (lauf.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
-        FortschrittMelden(fortschritt, std::max<std::int64_t>(Laenge(ausgabe), 0), eingabeBytes);
-    }
-    return lauf.get();
+    auto status = StartenUndWarten(argumente);
+    FortschrittMelden(fortschritt, std::max<std::int64_t>(Laenge(ausgabe), 0), eingabeBytes);
+    return status;
 }
 
 // A visible file ending in ".mp3" in any letter case.

@@ -193,8 +193,9 @@ void MP3Fenster::Mp3NachWav() {
         return;
     }
     Beschaeftigt beschaeftigt(fenster_, *this);
-    auto ergebnis = Mp3Dekodieren(Pfad(name), LameProgramm(fenster_.Zustand().programmordner),
-                                  beschaeftigt.BlockFortschritt());
+    auto ergebnis = beschaeftigt.Ausfuehren(
+        [mp3 = Pfad(name), lame = LameProgramm(fenster_.Zustand().programmordner)](
+            const Fortschritt& f) { return Mp3Dekodieren(mp3, lame, f); });
     beschaeftigt.Beenden();
     Mp3ListeFuellen();
     // "Moment bitte..." keeps the focus while the message is read; the list gets it after.
@@ -214,7 +215,8 @@ void MP3Fenster::CmdAlleNachWaveClick() {
     Beschaeftigt beschaeftigt(fenster_, *this);
     // A file that fails does not stop the run; a missing coder does.
     for (const auto& name : namen) {
-        auto ergebnis = Mp3Dekodieren(Pfad(name), lame, beschaeftigt.BlockFortschritt());
+        auto ergebnis = beschaeftigt.Ausfuehren(
+            [&, mp3 = Pfad(name)](const Fortschritt& f) { return Mp3Dekodieren(mp3, lame, f); });
         if (ergebnis.status == Mp3Status::LameFehlt) {
             abbruch = ergebnis.meldung;
             break;
@@ -370,7 +372,8 @@ void NachMp3Konvertieren(Hauptfenster& fenster) {
     fenster.KnoepfeVerbergen();
     Beschaeftigt beschaeftigt(fenster);
     for (const auto& spur : spuren) {
-        auto ergebnis = Mp3Kodieren(spur, *kbps, lame, beschaeftigt.BlockFortschritt());
+        auto ergebnis = beschaeftigt.Ausfuehren(
+            [&](const Fortschritt& f) { return Mp3Kodieren(spur, *kbps, lame, f); });
         if (ergebnis.status == Mp3Status::LameFehlt) {
             meldung = ergebnis.meldung;
             break;

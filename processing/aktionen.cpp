@@ -50,7 +50,8 @@ void CmdVolumenClick(Hauptfenster& fenster) {
     }
     fenster.WiedergabeStoppen();
     Beschaeftigt beschaeftigt(fenster);
-    auto ergebnis = VolumenMaximieren(spur, beschaeftigt.BlockFortschritt());
+    auto ergebnis =
+        beschaeftigt.Ausfuehren([&](const Fortschritt& f) { return VolumenMaximieren(spur, f); });
     beschaeftigt.Beenden();
     Melden(fenster, ergebnis.meldung);
     if (ergebnis.status != Status::BereitsMaximal) {
@@ -80,7 +81,10 @@ void CmdTrackOptiClick(Hauptfenster& fenster) {
     for (const auto& name : Listennamen(fenster)) {
         fenster.LaufbandZeigen(Text(name));
         sitzung.aktuelleDatei = sitzung.aufnahmeordner + name;
-        auto ergebnis = VolumenMaximieren(sitzung.aktuelleDatei, beschaeftigt.BlockFortschritt());
+        auto ergebnis =
+            beschaeftigt.Ausfuehren([spur = sitzung.aktuelleDatei](const Fortschritt& f) {
+                return VolumenMaximieren(spur, f);
+            });
         if (Erfolgreich(ergebnis)) {
             ++erledigt;
         } else {
@@ -115,7 +119,8 @@ void Blenden(Hauptfenster& fenster, Blende richtung) {
         return;
     }
     Beschaeftigt beschaeftigt(fenster);
-    auto ergebnis = sonabel::Blenden(spur, richtung, beschaeftigt.BlockFortschritt());
+    auto ergebnis = beschaeftigt.Ausfuehren(
+        [&](const Fortschritt& f) { return sonabel::Blenden(spur, richtung, f); });
     beschaeftigt.Beenden();
     Melden(fenster, ergebnis.meldung);
     fenster.ListeFokussieren();
@@ -178,10 +183,12 @@ void CmdZusammenfassenClick(Hauptfenster& fenster) {
     }
     Beschaeftigt beschaeftigt(fenster);
     fenster.LaufbandZeigen(QStringLiteral(" "));
-    EreignisseEinmal();
-    auto ergebnis =
-        Zusammenfassen(fenster.Zustand().aufnahmeordner, namen, beschaeftigt.BlockFortschritt(),
-                       [&fenster](const std::string& name) { fenster.LaufbandZeigen(Text(name)); });
+    auto ergebnis = beschaeftigt.Ausfuehren(
+        [&, ordner = fenster.Zustand().aufnahmeordner](const Fortschritt& f) {
+            return Zusammenfassen(ordner, namen, f, [&fenster](const std::string& name) {
+                Beschaeftigt::ImFenster([&fenster, name] { fenster.LaufbandZeigen(Text(name)); });
+            });
+        });
     fenster.LaufbandZeigen({});
     beschaeftigt.Beenden();
     Melden(fenster, ergebnis.meldung);
@@ -212,7 +219,8 @@ void CmdPSchnittClick(Hauptfenster& fenster) {
     {
         // Counting pass; the question is asked while "Moment bitte..." still holds the focus.
         Beschaeftigt beschaeftigt(fenster);
-        befund = PausenSuchen(spur, *optionen, beschaeftigt.BlockFortschritt());
+        befund = beschaeftigt.Ausfuehren(
+            [&](const Fortschritt& f) { return PausenSuchen(spur, *optionen, f); });
         beschaeftigt.Beenden();
         if (befund.ergebnis.status != Status::Fertig) {
             Melden(fenster, befund.ergebnis.meldung);
@@ -231,7 +239,8 @@ void CmdPSchnittClick(Hauptfenster& fenster) {
         // Writing pass.
         Beschaeftigt beschaeftigt(fenster);
         const std::string ordner = fenster.Zustand().aufnahmeordner;
-        ergebnis = PausenschnittSchreiben(spur, ordner, befund, beschaeftigt.BlockFortschritt());
+        ergebnis = beschaeftigt.Ausfuehren(
+            [&](const Fortschritt& f) { return PausenschnittSchreiben(spur, ordner, befund, f); });
         beschaeftigt.Beenden();
         fenster.ListeAktualisieren();
         fenster.NaechsterTrackname();
@@ -250,7 +259,8 @@ void CmdKanalTauschClick(Hauptfenster& fenster) {
     Beschaeftigt beschaeftigt(fenster);
     fenster.KnoepfeVerbergen();
     auto ergebnis =
-        Kanaltausch(spur, fenster.Zustand().aufnahmeordner, beschaeftigt.BlockFortschritt());
+        beschaeftigt.Ausfuehren([&, ordner = fenster.Zustand().aufnahmeordner](
+                                    const Fortschritt& f) { return Kanaltausch(spur, ordner, f); });
     beschaeftigt.Beenden();
     Melden(fenster, ergebnis.meldung);
     fenster.KnoepfeZeigen();

@@ -71,8 +71,9 @@ void Balance::CmdVorUndSpeiClick() {
     // "Lautstärke auf 110 Prozent" gives 1.1: the entries run from 10 to 300 in steps of 10.
     const int prozent = (std::max(LstVolumen->currentRow(), 0) + 1) * 10;
     const std::string& spur = fenster_.Zustand().aktuelleDatei;
-    auto ergebnis =
-        BalanceAendern(spur, kanal, ProzentFaktor(prozent), beschaeftigt.BlockFortschritt());
+    auto ergebnis = beschaeftigt.Ausfuehren([&](const Fortschritt& f) {
+        return BalanceAendern(spur, kanal, ProzentFaktor(prozent), f);
+    });
     beschaeftigt.Beenden();
     if (ergebnis.status != Status::Fertig) {
         Meldung(this, QString::fromStdString(ergebnis.meldung));

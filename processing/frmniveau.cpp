@@ -58,7 +58,9 @@ void FrmNiveau::CmdOkClick() {
     Beschaeftigt beschaeftigt(fenster_, *this);
     // "150 Prozent" gives 1.5: the entries run from 10 to 200 in steps of 10.
     const int prozent = (std::max(LstNiveau->currentRow(), 0) + 1) * 10;
-    ergebnis_ = NiveauAendern(ziel_, ProzentFaktor(prozent), beschaeftigt.BlockFortschritt());
+    ergebnis_ = beschaeftigt.Ausfuehren([&, ziel = ziel_](const Fortschritt& f) {
+        return NiveauAendern(ziel, ProzentFaktor(prozent), f);
+    });
     beschaeftigt.Beenden();
     if (ergebnis_.status == Status::Fertig) {
         accept();

@@ -559,8 +559,10 @@ void form1::CmdCopyClick() {
     Beschaeftigt beschaeftigt(*this);
     std::string ziel =
         KopierzielAufloesen(antwort.toStdString(), sitzung_.aufnahmeordner, sitzung_.aktuelleDatei);
-    QCoreApplication::processEvents();
-    const bool kopiert = DateiKopieren(sitzung_.aktuelleDatei, ziel);
+    const bool kopiert =
+        beschaeftigt.Ausfuehren([&, quelle = sitzung_.aktuelleDatei](const Fortschritt&) {
+            return DateiKopieren(quelle, ziel);
+        });
     beschaeftigt.Beenden();
     if (!kopiert) {
         Meldung(this, "Allgemeiner Kopierfehler!");

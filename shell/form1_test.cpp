@@ -243,6 +243,57 @@ TEST_F(Fenstertest, TastenWaehrendEinerOperationTunNichts) {
     EXPECT_TRUE(fenster->CmdMoment->isHidden());
 }
 
+// While lame runs on the worker the window answers: the screen reader reads "Moment bitte...",
+// and the keys of a second conversion or of another operation start nothing.
+TEST_F(Fenstertest, WaehrendDerArbeitLiestDerBildschirmleserUndNichtsZweitesStartet) {
+    WavSchreiben(spuren + "Track001.wav", Sinus(44100, 2, 440, 8000));
+    const std::string vorher = DateiLesen(spuren + "Track001.wav");
+    // A coder that notes each start and, writing nothing, waits until the test lets it end.
+    const fs::path laeufe = ordner.Pfad("laeufe");
+    const fs::path frei = ordner.Pfad("frei");
+    DateiSchreiben(ordner.Pfad("programm/lame"), "#!/bin/sh\necho lauf >> '" + laeufe.string() +
+                                                     "'\nwhile [ ! -e '" + frei.string() +
+                                                     "' ]; do sleep 0.02; done\n");
+    fs::permissions(ordner.Pfad("programm/lame"), fs::perms::owner_all, fs::perm_options::add);
+    Oeffnen();
+    ListeWaehlen(0);
+    QString vorgelesen;
+    bool gedrueckt = false;
+    QTimer waehrend;
+    waehrend.setInterval(10);
+    QObject::connect(&waehrend, &QTimer::timeout, [&] {
+        if (gedrueckt || !fs::exists(laeufe)) {
+            return;
+        }
+        // After the questions the window manager makes the window active again.
+        if (!fenster->isActiveWindow()) {
+            fenster->activateWindow();
+            return;
+        }
+        gedrueckt = true;
+        QWidget* fokus = QApplication::focusWidget();
+        QAccessibleInterface* zugang = QAccessible::queryAccessibleInterface(fokus);
+        vorgelesen = zugang ? zugang->text(QAccessible::Name) : QString();
+        for (Qt::Key taste : {Qt::Key_K, Qt::Key_V}) {
+            QTest::keyClick(QApplication::focusWidget(), taste, Qt::AltModifier);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        DateiSchreiben(frei, "");
+    });
+    waehrend.start();
+    Dialogbediener dialoge({Bestaetigen, Druecken(QMessageBox::No), Bestaetigen});
+    dialoge.Waehrend([&] { Taste(Qt::Key_K, Qt::AltModifier); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fenster->CmdMoment->isHidden(); }));
+    // The buttons the refused access keys reached would be clicked after their animation.
+    QTest::qWait(300);
+    waehrend.stop();
+    EXPECT_TRUE(gedrueckt);
+    EXPECT_EQ(vorgelesen, "Moment bitte...");
+    EXPECT_EQ(DateiLesen(laeufe), "lauf\n");
+    EXPECT_EQ(dialoge.Anzahl(), 3);
+    EXPECT_EQ(DateiLesen(spuren + "Track001.wav"), vorher);
+}
+
 // Alt+Ä opens the effects window for the selected track, Alt+M the mixer; Escape comes back to
 // the track list with the program title.
 TEST_F(Fenstertest, KlaengeUndMixerUeberZugriffstasten) {

@@ -140,7 +140,9 @@ void kopfdaten::NeuenKopfSchreiben() {
     // a moment.
     QPointer<QWidget> vorher = focusWidget();
     Beschaeftigt beschaeftigt(fenster_, *this);
-    auto ergebnis = sonabel::NeuenKopfSchreiben(Spur(), angaben);
+    auto ergebnis = beschaeftigt.Ausfuehren([&, spur = Spur()](const Fortschritt&) {
+        return sonabel::NeuenKopfSchreiben(spur, angaben);
+    });
     beschaeftigt.Beenden();
     if (ergebnis.status != Kopfstatus::Fertig) {
         Meldung(this, Q(ergebnis.meldung), QStringLiteral("Information"));
