@@ -1,6 +1,6 @@
 // The header editor: a new canonical 44-byte header for the given format; the samples stay.
 #include "cli/handler.h"
-#include "wav/kopfeditor.h"
+#include "kopf/kopfeditor.h"
 #include "wav/wav.h"
 
 #include <string>

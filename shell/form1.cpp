@@ -7,13 +7,13 @@
 #include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
 #include "fenster/tasten.h"
+#include "kopf/kopfdaten.h"
 #include "mixer/mixer.h"
 #include "mp3/mp3fenster.h"
 #include "processing/aktionen.h"
 #include "shell/dateiaktionen.h"
 #include "shell/dialoge.h"
 #include "sitzung/trackliste.h"
-#include "wav/kopfdaten.h"
 #include "wav/wav.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 // The header editor's window, driven by keys offscreen against a stand-in for the main window.
+#include "kopf/kopfdaten.h"
+#include "kopf/kopfeditor.h"
 #include "media/medien.h"
 #include "tests/dialoge.h"
 #include "tests/falsches_hauptfenster.h"
 #include "tests/fixtures.h"
-#include "wav/kopfdaten.h"
-#include "wav/kopfeditor.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>

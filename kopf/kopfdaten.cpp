@@ -1,10 +1,10 @@
-#include "wav/kopfdaten.h"
+#include "kopf/kopfdaten.h"
 
 #include "core/text.h"
 #include "fenster/beschaeftigt.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
-#include "wav/kopfeditor.h"
+#include "kopf/kopfeditor.h"
 
 #include <QEvent>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "wav/kopfeditor.h"
+#include "kopf/kopfeditor.h"
 
 #include "core/bereichkopie.h"
 #include "core/dateien.h"

@@ -1,5 +1,5 @@
+#include "kopf/kopfeditor.h"
 #include "tests/fixtures.h"
-#include "wav/kopfeditor.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
