@@ -112,7 +112,7 @@ std::optional<int> EditorbefehlAusfuehren(const std::vector<std::string_view>& a
         return Melden(Entknacken(spur, zahlen[0]));
     }
     // zerlegen: the markers as the editor keeps them.
-    auto format = SpurformatLesen(spur);
+    auto format = BearbeitbaresFormat(SpurOeffnen(spur));
     if (!format) {
         return Melden(AnMarkenZerlegen(spur, ordner, {})); // refuses the missing or foreign file
     }

@@ -5,6 +5,7 @@
 #include "core/zahl.h"
 #include "media/prozess.h"
 #include "shell/trackliste.h"
+#include "wav/spur.h"
 #include "wav/wav.h"
 
 #include <algorithm>
@@ -229,7 +230,8 @@ Mp3Ergebnis Mp3Dekodieren(const fs::path& mp3, const std::string& lame,
     }
     const fs::path wav = WavName(mp3);
     auto wavMitSamples = [](const fs::path& pfad) {
-        return IstKanonischesPcmWav(pfad) && Laenge(pfad) > WavKopf::Groesse;
+        const auto spur = SpurOeffnen(pfad);
+        return spur && spur->KanonischesPcm() && spur->dateiLaenge > WavKopf::Groesse;
     };
     auto argumente = [&](const fs::path& ausgabe) { return DekodierArgumente(lame, mp3, ausgabe); };
     return Umwandeln(mp3, wav, argumente, wavMitSamples,

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sonabel {
@@ -49,6 +50,16 @@ inline constexpr const char* FormatMeldung = "Die Datei hat ein nicht unterstüt
 // into the result, with `fertig` as the message when it went through.
 std::optional<Ergebnis> Pruefen(const std::filesystem::path& spur);
 Ergebnis Dateifehler(const std::filesystem::path& pfad);
+// The result of a refused opening (`MitGepruefterSpur`).
+Ergebnis Ablehnung(Spurablehnung art, const std::filesystem::path& spur);
+// What the sample operations take: a canonical 16-bit PCM WAV with agreeing format fields.
+bool IstVerarbeitbar(const Spur& spur);
+// Runs `tun` on the opened track under its lock when the sample operations may take it,
+// else gives the refusal.
+template <typename Tun>
+Ergebnis MitVerarbeitbarerSpur(const std::filesystem::path& spur, Tun&& tun) {
+    return MitGepruefterSpur(spur, IstVerarbeitbar, std::forward<Tun>(tun), Ablehnung);
+}
 // Why a new file could not be started or put in place (read-only target, or a file error).
 Ergebnis ErsetzungGescheitert(const SichereErsetzung& ersetzung);
 Ergebnis Auswerten(Durchlauf durchlauf, const std::filesystem::path& spur, std::string fertig);
@@ -107,10 +118,10 @@ std::string PausenFrage(std::size_t schnitte);
 Ergebnis PausenschnittSchreiben(const std::filesystem::path& spur,
                                 const std::filesystem::path& ordner, const Pausenbefund& befund,
                                 const Fortschritt& fortschritt = {});
-// The same for a track of any sample format that the caller has checked: the parts begin at
-// byte 45 and at each of `schnitte` (byte positions counted from 1, ascending). The track
-// itself is never deleted, even when it bears a part file's name.
-Ergebnis TeileSchreiben(const std::filesystem::path& spur, const std::filesystem::path& ordner,
+// The same for a track of any sample format that the caller has opened and checked: the parts
+// begin at the first sample and at each of `schnitte` (positions as BinaerDatei counts them,
+// from 1, ascending). The track itself is never deleted, even when it bears a part file's name.
+Ergebnis TeileSchreiben(const Spur& spur, const std::filesystem::path& ordner,
                         const std::vector<std::int64_t>& schnitte,
                         const Fortschritt& fortschritt = {});
 // ordner & "t" & the number with seven digits & ".wav".
