@@ -7,6 +7,7 @@
 #include "shell/umgebungswert.h"
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
+#include "wav/spur.h"
 
 #include <QApplication>
 #include <QLabel>
