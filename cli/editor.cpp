@@ -65,7 +65,7 @@ std::int64_t EndeMs(const Spurformat& format) {
 // the operation refuses itself); else false after naming the first time past its end and the
 // track's length.
 bool ImTrack(const fs::path& spur, std::span<const std::int64_t> zeiten) {
-    auto format = SpurformatLesen(spur);
+    auto format = BearbeitbaresFormat(SpurOeffnen(spur));
     if (!format) {
         return true;
     }
@@ -167,7 +167,7 @@ int Zerlegen(Argumente a) {
         return Aufruffehler;
     }
     const auto s = Spur(a[0]);
-    auto format = SpurformatLesen(s.spur);
+    auto format = BearbeitbaresFormat(SpurOeffnen(s.spur));
     if (!format) {
         return Melden(
             AnMarkenZerlegen(s.spur, s.ordner, {})); // refuses the missing or foreign file

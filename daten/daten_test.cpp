@@ -1,6 +1,7 @@
 #include "core/pfade.h"
 #include "fenster/hilfetext.h"
 #include "tests/fixtures.h"
+#include "wav/spur.h"
 #include "wav/wav.h"
 
 #include <QProcess>
@@ -94,7 +95,7 @@ TEST(Klaenge, WartesignalIstEinRuhigesMp3) {
     lame.start(SONABEL_LAME, {"--decode", "--quiet", QString::fromStdString(mp3.string()),
                               QString::fromStdString(wav.string())});
     ASSERT_TRUE(lame.waitForFinished(60000));
-    ASSERT_TRUE(IstKanonischesPcm16Wav(wav));
+    ASSERT_TRUE(KanonischesPcm16(SpurOeffnen(wav)));
     auto kopf = KopfLesen(wav);
     ASSERT_TRUE(kopf);
     const auto samples = WavSamplesLesen(wav);
@@ -110,7 +111,7 @@ TEST(Klaenge, WartesignalIstEinRuhigesMp3) {
 
 TEST(Klaenge, DoppeltonIstEinKurzesKanonisches16BitWav) {
     const fs::path wav = Gebaut("doppel.wav");
-    ASSERT_TRUE(IstKanonischesPcm16Wav(wav)) << wav;
+    ASSERT_TRUE(KanonischesPcm16(SpurOeffnen(wav))) << wav;
     auto kopf = KopfLesen(wav);
     ASSERT_TRUE(kopf);
     EXPECT_EQ(kopf->samplesProSekunde, 44100);

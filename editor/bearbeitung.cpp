@@ -13,49 +13,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The format of a track, or the refusal of a missing or unsupported file.
-struct Geprueft {
-    std::optional<Spurformat> format;
-    Ergebnis ablehnung;
-};
-Geprueft SpurPruefen(const fs::path& pfad) {
-    if (!DateiVorhanden(pfad)) {
-        return {std::nullopt, Dateifehler(pfad)};
-    }
-    auto format = SpurformatLesen(pfad);
-    if (!format) {
-        return {std::nullopt, FormatAbgelehnt()};
-    }
-    return {format, {}};
+bool IstBearbeitbar(const Spur& spur) {
+    return BearbeitbaresFormat(spur).has_value();
 }
 
-// Holds the track's lock and runs `tun` with the track's format; a locked, missing or
-// unsupported track is refused before anything is read.
-template <typename Tun> Ergebnis MitGepruefterSpur(const fs::path& spur, Tun&& tun) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return SpurGesperrt();
-    }
-    auto pruefung = SpurPruefen(spur);
-    if (!pruefung.format) {
-        return pruefung.ablehnung;
-    }
-    return tun(*pruefung.format);
+// Holds the track's lock and runs `tun` with the opened track and its format; a locked, missing
+// or unsupported track is refused before anything is read.
+template <typename Tun> Ergebnis MitBearbeitbarerSpur(const fs::path& spur, Tun&& tun) {
+    return MitGepruefterSpur(
+        spur, IstBearbeitbar,
+        [&](const Spur& geoeffnet) { return tun(geoeffnet, *BearbeitbaresFormat(geoeffnet)); },
+        Ablehnung);
 }
 
-// Writes a new file piece by piece and reports the progress of all pieces on the whole.
+// Writes the samples of a new file piece by piece, from `datenAnfang` (0-based) on, and reports
+// the progress of all pieces on the whole.
 class Zusammensetzung {
   public:
-    Zusammensetzung(BinaerDatei& ziel, std::int64_t gesamt, const Fortschritt& fortschritt)
-        : ziel_(ziel), gesamt_(std::max<std::int64_t>(gesamt, 1)), fortschritt_(fortschritt) {}
+    Zusammensetzung(BinaerDatei& ziel, std::int64_t datenAnfang, std::int64_t gesamt,
+                    const Fortschritt& fortschritt)
+        : ziel_(ziel), erstes_(datenAnfang + 1), gesamt_(std::max<std::int64_t>(gesamt, 1)),
+          fortschritt_(fortschritt) {}
 
-    // Appends `anzahl` bytes of `quelle` from data offset `von` (0 = first byte after the
-    // header).
-    Durchlauf Kopieren(const BinaerDatei& quelle, std::int64_t von, std::int64_t anzahl) {
+    // Appends `anzahl` bytes of the samples of `spur` (read from `quelle`) from data offset
+    // `von` (0 = its first sample byte).
+    Durchlauf Kopieren(const BinaerDatei& quelle, const Spur& spur, std::int64_t von,
+                       std::int64_t anzahl) {
         if (anzahl <= 0) {
             return Durchlauf::Fertig;
         }
-        const std::int64_t anfang = Datenanfang + von;
+        const std::int64_t anfang = spur.datenAnfang + 1 + von;
         const std::int64_t bisher = geschrieben_;
         Fortschritt teil;
         if (fortschritt_) {
@@ -63,8 +50,8 @@ class Zusammensetzung {
                 return fortschritt_(bisher + erledigt, gesamt_);
             };
         }
-        auto ergebnis = BytesKopieren(quelle, anfang, anfang + anzahl - 1, ziel_,
-                                      Datenanfang + geschrieben_, teil);
+        auto ergebnis =
+            BytesKopieren(quelle, anfang, anfang + anzahl - 1, ziel_, erstes_ + geschrieben_, teil);
         geschrieben_ += anzahl;
         return ergebnis;
     }
@@ -75,7 +62,7 @@ class Zusammensetzung {
                                  static_cast<char>(wert));
         while (anzahl > 0) {
             const std::int64_t stueck = std::min<std::int64_t>(anzahl, puffer.size());
-            if (!ziel_.Schreiben(Datenanfang + geschrieben_, puffer.data(), stueck)) {
+            if (!ziel_.Schreiben(erstes_ + geschrieben_, puffer.data(), stueck)) {
                 return Durchlauf::Schreibfehler;
             }
             geschrieben_ += stueck;
@@ -89,6 +76,7 @@ class Zusammensetzung {
 
   private:
     BinaerDatei& ziel_;
+    std::int64_t erstes_; // position of the first sample byte as BinaerDatei counts
     std::int64_t gesamt_;
     const Fortschritt& fortschritt_;
     std::int64_t geschrieben_ = 0;
@@ -103,12 +91,13 @@ Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& pfad) {
 
 using Teile = std::function<Durchlauf(Zusammensetzung&)>;
 
-// Writes `ziel` anew: the header of `spur`, then what `teile` appends, with size fields from
-// the new length; beside the target first, then renamed over it in one step.
-Ergebnis Neuschreiben(const fs::path& spur, const BinaerDatei& spurdatei, const fs::path& ziel,
+// Writes `ziel` anew: the header of `spur` (read from `spurdatei`), then what `teile` appends,
+// with size fields from the new length; beside the target first, then renamed over it in one
+// step.
+Ergebnis Neuschreiben(const Spur& spur, const BinaerDatei& spurdatei, const fs::path& ziel,
                       std::int64_t datenBytes, const Teile& teile, const Fortschritt& fortschritt,
                       std::string fertig) {
-    if (datenBytes + WavKopf::Groesse > GroessteWavLaenge) {
+    if (datenBytes + spur.datenAnfang > GroessteWavLaenge) {
         return {Status::ZuGross, ZuGrossMeldung};
     }
     SichereErsetzung ersetzung(ziel);
@@ -117,13 +106,13 @@ Ergebnis Neuschreiben(const fs::path& spur, const BinaerDatei& spurdatei, const 
     }
     {
         BinaerDatei neu(ersetzung);
-        if (!neu.Offen() || !KopfKopieren(spurdatei, neu)) {
+        if (!neu.Offen() || !VorspannKopieren(spurdatei, spur, neu)) {
             return Dateifehler(ziel);
         }
-        Zusammensetzung zusammensetzung(neu, datenBytes, fortschritt);
+        Zusammensetzung zusammensetzung(neu, spur.datenAnfang, datenBytes, fortschritt);
         auto durchlauf = teile(zusammensetzung);
         if (durchlauf != Durchlauf::Fertig) {
-            return Auswerten(durchlauf, durchlauf == Durchlauf::Lesefehler ? spur : ziel);
+            return Auswerten(durchlauf, durchlauf == Durchlauf::Lesefehler ? spur.pfad : ziel);
         }
         if (!KopfGroessenSetzen(neu)) {
             return Dateifehler(ziel);
@@ -136,47 +125,48 @@ Ergebnis Neuschreiben(const fs::path& spur, const BinaerDatei& spurdatei, const 
 }
 
 // Inserts `anzahl` bytes made by `einsetzen` at data offset `bei` of the track.
-Ergebnis Einsetzen(const fs::path& spur, const Spurformat& format, std::int64_t bei,
+Ergebnis Einsetzen(const Spur& spur, const Spurformat& format, std::int64_t bei,
                    std::int64_t anzahl, const Teile& einsetzen, const Fortschritt& fortschritt,
                    std::string fertig) {
-    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    BinaerDatei datei(spur.pfad, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
-        return Dateifehler(spur);
+        return Dateifehler(spur.pfad);
     }
     const std::int64_t laenge = format.datenLaenge;
     return Neuschreiben(
-        spur, datei, spur, laenge + anzahl,
+        spur, datei, spur.pfad, laenge + anzahl,
         [&](Zusammensetzung& z) {
-            auto d = z.Kopieren(datei, 0, bei);
+            auto d = z.Kopieren(datei, spur, 0, bei);
             if (d == Durchlauf::Fertig) {
                 d = einsetzen(z);
             }
-            return d == Durchlauf::Fertig ? z.Kopieren(datei, bei, laenge - bei) : d;
+            return d == Durchlauf::Fertig ? z.Kopieren(datei, spur, bei, laenge - bei) : d;
         },
         fortschritt, std::move(fertig));
 }
 
 // Rewrites the track with `anzahl` bytes of `quelle` (from data offset `quellVon`) over the
 // track's data from offset `bei`. The length stays.
-Ergebnis Ueberschreiben(const fs::path& spur, const Spurformat& format, std::int64_t bei,
-                        const fs::path& quelle, std::int64_t quellVon, std::int64_t anzahl,
+Ergebnis Ueberschreiben(const Spur& spur, const Spurformat& format, std::int64_t bei,
+                        const Spur& quelle, std::int64_t quellVon, std::int64_t anzahl,
                         const Fortschritt& fortschritt, std::string fertig) {
-    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    BinaerDatei quelldatei(quelle, BinaerDatei::Modus::Lesen);
+    BinaerDatei datei(spur.pfad, BinaerDatei::Modus::Lesen);
+    BinaerDatei quelldatei(quelle.pfad, BinaerDatei::Modus::Lesen);
     if (!datei.Offen() || !quelldatei.Offen()) {
-        return Dateifehler(datei.Offen() ? quelle : spur);
+        return Dateifehler(datei.Offen() ? quelle.pfad : spur.pfad);
     }
     const std::int64_t laenge = format.datenLaenge;
     anzahl = std::clamp<std::int64_t>(anzahl, 0, laenge - bei);
     return Neuschreiben(
-        spur, datei, spur, laenge,
+        spur, datei, spur.pfad, laenge,
         [&](Zusammensetzung& z) {
-            auto d = z.Kopieren(datei, 0, bei);
+            auto d = z.Kopieren(datei, spur, 0, bei);
             if (d == Durchlauf::Fertig) {
-                d = z.Kopieren(quelldatei, quellVon, anzahl);
+                d = z.Kopieren(quelldatei, quelle, quellVon, anzahl);
             }
-            return d == Durchlauf::Fertig ? z.Kopieren(datei, bei + anzahl, laenge - bei - anzahl)
-                                          : d;
+            return d == Durchlauf::Fertig
+                       ? z.Kopieren(datei, spur, bei + anzahl, laenge - bei - anzahl)
+                       : d;
         },
         fortschritt, std::move(fertig));
 }
@@ -188,25 +178,25 @@ std::int64_t Spurformat::LaengeMs() const {
     return rate > 0 ? datenLaenge * 1000 / rate : 0;
 }
 
-std::optional<Spurformat> SpurformatLesen(const fs::path& pfad) {
-    if (!IstKanonischesPcmWav(pfad)) {
+std::optional<Spurformat> BearbeitbaresFormat(const Spur& spur) {
+    if (!spur.KanonischesPcm()) {
         return std::nullopt;
     }
-    auto kopf = KopfLesen(pfad);
-    if (!kopf) {
-        return std::nullopt;
-    }
+    const WavKopf kopf = spur.Kopf();
     const auto& modi = Aufnahmemodi();
     const bool bekannt = std::any_of(modi.begin(), modi.end(), [&](const Aufnahmemodus& m) {
-        return m.bits == kopf->bitsProSample && m.samplesProSekunde == kopf->samplesProSekunde &&
-               m.kanaele == kopf->kanaele;
+        return m.bits == kopf.bitsProSample && m.samplesProSekunde == kopf.samplesProSekunde &&
+               m.kanaele == kopf.kanaele;
     });
     if (!bekannt) {
         return std::nullopt;
     }
     // Only the samples count: chunks after the data chunk are no part of the sound.
-    return Spurformat{kopf->bitsProSample, kopf->samplesProSekunde, kopf->kanaele,
-                      std::max<std::int64_t>(Datenende(pfad) - WavKopf::Groesse, 0)};
+    return Spurformat{kopf.bitsProSample, kopf.samplesProSekunde, kopf.kanaele, spur.DatenLaenge()};
+}
+
+std::optional<Spurformat> BearbeitbaresFormat(const std::optional<Spur>& spur) {
+    return spur ? BearbeitbaresFormat(*spur) : std::nullopt;
 }
 
 std::int64_t DatenOffset(const Spurformat& format, std::int64_t ms) {
@@ -226,44 +216,47 @@ std::int64_t DatenOffset(const Spurformat& format, std::int64_t ms) {
 
 Ergebnis BlockSpeichern(const fs::path& spur, const fs::path& blockdatei, std::int64_t vonMs,
                         std::int64_t bisMs, const Fortschritt& fortschritt) {
-    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
-        const std::int64_t von = DatenOffset(format, vonMs);
-        const std::int64_t bis = DatenOffset(format, bisMs);
-        if (vonMs >= bisMs || von >= bis) {
-            return Abgelehnt(KeinBlockZumSpeichern);
-        }
-        BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-        if (!datei.Offen()) {
-            return Dateifehler(spur);
-        }
-        return Neuschreiben(
-            spur, datei, blockdatei, bis - von,
-            [&](Zusammensetzung& z) { return z.Kopieren(datei, von, bis - von); }, fortschritt,
-            "Der Block wurde gespeichert!");
-    });
+    return MitBearbeitbarerSpur(
+        spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            const std::int64_t von = DatenOffset(format, vonMs);
+            const std::int64_t bis = DatenOffset(format, bisMs);
+            if (vonMs >= bisMs || von >= bis) {
+                return Abgelehnt(KeinBlockZumSpeichern);
+            }
+            BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+            if (!datei.Offen()) {
+                return Dateifehler(spur);
+            }
+            return Neuschreiben(
+                geoeffnet, datei, blockdatei, bis - von,
+                [&](Zusammensetzung& z) { return z.Kopieren(datei, geoeffnet, von, bis - von); },
+                fortschritt, "Der Block wurde gespeichert!");
+        });
 }
 
 Ergebnis BlockLoeschen(const fs::path& spur, std::int64_t vonMs, std::int64_t bisMs,
                        const Fortschritt& fortschritt) {
-    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
-        const std::int64_t von = DatenOffset(format, vonMs);
-        const std::int64_t bis = DatenOffset(format, bisMs);
-        if (vonMs >= bisMs || von >= bis) {
-            return Abgelehnt(KeinBlockZumLoeschen);
-        }
-        BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-        if (!datei.Offen()) {
-            return Dateifehler(spur);
-        }
-        const std::int64_t laenge = format.datenLaenge;
-        return Neuschreiben(
-            spur, datei, spur, laenge - (bis - von),
-            [&](Zusammensetzung& z) {
-                auto d = z.Kopieren(datei, 0, von);
-                return d == Durchlauf::Fertig ? z.Kopieren(datei, bis, laenge - bis) : d;
-            },
-            fortschritt, "Der Block wurde gelöscht!");
-    });
+    return MitBearbeitbarerSpur(
+        spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            const std::int64_t von = DatenOffset(format, vonMs);
+            const std::int64_t bis = DatenOffset(format, bisMs);
+            if (vonMs >= bisMs || von >= bis) {
+                return Abgelehnt(KeinBlockZumLoeschen);
+            }
+            BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+            if (!datei.Offen()) {
+                return Dateifehler(spur);
+            }
+            const std::int64_t laenge = format.datenLaenge;
+            return Neuschreiben(
+                geoeffnet, datei, spur, laenge - (bis - von),
+                [&](Zusammensetzung& z) {
+                    auto d = z.Kopieren(datei, geoeffnet, 0, von);
+                    return d == Durchlauf::Fertig ? z.Kopieren(datei, geoeffnet, bis, laenge - bis)
+                                                  : d;
+                },
+                fortschritt, "Der Block wurde gelöscht!");
+        });
 }
 
 Ergebnis BlockTauschen(const fs::path& spur, const fs::path& blockdatei, std::int64_t vonMs,
@@ -271,41 +264,45 @@ Ergebnis BlockTauschen(const fs::path& spur, const fs::path& blockdatei, std::in
     if (!DateiVorhanden(blockdatei)) {
         return Abgelehnt(KeinBlockZumAustauschen);
     }
-    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
-        auto block = SpurformatLesen(blockdatei);
-        if (!block || !block->GleichesFormat(format)) {
-            return Abgelehnt(FormateVerschieden);
-        }
-        const std::int64_t anzahl = block->datenLaenge - block->datenLaenge % block->Rahmen();
-        return Ueberschreiben(spur, format, DatenOffset(format, vonMs), blockdatei, 0, anzahl,
-                              fortschritt, "Block wurde ausgetauscht!");
-    });
+    return MitBearbeitbarerSpur(
+        spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            const auto blockspur = SpurOeffnen(blockdatei);
+            const auto block = BearbeitbaresFormat(blockspur);
+            if (!block || !block->GleichesFormat(format)) {
+                return Abgelehnt(FormateVerschieden);
+            }
+            const std::int64_t anzahl = block->datenLaenge - block->datenLaenge % block->Rahmen();
+            return Ueberschreiben(geoeffnet, format, DatenOffset(format, vonMs), *blockspur, 0,
+                                  anzahl, fortschritt, "Block wurde ausgetauscht!");
+        });
 }
 
 Ergebnis DateiEinfuegen(const fs::path& spur, std::int64_t beiMs, const fs::path& quelle,
                         const Fortschritt& fortschritt) {
-    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
-        if (format.datenLaenge + WavKopf::Groesse <= 31999) {
-            return {Status::ZuKlein, DateiZuKlein};
-        }
-        if (!DateiVorhanden(quelle)) {
-            return Dateifehler(quelle);
-        }
-        auto quellformat = SpurformatLesen(quelle);
-        if (!quellformat || !quellformat->GleichesFormat(format)) {
-            return Abgelehnt(FormateVerschieden);
-        }
-        BinaerDatei quelldatei(quelle, BinaerDatei::Modus::Lesen);
-        if (!quelldatei.Offen()) {
-            return Dateifehler(quelle);
-        }
-        const std::int64_t anzahl =
-            quellformat->datenLaenge - quellformat->datenLaenge % quellformat->Rahmen();
-        return Einsetzen(
-            spur, format, DatenOffset(format, beiMs), anzahl,
-            [&](Zusammensetzung& z) { return z.Kopieren(quelldatei, 0, anzahl); }, fortschritt,
-            "Der Block wurde eingefügt.");
-    });
+    return MitBearbeitbarerSpur(
+        spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            if (format.datenLaenge + WavKopf::Groesse <= 31999) {
+                return {Status::ZuKlein, DateiZuKlein};
+            }
+            if (!DateiVorhanden(quelle)) {
+                return Dateifehler(quelle);
+            }
+            const auto quellspur = SpurOeffnen(quelle);
+            const auto quellformat = BearbeitbaresFormat(quellspur);
+            if (!quellformat || !quellformat->GleichesFormat(format)) {
+                return Abgelehnt(FormateVerschieden);
+            }
+            BinaerDatei quelldatei(quelle, BinaerDatei::Modus::Lesen);
+            if (!quelldatei.Offen()) {
+                return Dateifehler(quelle);
+            }
+            const std::int64_t anzahl =
+                quellformat->datenLaenge - quellformat->datenLaenge % quellformat->Rahmen();
+            return Einsetzen(
+                geoeffnet, format, DatenOffset(format, beiMs), anzahl,
+                [&](Zusammensetzung& z) { return z.Kopieren(quelldatei, *quellspur, 0, anzahl); },
+                fortschritt, "Der Block wurde eingefügt.");
+        });
 }
 
 std::string StilleEingefuegtMeldung(std::int64_t sekunden) {
@@ -317,18 +314,19 @@ Ergebnis StilleEinfuegen(const fs::path& spur, std::int64_t beiMs, std::int64_t 
     if (sekunden < 1 || sekunden > 32000) {
         return Abgelehnt(StilleBereich);
     }
-    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
-        if (format.datenLaenge + WavKopf::Groesse <= 31999) {
-            return {Status::ZuKlein, DateiZuKlein};
-        }
-        // 8-bit samples are unsigned: their silence is 128.
-        const unsigned char stille = format.bits == 8 ? 128 : 0;
-        const std::int64_t anzahl = sekunden * format.BytesProSekunde();
-        return Einsetzen(
-            spur, format, DatenOffset(format, beiMs), anzahl,
-            [&](Zusammensetzung& z) { return z.Fuellen(stille, anzahl); }, fortschritt,
-            StilleEingefuegtMeldung(sekunden));
-    });
+    return MitBearbeitbarerSpur(
+        spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            if (format.datenLaenge + WavKopf::Groesse <= 31999) {
+                return {Status::ZuKlein, DateiZuKlein};
+            }
+            // 8-bit samples are unsigned: their silence is 128.
+            const unsigned char stille = format.bits == 8 ? 128 : 0;
+            const std::int64_t anzahl = sekunden * format.BytesProSekunde();
+            return Einsetzen(
+                geoeffnet, format, DatenOffset(format, beiMs), anzahl,
+                [&](Zusammensetzung& z) { return z.Fuellen(stille, anzahl); }, fortschritt,
+                StilleEingefuegtMeldung(sekunden));
+        });
 }
 
 std::int64_t KnackBytes(const Spurformat& format) {
@@ -336,18 +334,19 @@ std::int64_t KnackBytes(const Spurformat& format) {
 }
 
 Ergebnis Entknacken(const fs::path& spur, std::int64_t beiMs, const Fortschritt& fortschritt) {
-    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
-        const std::int64_t k = KnackBytes(format);
-        if (format.datenLaenge < 2 * k) {
-            return {Status::ZuKlein, DateiZuKlein};
-        }
-        const std::int64_t s = DatenOffset(format, beiMs);
-        // Near the start there is nothing before the click to cover it with: the sound after the
-        // first piece covers the first piece.
-        const std::int64_t quelle = s < k ? k : s - k;
-        const std::int64_t ziel = s < k ? 0 : s;
-        return Ueberschreiben(spur, format, ziel, spur, quelle, k, fortschritt, {});
-    });
+    return MitBearbeitbarerSpur(
+        spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            const std::int64_t k = KnackBytes(format);
+            if (format.datenLaenge < 2 * k) {
+                return {Status::ZuKlein, DateiZuKlein};
+            }
+            const std::int64_t s = DatenOffset(format, beiMs);
+            // Near the start there is nothing before the click to cover it with: the sound after
+            // the first piece covers the first piece.
+            const std::int64_t quelle = s < k ? k : s - k;
+            const std::int64_t ziel = s < k ? 0 : s;
+            return Ueberschreiben(geoeffnet, format, ziel, geoeffnet, quelle, k, fortschritt, {});
+        });
 }
 
 Ergebnis AnMarkenZerlegen(const fs::path& spur, const fs::path& ordner,
@@ -358,20 +357,22 @@ Ergebnis AnMarkenZerlegen(const fs::path& spur, const fs::path& ordner,
     if (!ordnersperre.Gehalten()) {
         return SpurGesperrt();
     }
-    return MitGepruefterSpur(spur, [&](const Spurformat& format) -> Ergebnis {
-        std::vector<std::int64_t> schnitte;
-        for (std::int64_t ms : markenMs) {
-            const std::int64_t offset = DatenOffset(format, ms);
-            if (offset > 0 && offset < format.datenLaenge &&
-                (schnitte.empty() || Datenanfang + offset > schnitte.back())) {
-                schnitte.push_back(Datenanfang + offset);
+    return MitBearbeitbarerSpur(
+        spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            std::vector<std::int64_t> schnitte;
+            for (std::int64_t ms : markenMs) {
+                const std::int64_t offset = DatenOffset(format, ms);
+                const std::int64_t position = geoeffnet.datenAnfang + 1 + offset;
+                if (offset > 0 && offset < format.datenLaenge &&
+                    (schnitte.empty() || position > schnitte.back())) {
+                    schnitte.push_back(position);
+                }
             }
-        }
-        if (schnitte.empty()) {
-            return Abgelehnt(KeineMarkenZumZerlegen);
-        }
-        return TeileSchreiben(spur, ordner, schnitte, fortschritt);
-    });
+            if (schnitte.empty()) {
+                return Abgelehnt(KeineMarkenZumZerlegen);
+            }
+            return TeileSchreiben(geoeffnet, ordner, schnitte, fortschritt);
+        });
 }
 
 Markenliste::Setzergebnis Markenliste::Setzen(std::int64_t ms, const Spurformat& format) {

@@ -23,7 +23,7 @@ struct Spurformat {
     int bits = 16;
     int samplesProSekunde = 44100;
     int kanaele = 2;
-    std::int64_t datenLaenge = 0; // bytes after the header: file length - 44
+    std::int64_t datenLaenge = 0; // bytes of the samples
 
     // Bytes of one frame (one sample of every channel).
     std::int64_t Rahmen() const { return static_cast<std::int64_t>(kanaele) * bits / 8; }
@@ -36,8 +36,10 @@ struct Spurformat {
     }
 };
 
-// The layout of `pfad`; nullopt when it is no canonical PCM WAV of a recording format.
-std::optional<Spurformat> SpurformatLesen(const std::filesystem::path& pfad);
+// The layout of an opened track; nullopt when it is no canonical PCM WAV of a recording format
+// (or, for the second form, could not be opened).
+std::optional<Spurformat> BearbeitbaresFormat(const Spur& spur);
+std::optional<Spurformat> BearbeitbaresFormat(const std::optional<Spur>& spur);
 
 // The data offset of `ms`: ms x sample rate / 1000 whole frames (rounded down) times the frame
 // size, counted from the first byte after the header, limited to 0 and the data length.

@@ -82,7 +82,7 @@ TEST(Editorpositionen, ZeitWirdZuGanzenRahmenNachDemKopf) {
 TEST(Editorpositionen, NurKanonischePcmDateienDerAufnahmeformate) {
     TestOrdner ordner;
     WavRohSchreiben(ordner.Pfad("a.wav"), Muster(1200), {24, 48000, 2});
-    auto format = SpurformatLesen(ordner.Pfad("a.wav"));
+    auto format = BearbeitbaresFormat(SpurOeffnen(ordner.Pfad("a.wav")));
     ASSERT_TRUE(format);
     EXPECT_EQ(format->Rahmen(), 6);
     EXPECT_EQ(format->datenLaenge, 1200);
@@ -96,7 +96,7 @@ TEST(Editorpositionen, NurKanonischePcmDateienDerAufnahmeformate) {
     DateiSchreiben(ordner.Pfad("d.wav"), fremd);
     DateiSchreiben(ordner.Pfad("e.wav"), "RIFF");
     for (const char* name : {"b.wav", "c.wav", "d.wav", "e.wav", "fehlt.wav"}) {
-        EXPECT_FALSE(SpurformatLesen(ordner.Pfad(name))) << name;
+        EXPECT_FALSE(BearbeitbaresFormat(SpurOeffnen(ordner.Pfad(name)))) << name;
     }
 }
 

@@ -418,7 +418,7 @@ void Editorsteuerung::MarkeSetzen() {
         ansicht_.Melden("Zuerst muss P für Pause gedrückt werden!");
         return;
     }
-    auto format = SpurformatLesen(spur_);
+    auto format = BearbeitbaresFormat(SpurOeffnen(spur_));
     if (!format) {
         ansicht_.Melden(FormatMeldung);
         return;

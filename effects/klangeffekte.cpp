@@ -106,6 +106,11 @@ void SchwelleUndGleichheit(std::int16_t* werte, int m, double) {
     }
 }
 
+Ergebnis Vorhoeren(const Spur& geoeffnet, const fs::path& ordner, const Klangeffekt& effekt,
+                   double faktor, const Fortschritt& fortschritt);
+Ergebnis Echo(const Spur& geoeffnet, const fs::path& ordner, std::int64_t millisekunden,
+              const Fortschritt& fortschritt);
+
 } // namespace
 
 const std::array<Klangeffekt, AnzahlKlangeffekte>& Klangeffekte() {
@@ -147,10 +152,16 @@ Ergebnis EffektVorhoeren(const fs::path& spur, const fs::path& ordner, int eintr
     if (!std::isfinite(faktor)) {
         return {Status::Abgelehnt, "Der Verzerrungsfaktor muss eine Zahl sein."};
     }
-    if (auto abgelehnt = Pruefen(spur)) {
-        return *abgelehnt;
-    }
-    const Klangeffekt& effekt = Klangeffekte()[eintrag];
+    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
+        return Vorhoeren(geoeffnet, ordner, Klangeffekte()[eintrag], faktor, fortschritt);
+    });
+}
+
+namespace {
+
+Ergebnis Vorhoeren(const Spur& geoeffnet, const fs::path& ordner, const Klangeffekt& effekt,
+                   double faktor, const Fortschritt& fortschritt) {
+    const fs::path& spur = geoeffnet.pfad;
     if (faktor == 0.0) {
         faktor = 1.0;
     }
@@ -164,26 +175,27 @@ Ergebnis EffektVorhoeren(const fs::path& spur, const fs::path& ordner, int eintr
     if (!quelle.Offen()) {
         return Dateifehler(spur);
     }
-    const std::int64_t laenge = quelle.Laenge();
+    // Position of the last sample byte: chunks after the samples are no part of the sound.
+    const std::int64_t laenge = geoeffnet.datenEnde;
     const fs::path ziel = ordner / Vorhoerdateiname;
     SichereErsetzung ersetzung(ziel);
     if (!ersetzung.Bereit()) {
         return ErsetzungGescheitert(ersetzung);
     }
     BinaerDatei vorschau(ersetzung);
-    if (!KopfKopieren(quelle, vorschau)) {
+    if (!VorspannKopieren(quelle, geoeffnet, vorschau)) {
         return Dateifehler(ziel);
     }
     std::int16_t letzterWert = 0;
-    std::int64_t naechstePosition = Datenanfang;
+    std::int64_t naechstePosition = geoeffnet.datenAnfang + 1;
     auto durchlauf = BloeckeDurchlaufen(
-        quelle, Datenanfang, laenge, plan,
+        quelle, geoeffnet, plan,
         [&](Block& block) {
             effekt.regel(block.werte, m, faktor);
             letzterWert = block.werte[block.anzahl - 1];
             naechstePosition = block.position + plan.schritt;
         },
-        &vorschau, Datenanfang, fortschritt);
+        &vorschau, fortschritt);
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, ziel, {});
     }
@@ -198,7 +210,7 @@ Ergebnis EffektVorhoeren(const fs::path& spur, const fs::path& ordner, int eintr
             return Dateifehler(ziel);
         }
     }
-    const bool groessen = KopfGroessenSetzen(vorschau);
+    const bool groessen = NachspannSchreiben(quelle, geoeffnet, vorschau);
     vorschau.Schliessen();
     quelle.Schliessen();
     if (!groessen || !ersetzung.Uebernehmen()) {
@@ -207,16 +219,21 @@ Ergebnis EffektVorhoeren(const fs::path& spur, const fs::path& ordner, int eintr
     return {Status::Fertig, {}};
 }
 
+} // namespace
+
 Ergebnis EchoErzeugen(const fs::path& spur, const fs::path& ordner, std::int64_t millisekunden,
                       const Fortschritt& fortschritt) {
-    if (auto abgelehnt = Pruefen(spur)) {
-        return *abgelehnt;
-    }
-    auto kopf = KopfLesen(spur);
-    if (!kopf) {
-        return Dateifehler(spur);
-    }
-    const std::int64_t bytesProMillisekunde = BytesProSekunde(*kopf) / 1000;
+    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
+        return Echo(geoeffnet, ordner, millisekunden, fortschritt);
+    });
+}
+
+namespace {
+
+Ergebnis Echo(const Spur& geoeffnet, const fs::path& ordner, std::int64_t millisekunden,
+              const Fortschritt& fortschritt) {
+    const fs::path& spur = geoeffnet.pfad;
+    const std::int64_t bytesProMillisekunde = BytesProSekunde(geoeffnet.Kopf()) / 1000;
     // The delay in bytes is a 32-bit number; a longer echo would overflow it. Compared before
     // multiplying, so that no typed length can overflow the product either.
     constexpr std::int64_t groesste = std::numeric_limits<std::int32_t>::max();
@@ -228,8 +245,9 @@ Ergebnis EchoErzeugen(const fs::path& spur, const fs::path& ordner, std::int64_t
     // A negative delay has no head, as one of 0.
     const std::int64_t verzoegerung =
         bytesProMillisekunde * std::max<std::int64_t>(millisekunden, 0);
-    // The head: the track alone, in whole 50-byte blocks while a block starts within the delay.
-    const std::int64_t kopfbloecke = verzoegerung < Datenanfang ? 0 : (verzoegerung - 45) / 50 + 1;
+    // The head: the track alone, in whole 50-byte blocks while a block starts within the delay
+    // (the rule counts the delay from 45).
+    const std::int64_t kopfbloecke = verzoegerung < 45 ? 0 : (verzoegerung - 45) / 50 + 1;
     const std::int64_t kopfBytes = 50 * kopfbloecke;
 
     // The delayed copy is the track itself, read a second time.
@@ -244,18 +262,16 @@ Ergebnis EchoErzeugen(const fs::path& spur, const fs::path& ordner, std::int64_t
         return ErsetzungGescheitert(ersetzung);
     }
     BinaerDatei vorschau(ersetzung);
-    if (!KopfKopieren(kopie, vorschau)) {
+    if (!VorspannKopieren(kopie, geoeffnet, vorschau)) {
         return Dateifehler(ziel);
     }
     Durchlauf durchlauf = Durchlauf::Fertig;
     if (kopfBytes > 0) {
-        const Blockplan kopieren{64001, 128002, 0, 0};
-        durchlauf = BloeckeDurchlaufen(quelle, Datenanfang, Datenanfang + kopfBytes - 1, kopieren,
-                                       {}, &vorschau, Datenanfang, fortschritt);
+        durchlauf = AnfangKopieren(quelle, geoeffnet, kopfBytes, vorschau, geoeffnet, fortschritt);
     }
     if (durchlauf == Durchlauf::Fertig) {
         durchlauf = PaareDurchlaufen(
-            quelle, Datenanfang + kopfBytes, kopie, Datenanfang, Paarplan{32001, 32000},
+            quelle, geoeffnet, kopfBytes, kopie, geoeffnet, 0, Paarplan{32001, 32000},
             [](Paarblock& block) {
                 for (int i = 0; i < block.anzahl; ++i) {
                     const int summe = block.erste[i] + block.zweite[i];
@@ -264,17 +280,19 @@ Ergebnis EchoErzeugen(const fs::path& spur, const fs::path& ordner, std::int64_t
                     }
                 }
             },
-            vorschau, Datenanfang + kopfBytes, fortschritt);
+            vorschau, kopfBytes, fortschritt);
     }
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, ziel, {});
     }
-    const bool groessen = KopfGroessenSetzen(vorschau);
+    const bool groessen = NachspannSchreiben(kopie, geoeffnet, vorschau);
     vorschau.Schliessen();
     if (!groessen || !ersetzung.Uebernehmen()) {
         return ErsetzungGescheitert(ersetzung);
     }
     return {Status::Fertig, {}};
 }
+
+} // namespace
 
 } // namespace sonabel

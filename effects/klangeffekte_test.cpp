@@ -295,6 +295,38 @@ TEST(EffektVorhoeren, UnpassendeDateiWirdAbgelehntUndNichtsGeschrieben) {
 
 // ---- The answers to the two questions ----------------------------------------------------------
 
+// A LIST chunk after the samples is no sound: the preview and the echo of a track that has one
+// are those of the same track without it, followed by the chunk, with sizes that say so.
+TEST(Klangeffekte, ListChunkNachDenSamplesIstKeinKlang) {
+    const std::string liste =
+        std::string("LIST") + std::string("\x0b\0\0\0", 4) + "INFOISFTab" + std::string("c\0", 2);
+    const std::pair<const char*, std::function<Ergebnis(const fs::path&, const fs::path&)>>
+        faelle[] = {
+            {"Echoähnlich 1", [](auto& s, auto& o) { return EffektVorhoeren(s, o, 0, 0); }},
+            {"Gleitende Kopie", [](auto& s, auto& o) { return EffektVorhoeren(s, o, 4, 0); }},
+            {"Nur links", [](auto& s, auto& o) { return EffektVorhoeren(s, o, 6, 0); }},
+            {"Echo", [](auto& s, auto& o) { return EchoErzeugen(s, o, 300); }},
+        };
+    const Werte ein = Verlauf(150001);
+    for (const auto& [name, tun] : faelle) {
+        SCOPED_TRACE(name);
+        TestOrdner ohne;
+        WavSchreiben(ohne.Pfad("a.wav"), ein);
+        ASSERT_EQ(tun(ohne.Pfad("a.wav"), ohne.Wurzel()).status, Status::Fertig);
+        TestOrdner mit;
+        WavSchreiben(mit.Pfad("a.wav"), ein);
+        DateiSchreiben(mit.Pfad("a.wav"), DateiLesen(mit.Pfad("a.wav")) + liste);
+        ASSERT_EQ(tun(mit.Pfad("a.wav"), mit.Wurzel()).status, Status::Fertig);
+
+        std::string erwartet = DateiLesen(ohne.Pfad(Vorhoerdateiname)) + liste;
+        const auto riff = static_cast<std::uint32_t>(erwartet.size() - 8);
+        for (int i = 0; i < 4; ++i) {
+            erwartet[static_cast<std::size_t>(4 + i)] = static_cast<char>((riff >> (8 * i)) & 0xff);
+        }
+        EXPECT_EQ(DateiLesen(mit.Pfad(Vorhoerdateiname)), erwartet);
+    }
+}
+
 TEST(Klangeffekte, AntwortenWerdenWieZahlenGelesen) {
     const std::pair<const char*, double> faktoren[] = {{"", 1},    {"abc", 1},     {"0", 1},
                                                        {"2", 2},   {" 2.5x", 2.5}, {"-3", -3},

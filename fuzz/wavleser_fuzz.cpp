@@ -1,6 +1,7 @@
 // The WAV reader on any bytes: it must never read outside them, and what it returns must lie
 // inside the file.
 #include "fuzz/pruefen.h"
+#include "wav/spur.h"
 #include "wav/wavleser.h"
 
 #include <cstdint>
@@ -31,5 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* daten, std::size_t gro
     FUZZ_PRUEFEN(!g.kanonisch || g.datenAnfang == 44);
     FUZZ_PRUEFEN(g.datenBisDateiende || g.datenLaenge == g.datenGroesseFeld);
     static_cast<void>(FormatfelderStimmig(g.format));
+    // The opened track: its samples inside the file, the chunks before them before, the chunks
+    // after them after.
+    const Spur spur = SpurAus(g);
+    FUZZ_PRUEFEN(spur.datenAnfang == g.datenAnfang && spur.datenAnfang <= spur.datenEnde);
+    FUZZ_PRUEFEN(spur.datenEnde <= laenge && spur.datenChunkEnde <= spur.datenEnde);
+    FUZZ_PRUEFEN(!spur.davor.empty() && spur.davor.back().anfang + 8 == spur.datenAnfang);
+    for (const auto& chunk : spur.danach) {
+        FUZZ_PRUEFEN(chunk.anfang >= spur.datenEnde && chunk.anfang + 8 <= laenge);
+    }
+    static_cast<void>(spur.Art());
+    static_cast<void>(spur.Verarbeitbar());
     return 0;
 }

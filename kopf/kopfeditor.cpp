@@ -3,6 +3,7 @@
 #include "core/bereichkopie.h"
 #include "core/dateien.h"
 #include "core/zahl.h"
+#include "wav/spur.h"
 #include "wav/wav.h"
 
 #include <cstdint>
@@ -108,7 +109,7 @@ Kopfergebnis NeuenKopfSchreiben(const fs::path& spur, const Kopfangaben& angaben
     }
     // Only a file whose header really is the canonical one may get another: in any other file
     // the 44 bytes would overwrite chunks that are not samples.
-    if (!IstKanonischesPcmWav(spur)) {
+    if (const auto geoeffnet = SpurOeffnen(spur); !geoeffnet || !geoeffnet->KanonischesPcm()) {
         return Fehler(Kopfstatus::NichtUnterstuetzt,
                       "Die Datei " + Name(spur) + " hat ein nicht unterstütztes Format!");
     }

@@ -2,7 +2,6 @@
 
 #include "media/befehl.h"
 #include "media/klang.h"
-#include "wav/wavleser.h"
 
 #include <algorithm>
 #include <cctype>
@@ -132,22 +131,22 @@ std::unique_ptr<Dekodierer> SndfileOeffnen(const std::string& pfad) {
 
 } // namespace
 
-WavAufbau WavAufbauLesen(const std::string& pfad) {
-    const auto befund = WavLesen(std::filesystem::path(pfad));
-    if (!befund || befund.gliederung->format.blockAlign == 0) {
+WavAufbau WavAufbauVon(const std::optional<Spur>& spur) {
+    if (!spur || spur->format.blockAlign == 0) {
         return {};
     }
-    const auto& g = *befund.gliederung;
+    const auto& f = spur->format;
     WavAufbau a;
-    a.datenStart = g.datenAnfang;
-    // Only whole frames; a size field larger than the file (an unfinished recording) has
-    // already been cut to the end of the file by the reader.
-    a.datenBytes = g.datenLaenge - g.datenLaenge % g.format.blockAlign;
-    a.formatTag = g.format.formatTag;
-    a.kanaele = g.format.kanaele;
-    a.rate = static_cast<int>(std::min<std::uint32_t>(g.format.samplesProSekunde, 0x7fffffff));
-    a.bits = g.format.bitsProSample;
-    a.blockAlign = g.format.blockAlign;
+    a.datenStart = spur->datenAnfang;
+    // Only whole frames of what the data chunk holds; a size field larger than the file (an
+    // unfinished recording) has already been cut to the end of the file by the reader.
+    const std::int64_t bytes = spur->datenChunkEnde - spur->datenAnfang;
+    a.datenBytes = bytes - bytes % f.blockAlign;
+    a.formatTag = f.formatTag;
+    a.kanaele = f.kanaele;
+    a.rate = static_cast<int>(std::min<std::uint32_t>(f.samplesProSekunde, 0x7fffffff));
+    a.bits = f.bitsProSample;
+    a.blockAlign = f.blockAlign;
     return a;
 }
 

@@ -2,8 +2,11 @@
 // Reading media as 16-bit frames: WAV and the other formats through libsndfile, MP3 through
 // libmpg123 (gapless, exact length by a scan), the cut list of an edited WAV medium, and the
 // preparation of frames for the output (stereo, output rate, speed) through libsoxr.
+#include "wav/spur.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +32,9 @@ struct WavAufbau {
     std::int64_t datenBytes = 0; // bytes of whole frames present in the file
     int formatTag = 0, kanaele = 0, rate = 0, bits = 0, blockAlign = 0;
 };
-// Walks the chunks; nullopt-like (formatTag 0) when the file is not a readable RIFF WAVE.
-WavAufbau WavAufbauLesen(const std::string& pfad);
+// The layout of an opened track; nullopt-like (formatTag 0) when the file is not a readable
+// RIFF WAVE (no track) or has no frame size.
+WavAufbau WavAufbauVon(const std::optional<Spur>& spur);
 
 // Opens a medium: MP3 (and the other MPEG audio layers) through libmpg123 when the
 // extension says so or libsndfile cannot read the file, else libsndfile. Error number of

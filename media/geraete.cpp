@@ -380,7 +380,7 @@ int Abspielgeraet::Speichern(const Befehl& b) {
     }
     Stop();
     std::string ziel = b.ziel.empty() ? pfad_ : b.ziel;
-    WavAufbau aufbau = WavAufbauLesen(pfad_);
+    WavAufbau aufbau = WavAufbauVon(SpurOeffnen(pfad_));
     // The header's byte rate (rate times alignment) and alignment must fit their fields.
     const std::int64_t byteRate = std::int64_t{aufbau.rate} * aufbau.blockAlign;
     const std::int64_t ausrichtung = std::int64_t{aufbau.kanaele} * aufbau.bits / 8;

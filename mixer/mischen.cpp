@@ -65,44 +65,77 @@ const std::vector<int>& VerzoegerungenZwei() {
     return werte;
 }
 
-std::optional<Mischformat> MischformatLesen(const fs::path& spur) {
-    auto kopf = KopfLesen(spur);
-    if (!kopf) {
-        return std::nullopt;
-    }
-    return Mischformat{EditorFormatText(*kopf), BytesProSekunde(*kopf)};
+Mischformat MischformatVon(const Spur& spur) {
+    const WavKopf kopf = spur.Kopf();
+    return Mischformat{EditorFormatText(kopf), BytesProSekunde(kopf)};
 }
 
-std::optional<Ergebnis> MischenPruefen(const Mischauftrag& auftrag) {
+namespace {
+
+std::optional<Ergebnis> NamenPruefen(const Mischauftrag& auftrag) {
     if (auftrag.zweite.empty()) {
         return Ergebnis{Status::Abgelehnt, ZweiterTrackFehlt};
     }
     if (IstMischdatei(auftrag.erste) || IstMischdatei(auftrag.zweite)) {
         return Ergebnis{Status::Abgelehnt, MischdateiGewaehlt};
     }
-    for (const auto* spur : {&auftrag.erste, &auftrag.zweite}) {
-        if (auto abgelehnt = Pruefen(*spur)) {
-            return abgelehnt;
-        }
-    }
-    auto eins = MischformatLesen(auftrag.erste);
-    auto zwei = MischformatLesen(auftrag.zweite);
-    if (!eins || !zwei || eins->schluessel != zwei->schluessel) {
+    return std::nullopt;
+}
+
+std::optional<Ergebnis> FormatePruefen(const Spur& eins, const Spur& zwei) {
+    if (MischformatVon(eins).schluessel != MischformatVon(zwei).schluessel) {
         return Ergebnis{Status::Abgelehnt, FormateUngleich};
     }
     return std::nullopt;
 }
 
+Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei,
+                 const fs::path& ordner, const Fortschritt& fortschritt);
+
+} // namespace
+
+std::optional<Ergebnis> MischenPruefen(const Mischauftrag& auftrag) {
+    if (auto abgelehnt = NamenPruefen(auftrag)) {
+        return abgelehnt;
+    }
+    std::optional<Spur> spuren[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path& pfad = i == 0 ? auftrag.erste : auftrag.zweite;
+        if (!DateiVorhanden(pfad)) {
+            return Ablehnung(Spurablehnung::Fehlt, pfad);
+        }
+        spuren[i] = SpurOeffnen(pfad);
+        if (!spuren[i] || !spuren[i]->Verarbeitbar()) {
+            return Ablehnung(Spurablehnung::Format, pfad);
+        }
+    }
+    return FormatePruefen(*spuren[0], *spuren[1]);
+}
+
 Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const fs::path& ordner,
                            const Fortschritt& fortschritt) {
-    if (auto abgelehnt = MischenPruefen(auftrag)) {
+    if (auto abgelehnt = NamenPruefen(auftrag)) {
         return *abgelehnt;
     }
-    const std::int32_t bytesProSekunde = MischformatLesen(auftrag.zweite)->bytesProSekunde;
+    return MitVerarbeitbarerSpur(auftrag.erste, [&](const Spur& eins) {
+        return MitVerarbeitbarerSpur(auftrag.zweite, [&](const Spur& zwei) {
+            if (auto abgelehnt = FormatePruefen(eins, zwei)) {
+                return *abgelehnt;
+            }
+            return Mischen(auftrag, eins, zwei, ordner, fortschritt);
+        });
+    });
+}
+
+namespace {
+
+Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei,
+                 const fs::path& ordner, const Fortschritt& fortschritt) {
+    const std::int32_t bytesProSekunde = MischformatVon(zwei).bytesProSekunde;
     const fs::path ziel = ordner / Mischdateiname;
 
-    BinaerDatei erste(auftrag.erste, BinaerDatei::Modus::Lesen);
-    BinaerDatei zweite(auftrag.zweite, BinaerDatei::Modus::Lesen);
+    BinaerDatei erste(eins.pfad, BinaerDatei::Modus::Lesen);
+    BinaerDatei zweite(zwei.pfad, BinaerDatei::Modus::Lesen);
     if (!erste.Offen()) {
         return Dateifehler(auftrag.erste);
     }
@@ -114,7 +147,7 @@ Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const fs::path& ordner,
         return ErsetzungGescheitert(ersetzung);
     }
     BinaerDatei ergebnis(ersetzung);
-    if (!KopfKopieren(zweite, ergebnis)) {
+    if (!VorspannKopieren(zweite, zwei, ergebnis)) {
         return Dateifehler(ziel);
     }
 
@@ -131,14 +164,14 @@ Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const fs::path& ordner,
         const int differenz = std::abs(auftrag.verzoegerungEins - auftrag.verzoegerungZwei);
         const std::int64_t verzoegerung = VerzoegerungInBytes(differenz, bytesProSekunde);
         // Whole 50-byte blocks while a block starts within the delay.
-        const std::int64_t bloecke = verzoegerung < Datenanfang ? 0 : (verzoegerung - 45) / 50 + 1;
+        // (The rule counts the delay from 45.)
+        const std::int64_t bloecke = verzoegerung < 45 ? 0 : (verzoegerung - 45) / 50 + 1;
         kopfBytes = 50 * bloecke;
     }
     if (kopfBytes > 0) {
-        const Blockplan kopieren{64001, 128002, 0, 0};
-        auto durchlauf = BloeckeDurchlaufen(haupt == Hauptspur::Erste ? erste : zweite, Datenanfang,
-                                            Datenanfang + kopfBytes - 1, kopieren, {}, &ergebnis,
-                                            Datenanfang, fortschritt);
+        const bool ersteHaupt = haupt == Hauptspur::Erste;
+        auto durchlauf = AnfangKopieren(ersteHaupt ? erste : zweite, ersteHaupt ? eins : zwei,
+                                        kopfBytes, ergebnis, zwei, fortschritt);
         if (durchlauf != Durchlauf::Fertig) {
             return Auswerten(durchlauf, ziel, {});
         }
@@ -170,21 +203,23 @@ Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const fs::path& ordner,
             }
         }
     };
-    const std::int64_t ersteAnfang = Datenanfang + (haupt == Hauptspur::Erste ? kopfBytes : 0);
-    const std::int64_t zweiteAnfang = Datenanfang + (haupt == Hauptspur::Zweite ? kopfBytes : 0);
+    const std::int64_t ersteAb = haupt == Hauptspur::Erste ? kopfBytes : 0;
+    const std::int64_t zweiteAb = haupt == Hauptspur::Zweite ? kopfBytes : 0;
     auto durchlauf =
-        PaareDurchlaufen(erste, ersteAnfang, zweite, zweiteAnfang, Paarplan{32001, 32000},
-                         summieren, ergebnis, Datenanfang + kopfBytes, fortschritt);
+        PaareDurchlaufen(erste, eins, ersteAb, zweite, zwei, zweiteAb, Paarplan{32001, 32000},
+                         summieren, ergebnis, kopfBytes, fortschritt);
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, ziel, {});
     }
-    const bool groessen = KopfGroessenSetzen(ergebnis);
+    const bool groessen = NachspannSchreiben(zweite, zwei, ergebnis);
     ergebnis.Schliessen();
     if (!groessen || !ersetzung.Uebernehmen()) {
         return ErsetzungGescheitert(ersetzung);
     }
     return {Status::Fertig, {}};
 }
+
+} // namespace
 
 bool MischdateiAnlegen(const fs::path& ordner, const fs::path& vorlage) {
     const fs::path ziel = ordner / Mischdateiname;
@@ -200,9 +235,7 @@ bool MischdateiAnlegen(const fs::path& ordner, const fs::path& vorlage) {
         return false;
     }
     BinaerDatei kopie(ersetzung);
-    const Blockplan kopieren{64001, 128002, 0, 0};
-    if (BloeckeDurchlaufen(quelle, 1, quelle.Laenge(), kopieren, {}, &kopie, 1, {}) !=
-        Durchlauf::Fertig) {
+    if (BytesKopieren(quelle, 1, quelle.Laenge(), kopie, 1, {}) != Durchlauf::Fertig) {
         return false;
     }
     kopie.Schliessen();

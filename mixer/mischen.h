@@ -39,8 +39,7 @@ struct Mischformat {
     std::string schluessel; // e.g. "44Khz 16Bit Stereo"; only compared, never shown
     std::int32_t bytesProSekunde = 0;
 };
-// nullopt when the header cannot be read.
-std::optional<Mischformat> MischformatLesen(const std::filesystem::path& spur);
+Mischformat MischformatVon(const Spur& spur);
 
 struct Mischauftrag {
     std::filesystem::path erste;  // full path

@@ -227,6 +227,32 @@ TEST(Mischen, RestDerZuletztEndendenSpur) {
 
 // ---- Checks before mixing ----------------------------------------------------------------------
 
+// A LIST chunk after the samples is no sound: the mix of tracks that have one is that of the same
+// tracks without, followed by the second track's chunk (its head leads the result), with sizes
+// that say so.
+TEST(Mischen, ListChunkNachDenSamplesIstKeinKlang) {
+    const std::string listeEins =
+        std::string("LIST") + std::string("\x0b\0\0\0", 4) + "INFOISFTab" + std::string("c\0", 2);
+    const std::string listeZwei = std::string("LIST\x0c\0\0\0", 8) + "INFOISFTxyzw";
+    const std::pair<int, int> verzoegerungen[] = {{0, 0}, {0, 500}, {2000, 0}};
+    for (const auto& [eins, zwei] : verzoegerungen) {
+        SCOPED_TRACE(std::to_string(eins) + " " + std::to_string(zwei));
+        Mischung ohne(Zaehler(90001), Gleich(70001, 3), eins, zwei, 5);
+        ohne.Mischen();
+        Mischung mit(Zaehler(90001), Gleich(70001, 3), eins, zwei, 5);
+        DateiSchreiben(mit.auftrag.erste, DateiLesen(mit.auftrag.erste) + listeEins);
+        DateiSchreiben(mit.auftrag.zweite, DateiLesen(mit.auftrag.zweite) + listeZwei);
+        mit.Mischen();
+
+        std::string erwartet = DateiLesen(ohne.ordner.Pfad("gemischt.wav")) + listeZwei;
+        const auto riff = static_cast<std::uint32_t>(erwartet.size() - 8);
+        for (int i = 0; i < 4; ++i) {
+            erwartet[static_cast<std::size_t>(4 + i)] = static_cast<char>((riff >> (8 * i)) & 0xff);
+        }
+        EXPECT_EQ(DateiLesen(mit.ordner.Pfad("gemischt.wav")), erwartet);
+    }
+}
+
 TEST(Mischen, PruefungenVorDemMischen) {
     TestOrdner ordner;
     WavSchreiben(ordner.Pfad("a.wav"), {1, 2, 3, 4});

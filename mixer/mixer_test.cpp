@@ -226,7 +226,7 @@ TEST_F(Mixerfenster, MixerknopfLegtGemischtWavAn) {
     }});
     bediener.Waehrend([&] { CmdMixerClick(fenster); });
     EXPECT_EQ(bediener.Titel(0), "Mixer");
-    EXPECT_TRUE(IstKanonischesPcm16Wav(ordner.Pfad("gemischt.wav")));
+    EXPECT_TRUE(KanonischesPcm16(SpurOeffnen(ordner.Pfad("gemischt.wav"))));
     EXPECT_TRUE(fenster.Aufgerufen("WiedergabeStoppen"));
     EXPECT_TRUE(fenster.Aufgerufen("ListeAktualisieren"));
     EXPECT_TRUE(fenster.Aufgerufen("ListeFokussieren"));

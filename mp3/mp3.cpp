@@ -5,6 +5,7 @@
 #include "core/zahl.h"
 #include "media/prozess.h"
 #include "sitzung/trackliste.h"
+#include "wav/spur.h"
 #include "wav/wav.h"
 #include "wav/wavleser.h"
 
@@ -236,7 +237,7 @@ Mp3Ergebnis Mp3Dekodieren(const fs::path& mp3, const std::string& lame,
     // lame ends with 0 also when the disk filled up under it, and then writes the header of the
     // whole decode onto a cut-off file: the result must hold every sample its header claims.
     auto wavMitSamples = [](const fs::path& pfad) {
-        if (!IstKanonischesPcmWav(pfad)) {
+        if (!KanonischesPcm(SpurOeffnen(pfad))) {
             return false;
         }
         auto kopf = KopfLesen(pfad);

@@ -14,46 +14,18 @@ namespace sonabel {
 
 namespace fs = std::filesystem;
 
-bool VerarbeitbareSpur(const fs::path& spur) {
-    const auto befund = WavLesen(spur);
-    if (!befund || !befund.gliederung->kanonisch) {
-        return false;
-    }
-    const auto& format = befund.gliederung->format;
-    return format.formatTag == FormatTagPcm && format.bitsProSample == 16 &&
-           FormatfelderStimmig(format);
-}
+namespace {
 
-std::int64_t Datenende(const fs::path& spur) {
-    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    const std::int64_t laenge = datei.Laenge();
-    const auto befund = WavLesen(spur);
-    if (!befund || !befund.gliederung->kanonisch || befund.gliederung->datenBisDateiende) {
-        return laenge;
-    }
-    // Only whole chunks after the samples, ending with the file, are taken for chunks: a few
-    // stray bytes after a stale data size are samples, as they always were.
-    const auto& g = *befund.gliederung;
-    const std::int64_t datenende = g.datenAnfang + g.datenLaenge;
-    std::int64_t ende = -1;
-    for (const auto& chunk : g.chunks) {
-        if (chunk.anfang >= datenende) {
-            ende = chunk.anfang + 8 + chunk.groesse;
-        }
-    }
-    if (ende == laenge || (ende + 1 == laenge && ende % 2 == 1)) {
-        return datenende;
-    }
-    return laenge;
-}
-
-Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
-                             const Blockplan& plan, const Blockbearbeitung& bearbeiten,
-                             BinaerDatei* ziel, std::int64_t zielanfang,
-                             const Fortschritt& fortschritt) {
+// The walk over the bytes `anfang` to `ende` (positions as BinaerDatei counts them). Bytes after
+// position `vorhanden` (the last sample byte) read as 0; the block index counts from `erster`.
+// Writes at `zielanfang` + (position - anfang).
+Durchlauf Durchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
+                      std::int64_t vorhanden, std::int64_t erster, const Blockplan& plan,
+                      const Blockbearbeitung& bearbeiten, BinaerDatei* ziel,
+                      std::int64_t zielanfang, const Fortschritt& fortschritt) {
     const std::int64_t blockBytes = 2 * static_cast<std::int64_t>(plan.werte);
     const std::int64_t leseBytes = blockBytes + 2 * static_cast<std::int64_t>(plan.nachlauf);
-    const std::int64_t physischesEnde = quelle.Laenge();
+    const std::int64_t physischesEnde = std::min(quelle.Laenge(), vorhanden);
     const std::int64_t gesamt = std::max<std::int64_t>(ende - anfang + 1, 0);
     // One buffer for the whole walk.
     std::vector<std::int16_t> puffer(static_cast<std::size_t>(plan.werte + plan.nachlauf));
@@ -65,10 +37,10 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
         const std::int64_t imBereich = std::clamp<std::int64_t>(ende - p + 1, 0, anzahl);
         const std::int64_t erwartet =
             std::min(imBereich, std::max<std::int64_t>(physischesEnde - p + 1, 0));
-        if (quelle.Lesen(p, bytes, anzahl) < erwartet) {
+        if (quelle.Lesen(p, bytes, erwartet) < erwartet) {
             return -1;
         }
-        std::memset(bytes + imBereich, 0, static_cast<std::size_t>(anzahl - imBereich));
+        std::memset(bytes + erwartet, 0, static_cast<std::size_t>(anzahl - erwartet));
         return imBereich;
     };
 
@@ -89,10 +61,10 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
                 std::clamp<std::int64_t>(ende - (p + behalten) + 1, 0, neu);
             const std::int64_t erwartet =
                 std::min(imBereich, std::max<std::int64_t>(physischesEnde - (p + behalten) + 1, 0));
-            if (quelle.Lesen(p + behalten, bytes + behalten, neu) < erwartet) {
+            if (quelle.Lesen(p + behalten, bytes + behalten, erwartet) < erwartet) {
                 return Durchlauf::Lesefehler;
             }
-            std::memset(bytes + behalten + imBereich, 0, static_cast<std::size_t>(neu - imBereich));
+            std::memset(bytes + behalten + erwartet, 0, static_cast<std::size_t>(neu - erwartet));
             gueltig = std::clamp<std::int64_t>(ende - p + 1, 0, leseBytes);
         } else {
             gueltig = lesen(p, leseBytes);
@@ -103,8 +75,7 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
         if (ueberlappendLesen) {
             behalten = leseBytes - plan.schritt;
         }
-        Block block{puffer.data(), plan.werte, static_cast<int>(gueltig / 2), p,
-                    (p - Datenanfang) / 2};
+        Block block{puffer.data(), plan.werte, static_cast<int>(gueltig / 2), p, (p - erster) / 2};
         if (bearbeiten) {
             bearbeiten(block);
         }
@@ -134,11 +105,31 @@ Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std
     return Durchlauf::Fertig;
 }
 
-Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
-                           const BinaerDatei& zweite, std::int64_t zweiteAnfang,
+} // namespace
+
+Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, const Spur& spur, const Blockplan& plan,
+                             const Blockbearbeitung& bearbeiten, BinaerDatei* ziel,
+                             const Fortschritt& fortschritt) {
+    const std::int64_t anfang = spur.datenAnfang + 1;
+    return Durchlaufen(quelle, anfang, spur.datenEnde, spur.datenEnde, anfang, plan, bearbeiten,
+                       ziel, anfang, fortschritt);
+}
+
+Durchlauf AnfangKopieren(const BinaerDatei& quelle, const Spur& spur, std::int64_t anzahl,
+                         BinaerDatei& ziel, const Spur& zielkopf, const Fortschritt& fortschritt) {
+    const std::int64_t anfang = spur.datenAnfang + 1;
+    const Blockplan kopieren{64001, 128002, 0, 0};
+    return Durchlaufen(quelle, anfang, anfang + anzahl - 1, spur.datenEnde, anfang, kopieren, {},
+                       &ziel, zielkopf.datenAnfang + 1, fortschritt);
+}
+
+Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std::int64_t ersteAb,
+                           const BinaerDatei& zweite, const Spur& zweiteSpur, std::int64_t zweiteAb,
                            const Paarplan& plan, const Paarbearbeitung& bearbeiten,
-                           BinaerDatei& ziel, std::int64_t zielanfang,
-                           const Fortschritt& fortschritt) {
+                           BinaerDatei& ziel, std::int64_t zielAb, const Fortschritt& fortschritt) {
+    const std::int64_t ersteAnfang = ersteSpur.datenAnfang + 1 + ersteAb;
+    const std::int64_t zweiteAnfang = zweiteSpur.datenAnfang + 1 + zweiteAb;
+    const std::int64_t zielanfang = zweiteSpur.datenAnfang + 1 + zielAb;
     struct Quelle {
         const BinaerDatei& datei;
         std::int64_t position;
@@ -149,8 +140,8 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
     const auto anzahl = static_cast<std::size_t>(plan.werte);
     const std::int64_t blockBytes = 2 * static_cast<std::int64_t>(plan.werte);
     Quelle quellen[2] = {
-        {erste, ersteAnfang, erste.Laenge(), std::vector<std::int16_t>(anzahl)},
-        {zweite, zweiteAnfang, zweite.Laenge(), std::vector<std::int16_t>(anzahl)}};
+        {erste, ersteAnfang, ersteSpur.datenEnde, std::vector<std::int16_t>(anzahl)},
+        {zweite, zweiteAnfang, zweiteSpur.datenEnde, std::vector<std::int16_t>(anzahl)}};
     const std::int64_t gesamt = std::max<std::int64_t>(
         std::max(quellen[0].laenge - ersteAnfang, quellen[1].laenge - zweiteAnfang) + 1, 0);
     std::int64_t zielposition = zielanfang;
@@ -164,9 +155,12 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
             }
             const std::int64_t vorhanden =
                 std::clamp<std::int64_t>(quelle.laenge - quelle.position + 1, 0, blockBytes);
-            if (quelle.datei.Lesen(quelle.position, quelle.werte.data(), blockBytes) < vorhanden) {
+            // Bytes past the samples (a chunk after them) read as 0.
+            auto* bytes = reinterpret_cast<char*>(quelle.werte.data());
+            if (quelle.datei.Lesen(quelle.position, bytes, vorhanden) < vorhanden) {
                 return Durchlauf::Lesefehler;
             }
+            std::memset(bytes + vorhanden, 0, static_cast<std::size_t>(blockBytes - vorhanden));
             quelle.position += blockBytes;
         }
         Paarblock block{quellen[0].werte.data(), quellen[1].werte.data(), plan.werte,
@@ -198,8 +192,8 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
         return Durchlauf::Fertig;
     }
     const Blockplan kopie{64001, 128002, 0, 0};
-    return BloeckeDurchlaufen(rest.datei, rest.position, rest.laenge, kopie, {}, &ziel,
-                              zielposition, {});
+    return Durchlaufen(rest.datei, rest.position, rest.laenge, rest.laenge, rest.position, kopie,
+                       {}, &ziel, zielposition, {});
 }
 
 Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
@@ -224,32 +218,18 @@ Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int
     return Durchlauf::Fertig;
 }
 
-bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel) {
-    std::array<char, WavKopf::Groesse> kopf{};
-    if (quelle.Lesen(1, kopf.data(), WavKopf::Groesse) < WavKopf::Groesse) {
-        return false;
-    }
-    return ziel.Schreiben(1, kopf.data(), WavKopf::Groesse);
-}
-
-Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, const fs::path&,
-                          const Blockplan& plan, const Blockbearbeitung& bearbeiten,
-                          const Fortschritt& fortschritt) {
-    return SpurUmschreiben(quelle, zielpfad, plan, bearbeiten, fortschritt);
-}
-
-Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, const Blockplan& plan,
+Durchlauf SpurUmschreiben(const Spur& quelle, const fs::path& zielpfad, const Blockplan& plan,
                           const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
-    Spursperre sperre(quelle);
+    Spursperre sperre(quelle.pfad);
     std::optional<Spursperre> zielsperre;
     std::error_code fehler;
-    if (!fs::equivalent(quelle, zielpfad, fehler)) {
+    if (!fs::equivalent(quelle.pfad, zielpfad, fehler)) {
         zielsperre.emplace(zielpfad);
     }
     if (!sperre.Gehalten() || (zielsperre && !zielsperre->Gehalten())) {
         return Durchlauf::Gesperrt;
     }
-    BinaerDatei spur(quelle, BinaerDatei::Modus::Lesen);
+    BinaerDatei spur(quelle.pfad, BinaerDatei::Modus::Lesen);
     if (!spur.Offen()) {
         return Durchlauf::Lesefehler;
     }
@@ -258,12 +238,11 @@ Durchlauf SpurUmschreiben(const fs::path& quelle, const fs::path& zielpfad, cons
         return Ersetzungsdurchlauf(ersetzung);
     }
     BinaerDatei ziel(ersetzung);
-    if (!ziel.Offen() || !KopfKopieren(spur, ziel)) {
+    if (!ziel.Offen() || !VorspannKopieren(spur, quelle, ziel)) {
         return Durchlauf::Schreibfehler;
     }
-    const std::int64_t ende = Datenende(quelle);
-    Durchlauf ergebnis = BloeckeDurchlaufen(spur, Datenanfang, ende, plan, bearbeiten, &ziel,
-                                            Datenanfang, fortschritt);
+    const std::int64_t ende = quelle.datenEnde;
+    Durchlauf ergebnis = BloeckeDurchlaufen(spur, quelle, plan, bearbeiten, &ziel, fortschritt);
     if (ergebnis == Durchlauf::Fertig && spur.Laenge() > ende) {
         // Chunks after the samples (a LIST or id3 chunk) stay as they were.
         ergebnis = BytesKopieren(spur, ende + 1, spur.Laenge(), ziel, ende + 1, {});

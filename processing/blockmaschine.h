@@ -1,9 +1,11 @@
 #pragma once
 // The one block loop of the whole-track operations. An operation says how big its blocks are,
 // how far it steps and what it does to one block; the engine reads, hands over, writes, steps,
-// reports progress and copies the header. No operation reads or writes files on its own.
+// reports progress and copies the header. No operation reads or writes files on its own, and
+// none says where the samples of a track are: the engine takes them from the opened `Spur`.
 #include "core/ergebnis.h"
 #include "core/fortschritt.h"
+#include "wav/spur.h"
 #include "wav/wav.h"
 
 #include <cstdint>
@@ -11,18 +13,6 @@
 #include <functional>
 
 namespace sonabel {
-
-// First data byte of a track, counted from 1: right after the 44-byte header.
-inline constexpr std::int64_t Datenanfang = 45;
-
-// True for a track the operations may rewrite: the canonical 44-byte layout, 16-bit PCM and
-// format fields that agree with each other. Chunks after the samples are allowed; they are
-// kept byte for byte.
-bool VerarbeitbareSpur(const std::filesystem::path& spur);
-// The position (counted from 1) of the last sample byte of a track with the canonical layout:
-// the end of its data chunk, or the end of the file when the data size is 0 or larger than
-// the file (an unfinished recording). Other files: their length.
-std::int64_t Datenende(const std::filesystem::path& spur);
 
 // How an operation walks the data section.
 struct Blockplan {
@@ -44,22 +34,26 @@ struct Block {
     std::int16_t* werte;   // `anzahl` values of the block, then `nachlauf` further values
     int anzahl;            // N + 1
     int ganze;             // whole values inside the range (block and look-ahead); later ones are 0
-    std::int64_t position; // byte position of value 0 in the source, counted from 1
-    std::int64_t index;    // number of value 0 counted from the first data value (byte 45)
+    std::int64_t position; // position of value 0 in the source as BinaerDatei counts (from 1)
+    std::int64_t index;    // number of value 0 counted from the first sample value
 };
 
 using Blockbearbeitung = std::function<void(Block&)>;
 
-// Walks the bytes `anfang` to `ende` (inclusive, counted from 1) of `quelle`. For each block:
-// read it (bytes past `ende` read as 0), let `bearbeiten` change it, and, with a `ziel`, write
-// the bytes of it that lie inside the range at `zielanfang` + (position - anfang), so that the
-// result is never longer than the range. Reports progress once per block; a `false` from the
-// callback stops the walk. Without a `ziel`, overlapping blocks are read only once: the
+// Walks the samples of `spur` (read from `quelle`). For each block: read it (bytes past the
+// samples read as 0, never the chunks after them), let `bearbeiten` change it, and, with a
+// `ziel`, write the bytes of it that lie among the samples at the same place of `ziel`, so that
+// the result is never longer than the samples. Reports progress once per block; a `false` from
+// the callback stops the walk. Without a `ziel`, overlapping blocks are read only once: the
 // handler of such a reading pass must leave the values as it found them.
-Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
-                             const Blockplan& plan, const Blockbearbeitung& bearbeiten,
-                             BinaerDatei* ziel, std::int64_t zielanfang,
+Durchlauf BloeckeDurchlaufen(const BinaerDatei& quelle, const Spur& spur, const Blockplan& plan,
+                             const Blockbearbeitung& bearbeiten, BinaerDatei* ziel,
                              const Fortschritt& fortschritt);
+
+// Copies the first `anzahl` bytes of the samples of `spur` unchanged to the first sample bytes
+// of `ziel`, whose head is that of `zielkopf`; what lies past the samples is written as 0.
+Durchlauf AnfangKopieren(const BinaerDatei& quelle, const Spur& spur, std::int64_t anzahl,
+                         BinaerDatei& ziel, const Spur& zielkopf, const Fortschritt& fortschritt);
 
 // Two sources walked side by side, as the echo and the mixer sum them.
 struct Paarplan {
@@ -82,17 +76,17 @@ struct Paarblock {
 
 using Paarbearbeitung = std::function<void(Paarblock&)>;
 
-// Walks `erste` from `ersteAnfang` and `zweite` from `zweiteAnfang` (bytes counted from 1) in
-// passes until both are finished: each pass reads a block of each unfinished source, lets
-// `bearbeiten` merge them into the first block, and writes that whole block at the next
-// position of `ziel`, starting at `zielanfang`. Then the bytes left in the source that finished
-// last (the second one when both finished in the same pass) are appended unchanged; those left
-// in the other one are dropped.
-Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
-                           const BinaerDatei& zweite, std::int64_t zweiteAnfang,
+// Walks the samples of `erste` from `ersteAb` bytes on and those of `zweite` from `zweiteAb`
+// bytes on (bytes past a track's samples read as 0) in passes until both are finished: each
+// pass reads a block of each unfinished source, lets `bearbeiten` merge them into the first
+// block, and writes that whole block at the next place of `ziel`, beginning `zielAb` bytes after
+// where the samples of `zweite` begin (the target's head is the second track's). Then the bytes
+// left in the source that finished last (the second one when both finished in the same pass)
+// are appended unchanged; those left in the other one are dropped.
+Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std::int64_t ersteAb,
+                           const BinaerDatei& zweite, const Spur& zweiteSpur, std::int64_t zweiteAb,
                            const Paarplan& plan, const Paarbearbeitung& bearbeiten,
-                           BinaerDatei& ziel, std::int64_t zielanfang,
-                           const Fortschritt& fortschritt);
+                           BinaerDatei& ziel, std::int64_t zielAb, const Fortschritt& fortschritt);
 
 // Copies the bytes `anfang` to `ende` (inclusive, counted from 1) of `quelle` unchanged to
 // `zielanfang` of `ziel`, inside the kernel where it can, reporting progress once per block of
@@ -100,22 +94,15 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, std::int64_t ersteAnfang,
 Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,
                         BinaerDatei& ziel, std::int64_t zielanfang, const Fortschritt& fortschritt);
 
-// Writes the 44 header bytes of `quelle` unchanged at position 1 of `ziel`.
-bool KopfKopieren(const BinaerDatei& quelle, BinaerDatei& ziel);
-
-// Rewrites a track into `zielpfad`: its header unchanged, then its whole data section walked
-// by `plan` and `bearbeiten`, then whatever follows the data unchanged. The result is written
-// through a SichereErsetzung beside the target and renamed over it in one step; on any failure or a
-// stop the target is left as it was. The track (and the target) are locked for the whole rewrite; a
-// track another operation holds gives `Gesperrt` and nothing is written.
-Durchlauf SpurUmschreiben(const std::filesystem::path& quelle,
-                          const std::filesystem::path& zielpfad, const Blockplan& plan,
-                          const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt);
-// The older form; `temporaer` is not used any more (every new file gets a name of its own).
-Durchlauf SpurUmschreiben(const std::filesystem::path& quelle,
-                          const std::filesystem::path& zielpfad,
-                          const std::filesystem::path& temporaer, const Blockplan& plan,
-                          const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt);
+// Rewrites the track `quelle` into `zielpfad`: everything before its samples unchanged, then
+// its samples walked by `plan` and `bearbeiten`, then whatever follows them unchanged. The
+// result is written through a SichereErsetzung beside the target and renamed over it in one
+// step; on any failure or a stop the target is left as it was. The track (and the target) are
+// locked for the whole rewrite; a track another operation holds gives `Gesperrt` and nothing is
+// written.
+Durchlauf SpurUmschreiben(const Spur& quelle, const std::filesystem::path& zielpfad,
+                          const Blockplan& plan, const Blockbearbeitung& bearbeiten,
+                          const Fortschritt& fortschritt);
 
 // Rounds to the nearest integer, halves to the even one, as every scaled sample is rounded.
 // Adding and taking away 1.5 * 2^52 leaves no bits below the units, so the addition rounds in

@@ -18,25 +18,36 @@ namespace sonabel {
 
 namespace fs = std::filesystem;
 
+Ergebnis Ablehnung(Spurablehnung art, const fs::path& spur) {
+    switch (art) {
+    case Spurablehnung::Gesperrt:
+        return SpurGesperrt();
+    case Spurablehnung::Fehlt:
+        break;
+    case Spurablehnung::Format:
+        return FormatAbgelehnt();
+    }
+    return Dateifehler(spur);
+}
+
+bool IstVerarbeitbar(const Spur& spur) {
+    return spur.Verarbeitbar();
+}
+
 // Refuses what the operations must not touch: a missing file, or anything but a canonical
 // 16-bit PCM WAV, whose samples they would corrupt.
 std::optional<Ergebnis> Pruefen(const fs::path& spur) {
     if (!DateiVorhanden(spur)) {
         return Dateifehler(spur);
     }
-    if (!VerarbeitbareSpur(spur)) {
+    const auto geoeffnet = SpurOeffnen(spur);
+    if (!geoeffnet || !geoeffnet->Verarbeitbar()) {
         return FormatAbgelehnt();
     }
     return std::nullopt;
 }
 
 namespace {
-
-// The track's length as far as its samples go: chunks after the data (a LIST or id3 chunk)
-// are not samples and do not count.
-std::int64_t Spurlaenge(const fs::path& pfad) {
-    return Datenende(pfad);
-}
 
 // The scaling of the level change and the balance: a value whose scaled magnitude would reach
 // 32767 keeps its old value instead of being clipped.
@@ -115,16 +126,25 @@ Fortschritt Teilfortschritt(const Fortschritt& fortschritt, const std::int64_t& 
     };
 }
 
+// The operations on the opened track, under the lock of their public form.
+Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt);
+std::optional<Ergebnis> BlendenPruefen(const Spur& spur);
+Ergebnis Blenden(const Spur& geoeffnet, Blende richtung, const Fortschritt& fortschritt);
+Ergebnis Kanaltausch(const Spur& geoeffnet, const fs::path& ordner, const Fortschritt& fortschritt);
+Pausenbefund PausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
+                          const Fortschritt& fortschritt);
+
 } // namespace
 
 Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return SpurGesperrt();
-    }
-    if (auto abgelehnt = Pruefen(spur)) {
-        return *abgelehnt;
-    }
+    return MitVerarbeitbarerSpur(
+        spur, [&](const Spur& geoeffnet) { return VolumenMaximieren(geoeffnet, fortschritt); });
+}
+
+namespace {
+
+Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt) {
+    const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
         return Dateifehler(spur);
@@ -134,7 +154,7 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
     int spitze = 0;
     const Blockplan suche{64001, 128002, 0, 0};
     auto durchlauf = BloeckeDurchlaufen(
-        datei, Datenanfang, Spurlaenge(spur), suche,
+        datei, geoeffnet, suche,
         [&spitze](Block& block) {
             // A local maximum of 16-bit values: the loop becomes vector code.
             const int ende = std::min(block.anzahl, block.ganze);
@@ -145,7 +165,7 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
             }
             spitze = std::max<int>(spitze, groesster);
         },
-        nullptr, 0, fortschritt);
+        nullptr, fortschritt);
     datei.Schliessen();
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, spur, {});
@@ -160,7 +180,7 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
     }
     const Blockplan plan{64001, 128002, 64000, 0};
     durchlauf = SpurUmschreiben(
-        spur, spur, plan,
+        geoeffnet, spur, plan,
         [faktor](Block& block) {
             // Rounding before bounding gives the same values as bounding first (a product
             // within half a unit of 32766 rounds to it either way) and lets the loop become
@@ -177,33 +197,48 @@ Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt)
     return Auswerten(durchlauf, spur, "Die Optimierung ist fertig! ");
 }
 
-std::optional<Ergebnis> BlendenPruefen(const fs::path& spur) {
-    if (auto abgelehnt = Pruefen(spur)) {
-        return abgelehnt;
-    }
-    if (Spurlaenge(spur) <= 699999) {
+std::optional<Ergebnis> BlendenPruefen(const Spur& spur) {
+    if (spur.datenEnde <= 699999) {
         return Ergebnis{Status::ZuKlein,
                         "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
     }
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<Ergebnis> BlendenPruefen(const fs::path& spur) {
+    if (auto abgelehnt = Pruefen(spur)) {
+        return abgelehnt;
+    }
+    const auto geoeffnet = SpurOeffnen(spur);
+    if (!geoeffnet) {
+        return Ergebnis{Status::NichtUnterstuetzt, FormatMeldung};
+    }
+    return BlendenPruefen(*geoeffnet);
+}
+
 Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return SpurGesperrt();
-    }
-    if (auto abgelehnt = BlendenPruefen(spur)) {
-        return *abgelehnt;
-    }
-    const std::int64_t laenge = Spurlaenge(spur);
+    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) -> Ergebnis {
+        if (auto abgelehnt = BlendenPruefen(geoeffnet)) {
+            return *abgelehnt;
+        }
+        return Blenden(geoeffnet, richtung, fortschritt);
+    });
+}
+
+namespace {
+
+Ergebnis Blenden(const Spur& geoeffnet, Blende richtung, const Fortschritt& fortschritt) {
+    const fs::path& spur = geoeffnet.pfad;
+    const std::int64_t laenge = geoeffnet.datenEnde;
     const std::int64_t zone = laenge - 640000;
     // The factor moves by repeated addition of 0.1 in double precision; its exact values
     // (0.30000000000000004, 0.7999999999999999, ...) are part of the result.
     double faktor = richtung == Blende::Ein ? 0.0 : 0.9;
     const Blockplan plan{32001, 64002, 0, 0};
     auto durchlauf = SpurUmschreiben(
-        spur, spur, plan,
+        geoeffnet, spur, plan,
         [&faktor, richtung, zone](Block& block) {
             const int ende = std::min(block.anzahl, block.ganze);
             for (int i = 0; i < ende; ++i) {
@@ -229,65 +264,58 @@ Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& forts
                                              : "Die Datei wurde weich eingeblendet.");
 }
 
+} // namespace
+
 double ProzentFaktor(int prozent) {
     return (prozent / 10) / 10.0;
 }
 
 Ergebnis NiveauAendern(const fs::path& spur, double faktor, const Fortschritt& fortschritt) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return SpurGesperrt();
-    }
-    if (auto abgelehnt = Pruefen(spur)) {
-        return *abgelehnt;
-    }
-    const Blockplan plan{32001, 64002, 0, 0};
-    auto durchlauf = SpurUmschreiben(
-        spur, spur, plan,
-        [faktor](Block& block) {
-            const int ende = std::min(block.anzahl, block.ganze);
-            for (int i = 0; i < ende; ++i) {
-                Skalieren(block.werte[i], faktor);
-            }
-        },
-        fortschritt);
-    return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
+        const Blockplan plan{32001, 64002, 0, 0};
+        auto durchlauf = SpurUmschreiben(
+            geoeffnet, spur, plan,
+            [faktor](Block& block) {
+                const int ende = std::min(block.anzahl, block.ganze);
+                for (int i = 0; i < ende; ++i) {
+                    Skalieren(block.werte[i], faktor);
+                }
+            },
+            fortschritt);
+        return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+    });
 }
 
 Ergebnis BalanceAendern(const fs::path& spur, Kanal kanal, double faktor,
                         const Fortschritt& fortschritt) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return SpurGesperrt();
-    }
-    if (auto abgelehnt = Pruefen(spur)) {
-        return *abgelehnt;
-    }
-    // Left samples have even numbers counted from the first data value, right ones odd; a
-    // block holds an odd number of values, so each block starts with the other channel.
-    const std::int64_t paritaet = kanal == Kanal::Links ? 0 : 1;
-    const Blockplan plan{64001, 128002, 64000, 0};
-    auto durchlauf = SpurUmschreiben(
-        spur, spur, plan,
-        [faktor, paritaet](Block& block) {
-            const int ende = std::min(block.anzahl, block.ganze);
-            for (int i = static_cast<int>((block.index + paritaet) % 2); i < ende; i += 2) {
-                Skalieren(block.werte[i], faktor);
-            }
-        },
-        fortschritt);
-    return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
+        // Left samples have even numbers counted from the first data value, right ones odd; a
+        // block holds an odd number of values, so each block starts with the other channel.
+        const std::int64_t paritaet = kanal == Kanal::Links ? 0 : 1;
+        const Blockplan plan{64001, 128002, 64000, 0};
+        auto durchlauf = SpurUmschreiben(
+            geoeffnet, spur, plan,
+            [faktor, paritaet](Block& block) {
+                const int ende = std::min(block.anzahl, block.ganze);
+                for (int i = static_cast<int>((block.index + paritaet) % 2); i < ende; i += 2) {
+                    Skalieren(block.werte[i], faktor);
+                }
+            },
+            fortschritt);
+        return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+    });
 }
 
 Ergebnis Kanaltausch(const fs::path& spur, const fs::path& ordner, const Fortschritt& fortschritt) {
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return SpurGesperrt();
-    }
-    if (auto abgelehnt = Pruefen(spur)) {
-        return *abgelehnt;
-    }
-    if (Spurlaenge(spur) <= 175999) {
+    return MitVerarbeitbarerSpur(
+        spur, [&](const Spur& geoeffnet) { return Kanaltausch(geoeffnet, ordner, fortschritt); });
+}
+
+namespace {
+
+Ergebnis Kanaltausch(const Spur& geoeffnet, const fs::path& ordner,
+                     const Fortschritt& fortschritt) {
+    if (geoeffnet.datenEnde <= 175999) {
         return {Status::ZuKlein, "Die Datei ist zu klein für die Bearbeitung!"};
     }
     // A frame may begin with the last value of one block and end with the first of the next:
@@ -296,7 +324,7 @@ Ergebnis Kanaltausch(const fs::path& spur, const fs::path& ordner, const Fortsch
     const Blockplan plan{64001, 128002, 0, 1};
     const fs::path ziel = ordner / Drehdateiname;
     auto durchlauf = SpurUmschreiben(
-        spur, ziel, plan,
+        geoeffnet, ziel, plan,
         [&vorigerLetzter](Block& block) {
             const std::int16_t letzter = block.werte[block.anzahl - 1];
             const int ende = std::min(block.anzahl, block.ganze);
@@ -316,6 +344,8 @@ Ergebnis Kanaltausch(const fs::path& spur, const fs::path& ordner, const Fortsch
                      "Die beiden Kanäle der Datei wurden herumgedreht!\n"
                      "Die Ergebnisdatei hat den Namen: Gedreht.wav");
 }
+
+} // namespace
 
 Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& namen,
                         const Fortschritt& fortschritt,
@@ -337,12 +367,18 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
         return SpurGesperrt();
     }
     std::int64_t gesamt = 0;
+    std::vector<Spur> spuren;
     for (const auto& name : tracks) {
-        if (auto abgelehnt = Pruefen(ordner / name)) {
-            abgelehnt->meldung += "\n" + name;
-            return *abgelehnt;
+        const fs::path pfad = ordner / name;
+        auto geoeffnet = DateiVorhanden(pfad) ? SpurOeffnen(pfad) : std::nullopt;
+        if (!geoeffnet || !geoeffnet->Verarbeitbar()) {
+            Ergebnis abgelehnt = Ablehnung(
+                DateiVorhanden(pfad) ? Spurablehnung::Format : Spurablehnung::Fehlt, pfad);
+            abgelehnt.meldung += "\n" + name;
+            return abgelehnt;
         }
-        gesamt += std::max<std::int64_t>(Spurlaenge(ordner / name) - WavKopf::Groesse, 0);
+        gesamt += std::max<std::int64_t>(geoeffnet->DatenLaenge(), 0);
+        spuren.push_back(std::move(*geoeffnet));
     }
     if (gesamt + WavKopf::Groesse > GroessteWavLaenge) {
         return {Status::ZuGross, ZuGrossMeldung};
@@ -359,21 +395,23 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
         if (trackBeginnt) {
             trackBeginnt(tracks[nummer]);
         }
-        const fs::path pfad = ordner / tracks[nummer];
+        const Spur& geoeffnet = spuren[nummer];
+        const fs::path& pfad = geoeffnet.pfad;
         BinaerDatei spur(pfad, BinaerDatei::Modus::Lesen);
-        if (!spur.Offen() || (nummer == 0 && !KopfKopieren(spur, ziel))) {
+        if (!spur.Offen() || (nummer == 0 && !VorspannKopieren(spur, geoeffnet, ziel))) {
             return Dateifehler(pfad);
         }
-        const std::int64_t laenge = Spurlaenge(pfad);
-        if (laenge < Datenanfang) {
+        const std::int64_t anzahl = geoeffnet.DatenLaenge();
+        if (anzahl <= 0) {
             continue;
         }
-        auto durchlauf = BytesKopieren(spur, Datenanfang, laenge, ziel, Datenanfang + geschrieben,
+        auto durchlauf = BytesKopieren(spur, geoeffnet.datenAnfang + 1, geoeffnet.datenEnde, ziel,
+                                       spuren.front().datenAnfang + 1 + geschrieben,
                                        Teilfortschritt(fortschritt, geschrieben, gesamt));
         if (durchlauf != Durchlauf::Fertig) {
             return Auswerten(durchlauf, ergebnis, {});
         }
-        geschrieben += laenge - WavKopf::Groesse;
+        geschrieben += anzahl;
     }
     const bool groessen = KopfGroessenSetzen(ziel);
     ziel.Schliessen();
@@ -391,19 +429,26 @@ fs::path Teildateiname(const fs::path& ordner, int nummer) {
 
 Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
                           const Fortschritt& fortschritt) {
+    return MitGepruefterSpur(
+        spur, IstVerarbeitbar,
+        [&](const Spur& geoeffnet) { return PausenSuchen(geoeffnet, optionen, fortschritt); },
+        [](Spurablehnung art, const fs::path& pfad) {
+            Pausenbefund befund;
+            befund.ergebnis = Ablehnung(art, pfad);
+            return befund;
+        });
+}
+
+namespace {
+
+Pausenbefund PausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
+                          const Fortschritt& fortschritt) {
     Pausenbefund befund;
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        befund.ergebnis = SpurGesperrt();
-        return befund;
-    }
-    if (auto abgelehnt = Pruefen(spur)) {
-        befund.ergebnis = *abgelehnt;
-        return befund;
-    }
+    const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    const std::int64_t laenge = Spurlaenge(spur);
-    const std::int64_t letzte = laenge - 45;
+    // The rule's own bound: the samples' length less one, compared below with block positions
+    // as they stand. Its numbers are part of the result.
+    const std::int64_t letzte = geoeffnet.DatenLaenge() - 1;
     // Blocks of 128002 bytes read every 64000 bytes. Near the end only the values 0 to n of a
     // block count, n shrinking with the bytes left.
     std::int64_t n = 64000;
@@ -411,7 +456,7 @@ Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
     std::int64_t leise = 0;
     const Blockplan plan{64001, 64000, 45, 0};
     auto durchlauf = BloeckeDurchlaufen(
-        datei, Datenanfang, laenge, plan,
+        datei, geoeffnet, plan,
         [&](Block& block) {
             int spitze = 0;
             const std::int64_t bis = std::min<std::int64_t>(n, block.anzahl - 1);
@@ -435,7 +480,7 @@ Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
                 }
             }
         },
-        nullptr, 0, fortschritt);
+        nullptr, fortschritt);
     if (durchlauf != Durchlauf::Fertig) {
         befund.schnitte.clear();
         befund.ergebnis = Auswerten(durchlauf, spur, {});
@@ -447,6 +492,8 @@ Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
     }
     return befund;
 }
+
+} // namespace
 
 std::string PausenFrage(std::size_t schnitte) {
     std::string frage =
@@ -464,27 +511,27 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
                                 const Pausenbefund& befund, const Fortschritt& fortschritt) {
     // The folder first: its exclusive lock covers the track's shared one.
     Ordnersperre ordnersperre(ordner);
-    Spursperre sperre(spur);
-    if (!ordnersperre.Gehalten() || !sperre.Gehalten()) {
+    if (!ordnersperre.Gehalten()) {
         return SpurGesperrt();
     }
-    if (auto abgelehnt = Pruefen(spur)) {
-        return *abgelehnt;
-    }
-    return TeileSchreiben(spur, ordner, befund.schnitte, fortschritt);
+    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
+        return TeileSchreiben(geoeffnet, ordner, befund.schnitte, fortschritt);
+    });
 }
 
-Ergebnis TeileSchreiben(const fs::path& spur, const fs::path& ordner,
+Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,
                         const std::vector<std::int64_t>& schnitte, const Fortschritt& fortschritt) {
+    const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
-    const std::int64_t laenge = Spurlaenge(spur);
-    std::vector<std::int64_t> anfaenge{Datenanfang};
+    const std::int64_t laenge = geoeffnet.datenEnde;
+    const std::int64_t erstes = geoeffnet.datenAnfang + 1;
+    std::vector<std::int64_t> anfaenge{erstes};
     anfaenge.insert(anfaenge.end(), schnitte.begin(), schnitte.end());
     auto teilende = [&](std::size_t k) {
         return k + 1 < anfaenge.size() ? anfaenge[k + 1] - 1 : laenge;
     };
     for (std::size_t k = 0; k < anfaenge.size(); ++k) {
-        if (teilende(k) - anfaenge[k] + 1 + WavKopf::Groesse > GroessteWavLaenge) {
+        if (teilende(k) - anfaenge[k] + 1 + geoeffnet.datenAnfang > GroessteWavLaenge) {
             return {Status::ZuGross, ZuGrossMeldung};
         }
     }
@@ -503,11 +550,12 @@ Ergebnis TeileSchreiben(const fs::path& spur, const fs::path& ordner,
             return ErsetzungGescheitert(*teile.back());
         }
         BinaerDatei teil(*teile.back());
-        if (!teil.Offen() || !KopfKopieren(datei, teil)) {
+        if (!teil.Offen() || !VorspannKopieren(datei, geoeffnet, teil)) {
             return Dateifehler(name);
         }
-        auto durchlauf = BytesKopieren(datei, anfaenge[k], ende, teil, Datenanfang,
-                                       Teilfortschritt(fortschritt, bisher, laenge - 44));
+        auto durchlauf =
+            BytesKopieren(datei, anfaenge[k], ende, teil, erstes,
+                          Teilfortschritt(fortschritt, bisher, geoeffnet.DatenLaenge()));
         if (durchlauf != Durchlauf::Fertig) {
             return Auswerten(durchlauf, name, {});
         }

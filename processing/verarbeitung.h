@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sonabel {
@@ -19,6 +20,16 @@ namespace sonabel {
 // What every operation on a track shares. `Pruefen` refuses a missing file or anything but a
 // canonical 16-bit PCM WAV, whose samples an operation would corrupt.
 std::optional<Ergebnis> Pruefen(const std::filesystem::path& spur);
+// The result of a refused opening (`MitGepruefterSpur`).
+Ergebnis Ablehnung(Spurablehnung art, const std::filesystem::path& spur);
+// What the sample operations take: a canonical 16-bit PCM WAV with agreeing format fields.
+bool IstVerarbeitbar(const Spur& spur);
+// Runs `tun` on the opened track under its lock when the sample operations may take it,
+// else gives the refusal.
+template <typename Tun>
+Ergebnis MitVerarbeitbarerSpur(const std::filesystem::path& spur, Tun&& tun) {
+    return MitGepruefterSpur(spur, IstVerarbeitbar, std::forward<Tun>(tun), Ablehnung);
+}
 
 // Raises the track to full level: finds its largest positive sample value, derives one factor
 // (32766 / peak, cut to one decimal place) and rewrites the samples with it. The last bytes (under
@@ -74,10 +85,10 @@ std::string PausenFrage(std::size_t schnitte);
 Ergebnis PausenschnittSchreiben(const std::filesystem::path& spur,
                                 const std::filesystem::path& ordner, const Pausenbefund& befund,
                                 const Fortschritt& fortschritt = {});
-// The same for a track of any sample format that the caller has checked: the parts begin at
-// byte 45 and at each of `schnitte` (byte positions counted from 1, ascending). The track
-// itself is never deleted, even when it bears a part file's name.
-Ergebnis TeileSchreiben(const std::filesystem::path& spur, const std::filesystem::path& ordner,
+// The same for a track of any sample format that the caller has opened and checked: the parts
+// begin at the first sample and at each of `schnitte` (positions as BinaerDatei counts them,
+// from 1, ascending). The track itself is never deleted, even when it bears a part file's name.
+Ergebnis TeileSchreiben(const Spur& spur, const std::filesystem::path& ordner,
                         const std::vector<std::int64_t>& schnitte,
                         const Fortschritt& fortschritt = {});
 // ordner & "t" & the number with seven digits & ".wav".

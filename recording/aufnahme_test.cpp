@@ -7,6 +7,7 @@
 #include "recording/pegelwart.h"
 #include "tests/fixtures.h"
 #include "tests/umgebungswert.h"
+#include "wav/spur.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
@@ -149,7 +150,7 @@ TEST_F(Aufnahme, SpeichernErsetztDenTrackOhneReste) {
     Spielen();
     treiber->Warten(200);
     ASSERT_TRUE(AufnahmeSpeichern(ziel).gespeichert);
-    EXPECT_TRUE(IstKanonischesPcm16Wav(ziel));
+    EXPECT_TRUE(KanonischesPcm16(SpurOeffnen(ziel)));
     EXPECT_EQ(DateiLesen(ordner.Pfad("Temp.wav")), "eigene Datei");
     EXPECT_EQ(ordner.Dateien(),
               (std::vector<std::string>{"Temp.wav", "Track001.wav", "gleich.wav"}));
@@ -190,7 +191,7 @@ TEST_F(Aufnahme, SpeicherfehlerOhneHeimordnerRettetInDenAufnahmeordner) {
     EXPECT_FALSE(e.gespeichert);
     ASSERT_FALSE(e.gerettet.empty());
     EXPECT_EQ(fs::path(e.gerettet).parent_path(), ordner.Pfad("spuren"));
-    EXPECT_TRUE(IstKanonischesPcm16Wav(e.gerettet));
+    EXPECT_TRUE(KanonischesPcm16(SpurOeffnen(e.gerettet)));
     std::string text = SpeicherfehlerText(ziel, e);
     EXPECT_NE(text.find("im Aufnahmeordner in der Datei " + e.gerettet), std::string::npos);
 }
@@ -312,7 +313,7 @@ TEST_F(Aufnahme, PegelwartMisstUndEndetNachDemLaufflag) {
     EXPECT_EQ(messungen, 2);
     EXPECT_TRUE(meldungen.empty());
     EXPECT_EQ(DateiLesen(Peekdatei(laufzeit)), " 50 \r\n");
-    EXPECT_TRUE(IstKanonischesPcm16Wav(laufzeit + "peek.wav"));
+    EXPECT_TRUE(KanonischesPcm16(SpurOeffnen(laufzeit + "peek.wav")));
 
     // Without the run flag it ends before recording anything.
     messungen = 0;

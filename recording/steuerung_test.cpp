@@ -7,6 +7,7 @@
 #include "tests/dialoge.h"
 #include "tests/fixtures.h"
 #include "tests/umgebungswert.h"
+#include "wav/spur.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -244,7 +245,7 @@ TEST_F(Aufnahmefenster, SchliessenSpeichertDieLaufendeAufnahme) {
     treiber->Warten(300);
     Taste(Qt::Key_P); // paused takes are saved too
     fenster->close();
-    EXPECT_TRUE(IstKanonischesPcm16Wav(spuren + "Track001.wav"));
+    EXPECT_TRUE(KanonischesPcm16(SpurOeffnen(spuren + "Track001.wav")));
     EXPECT_GT(fs::file_size(spuren + "Track001.wav"), 44U + 176400 / 5);
     EXPECT_FALSE(fs::exists(Laufflag(Laufzeit())));
 }
@@ -267,7 +268,7 @@ TEST_F(Aufnahmefenster, SpeicherfehlerNenntDieErsatzdatei) {
     }
     ASSERT_EQ(imHeim.size(), 1U);
     EXPECT_TRUE(d.Text(0).contains(QString::fromStdString(imHeim[0])));
-    EXPECT_TRUE(IstKanonischesPcm16Wav(imHeim[0]));
+    EXPECT_TRUE(KanonischesPcm16(SpurOeffnen(imHeim[0])));
 }
 
 // Without a usable home folder the take is kept in the track folder, not in the runtime folder
@@ -291,7 +292,7 @@ TEST_F(Aufnahmefenster, ErsatzdateiOhneHeimordnerImAufnahmeordner) {
         }
     }
     ASSERT_EQ(gerettet.size(), 1U) << d.Text(0).toStdString();
-    EXPECT_TRUE(IstKanonischesPcm16Wav(gerettet[0]));
+    EXPECT_TRUE(KanonischesPcm16(SpurOeffnen(gerettet[0])));
     EXPECT_TRUE(d.Text(0).contains("im Aufnahmeordner in der Datei " +
                                    QString::fromStdString(gerettet[0])));
 }
@@ -357,7 +358,7 @@ TEST_F(Aufnahmefenster, ZeitgesteuerteAufnahmeMitTestuhr) {
     EXPECT_EQ(ende.Titel(0), "Sonabel 2013 pro");
     EXPECT_EQ(ende.Text(0), "Die zeitgesteuerte Aufnahme ist beendet!");
     EXPECT_FALSE(a.Timer5RecStop->isActive());
-    EXPECT_TRUE(IstKanonischesPcm16Wav(spuren + "Track001.wav"));
+    EXPECT_TRUE(KanonischesPcm16(SpurOeffnen(spuren + "Track001.wav")));
     EXPECT_EQ(fenster->LblDateiname->text(), "Track002.wav");
 }
 

@@ -472,28 +472,4 @@ std::optional<int> ModusZuName(std::string_view formatText) {
     return std::nullopt;
 }
 
-namespace {
-
-bool KanonischesPcm(const WavBefund& befund) {
-    if (!befund || !befund.gliederung->kanonisch) {
-        return false;
-    }
-    const auto& format = befund.gliederung->format;
-    // The sample operations read channels and bits as signed 16-bit numbers.
-    return format.formatTag == FormatTagPcm && format.kanaele >= 1 && format.kanaele <= 0x7fff &&
-           format.bitsProSample >= 8 && format.bitsProSample <= 0x7fff &&
-           format.bitsProSample % 8 == 0;
-}
-
-} // namespace
-
-bool IstKanonischesPcmWav(const fs::path& pfad) {
-    return KanonischesPcm(WavLesen(pfad));
-}
-
-bool IstKanonischesPcm16Wav(const fs::path& pfad) {
-    const auto befund = WavLesen(pfad);
-    return KanonischesPcm(befund) && befund.gliederung->format.bitsProSample == 16;
-}
-
 } // namespace sonabel

@@ -146,10 +146,4 @@ std::optional<int> UnterstuetzterModus(std::string_view eintragText);
 // Index of the quality mode whose name equals `formatText` exactly.
 std::optional<int> ModusZuName(std::string_view formatText);
 
-// True when the file really is a canonical 44-byte PCM WAV: "RIFF", "WAVE", a "fmt " chunk of
-// 16 bytes with format tag 1, and "data" at byte 37.
-bool IstKanonischesPcmWav(const std::filesystem::path& pfad);
-// The same with 16 bits per sample: the only kind the sample operations may rewrite.
-bool IstKanonischesPcm16Wav(const std::filesystem::path& pfad);
-
 } // namespace sonabel

@@ -1,4 +1,5 @@
 #include "tests/fixtures.h"
+#include "wav/spur.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
@@ -110,22 +111,22 @@ TEST(KopfListe, ZeigtBeideGroessenNebeneinander) {
                       "Sriff: RIFF");
 }
 
-TEST(IstKanonischesPcmWav, ErkenntWasNichtUmgeschriebenWerdenDarf) {
+TEST(SpurOeffnen, ErkenntWasNichtUmgeschriebenWerdenDarf) {
     TestOrdner ordner;
     auto pfad = ordner.Pfad("t.wav");
     WavSchreiben(pfad, Stille(4, 2));
-    EXPECT_TRUE(IstKanonischesPcmWav(pfad));
-    EXPECT_TRUE(IstKanonischesPcm16Wav(pfad));
+    EXPECT_TRUE(KanonischesPcm(SpurOeffnen(pfad)));
+    EXPECT_TRUE(KanonischesPcm16(SpurOeffnen(pfad)));
     WavRohSchreiben(pfad, std::string(12, '\0'), {24, 44100, 2});
-    EXPECT_TRUE(IstKanonischesPcmWav(pfad));
-    EXPECT_FALSE(IstKanonischesPcm16Wav(pfad));
+    EXPECT_TRUE(KanonischesPcm(SpurOeffnen(pfad)));
+    EXPECT_FALSE(KanonischesPcm16(SpurOeffnen(pfad)));
     // A LIST chunk before "data" moves the samples away from byte 45.
     std::string kopf = WavKopfBytes({}, 8);
     std::string mitListe = kopf.substr(0, 36) + "LIST" + std::string(4, '\0') + kopf.substr(36);
     DateiSchreiben(pfad, mitListe + std::string(8, '\0'));
-    EXPECT_FALSE(IstKanonischesPcmWav(pfad));
+    EXPECT_FALSE(KanonischesPcm(SpurOeffnen(pfad)));
     DateiSchreiben(pfad, "RIFF");
-    EXPECT_FALSE(IstKanonischesPcmWav(pfad));
+    EXPECT_FALSE(KanonischesPcm(SpurOeffnen(pfad)));
 }
 
 TEST(KopfGroessenSetzen, ZwischenZweiUndVierGigabyteOhneVorzeichenDarueberAbgelehnt) {

@@ -3,6 +3,7 @@
 #include "media/dekodierer.h"
 #include "tests/fixtures.h"
 #include "tests/wavmuster.h"
+#include "wav/spur.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
@@ -127,14 +128,14 @@ TEST(WavLeser, AufbauDesSpielersGanzeFrames) {
                                  [&](const auto& f) { return f.name == name; });
         ASSERT_NE(fall, tabelle.end());
         DateiSchreiben(pfad, fall->bytes);
-        const auto aufbau = WavAufbauLesen(pfad.string());
+        const auto aufbau = WavAufbauVon(SpurOeffnen(pfad));
         EXPECT_EQ(aufbau.formatTag, 1);
         EXPECT_EQ(aufbau.blockAlign, 4);
         EXPECT_EQ(aufbau.datenStart, erwartet.first);
         EXPECT_EQ(aufbau.datenBytes, erwartet.second);
     }
     DateiSchreiben(pfad, tabelle[0].bytes.substr(0, 30));
-    EXPECT_EQ(WavAufbauLesen(pfad.string()).formatTag, 0);
+    EXPECT_EQ(WavAufbauVon(SpurOeffnen(pfad)).formatTag, 0);
 }
 
 TEST(KopfListe, NenntDenWahrenAufbauEinerAnderenDatei) {
@@ -153,7 +154,7 @@ TEST(KopfListe, NenntDenWahrenAufbauEinerAnderenDatei) {
     EXPECT_NE(liste->find("\r\nDie Datei beginnt nicht mit RIFF (bei Byte 0, ab 0 gezählt)."),
               std::string::npos)
         << *liste;
-    EXPECT_FALSE(IstKanonischesPcmWav(pfad));
+    EXPECT_FALSE(KanonischesPcm(SpurOeffnen(pfad)));
 }
 
 } // namespace

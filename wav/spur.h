@@ -1,0 +1,113 @@
+#pragma once
+// One opened track: what the WAV reader found in a file, taken apart into what every operation
+// asks of it. The format fields, where the samples begin and end, and the chunks before and
+// after them. An operation opens its track once, asks the value, and hands it to the block
+// engine and the writer; nobody works out on their own where the samples end.
+//
+// Offsets: every offset of a `Spur` is 0-based (byte 0 is the 'R' of "RIFF"), and the samples
+// are the half-open range [datenAnfang, datenEnde). `BinaerDatei` counts from 1, so the first
+// sample byte is at position datenAnfang + 1 there and the last at position datenEnde.
+#include "core/dateien.h"
+#include "wav/wav.h"
+#include "wav/wavleser.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace sonabel {
+
+inline constexpr std::uint16_t FormatTagGleitkomma = 3;
+
+// How the samples are coded.
+enum class Probenart {
+    Pcm,        // signed integers (unsigned at 8 bits)
+    Gleitkomma, // IEEE float
+    Andere,     // a codec (mu-law, ADPCM, ...)
+};
+
+struct Spur {
+    std::filesystem::path pfad;
+    WavFormatfelder format;
+    std::int64_t dateiLaenge = 0;
+    std::uint32_t riffGroesse = 0; // as the RIFF head claims it
+    std::int64_t datenAnfang = 0;  // first sample byte
+    // Just past the last sample byte: the end of the data chunk when the chunks after it walk
+    // exactly to the end of the file; otherwise (a data size of 0, beyond the file, or stale
+    // with stray bytes after it) the end of the file.
+    std::int64_t datenEnde = 0;
+    // Just past the last byte the data chunk holds by its size field as far as the file goes:
+    // what a player reads. Equals `datenEnde` but for stray bytes after a stale data size.
+    std::int64_t datenChunkEnde = 0;
+    // The 44-byte layout: "fmt " of 16 bytes at 12, "data" at 36.
+    bool kanonisch = false;
+    std::vector<WavChunk> davor;  // the chunks before the samples, the data chunk's head last
+    std::vector<WavChunk> danach; // the chunks after the samples, in file order
+
+    std::int64_t DatenLaenge() const { return datenEnde - datenAnfang; }
+    Probenart Art() const;
+    // A canonical 44-byte PCM WAV whose channels and bits fit the signed 16-bit fields of the
+    // 44-byte header, in whole bytes per sample.
+    bool KanonischesPcm() const;
+    // The same at 16 bits per sample.
+    bool KanonischesPcm16() const;
+    // What the sample operations may rewrite: canonical 16-bit PCM with agreeing format fields.
+    bool Verarbeitbar() const;
+    // The typed 44-byte header of the format fields and sizes, as `KopfLesen` gives it for a
+    // canonical file.
+    WavKopf Kopf() const;
+};
+
+// Opens the track at `pfad` through the WAV reader: nullopt (and the reader's error in
+// `fehler`) when it is no readable WAV. Only the chunk heads and the format are read.
+std::optional<Spur> SpurOeffnen(const std::filesystem::path& pfad, WavLesefehler* fehler = nullptr);
+// The track of a layout the reader found (in memory, too).
+Spur SpurAus(const WavGliederung& gliederung, const std::filesystem::path& pfad = {});
+
+// The predicates for a track that may not have opened.
+inline bool KanonischesPcm(const std::optional<Spur>& spur) {
+    return spur && spur->KanonischesPcm();
+}
+inline bool KanonischesPcm16(const std::optional<Spur>& spur) {
+    return spur && spur->KanonischesPcm16();
+}
+
+// Where the samples of `spur` end (0-based, just past the last byte), or the length of the file
+// when it is no readable WAV.
+std::int64_t Datenende(const std::filesystem::path& spur);
+
+// Why an operation does not start on a track.
+enum class Spurablehnung { Gesperrt, Fehlt, Format };
+
+// The one opening of every operation: holds the track's lock for the whole of `tun`, opens the
+// track and hands it over; a track another operation holds, a missing file and one that
+// `annehmbar` refuses get `ablehnen(art, pfad)` before anything is read or written.
+template <typename Annehmbar, typename Tun, typename Ablehnen>
+auto MitGepruefterSpur(const std::filesystem::path& pfad, Annehmbar&& annehmbar, Tun&& tun,
+                       Ablehnen&& ablehnen) -> decltype(tun(std::declval<const Spur&>())) {
+    Spursperre sperre(pfad);
+    if (!sperre.Gehalten()) {
+        return ablehnen(Spurablehnung::Gesperrt, pfad);
+    }
+    if (!DateiVorhanden(pfad)) {
+        return ablehnen(Spurablehnung::Fehlt, pfad);
+    }
+    const auto spur = SpurOeffnen(pfad);
+    if (!spur || !annehmbar(*spur)) {
+        return ablehnen(Spurablehnung::Format, pfad);
+    }
+    return tun(*spur);
+}
+
+// The writer of a new file around new samples. `VorspannKopieren` copies everything of `spur`
+// before its samples (RIFF head, chunks, the data chunk's head) to the same place of `ziel`;
+// the samples are then written from datenAnfang on. `NachspannSchreiben` appends the chunks
+// that followed the samples (after a pad byte when the samples are odd in number) and writes
+// the RIFF size and the data size. False when a file cannot be read or written, or the result
+// is larger than a WAV can describe.
+bool VorspannKopieren(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& ziel);
+bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& ziel);
+
+} // namespace sonabel
