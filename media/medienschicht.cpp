@@ -223,7 +223,6 @@ std::unique_ptr<Medienschicht>& GlobalePlatz() {
     static std::unique_ptr<Medienschicht> schicht;
     return schicht;
 }
-int letztes = 0;
 
 void EreignisseVerarbeiten() {
     if (QCoreApplication::instance() != nullptr) {
@@ -262,13 +261,7 @@ void MedienschichtSetzen(std::unique_ptr<Medienschicht> schicht) {
 }
 
 MedienErgebnis MedienBefehl(std::string_view befehl) {
-    MedienErgebnis e = GlobaleMedienschicht().Ausfuehren(befehl);
-    letztes = e.fehler;
-    return e;
-}
-
-int LetztesMedienergebnis() {
-    return letztes;
+    return GlobaleMedienschicht().Ausfuehren(befehl);
 }
 
 std::optional<std::string> MedienHinweis() {
