@@ -26,7 +26,17 @@ scripts/fuzz.sh 2000 || status=1
 if [ "${SONABEL_SANITIZER:-1}" = 1 ]; then
     cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONABEL_TESTS=ON -DSONABEL_SANITIZE=ON >/dev/null &&
         cmake --build build-san -j "$jobs" &&
-        ( . build/klangserver/umgebung && ctest --test-dir build-san --output-on-failure -j "$jobs" -LE ohne_sanitizer )
+        ( . build/klangserver/umgebung && ctest --test-dir build-san --output-on-failure -j "$jobs" )
+    [ $? -eq 0 ] || status=1
+    # The media layer's threads (the sound callbacks, the rings between them and the output
+    # mixer) under ThreadSanitizer: only its two test programs, on the sound server above. One
+    # sound test bounds a wait by the wall clock, which TSan's slowdown overruns; it is no race.
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONABEL_TESTS=ON -DSONABEL_TSAN=ON >/dev/null &&
+        cmake --build build-tsan -j "$jobs" --target test_medien test_medien_klang &&
+        ( . build/klangserver/umgebung &&
+            TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/tests/tsan.supp" \
+                ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
+                    -E '_NOT_BUILT$|^Klang.BisMitWartenKehrtNachDemGehoertenEndeZurueck$' )
     [ $? -eq 0 ] || status=1
 fi
 exit $status

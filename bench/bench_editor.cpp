@@ -7,12 +7,12 @@
 //    clicks and a listener on the monitor presses F1 and F5 when it hears them; the error is
 //    the mark against the position heard at the key press, in ms (median and largest).
 #include "editor/bearbeitung.h"
-#include "editor/editor_testhilfen.h"
 #include "editor/form2.h"
-#include "editor/hoerer.h"
 #include "media/medien.h"
 #include "media/medienschicht.h"
+#include "tests/editor_testhilfen.h"
 #include "tests/fixtures.h"
+#include "tests/hoerer.h"
 #include "wav/wav.h"
 
 #include <QApplication>

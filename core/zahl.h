@@ -1,5 +1,6 @@
 #pragma once
 // Numbers typed into input boxes and text fields.
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -7,37 +8,51 @@
 
 namespace sonabel {
 
-// The number a typed text begins with: blanks before it are skipped, then an optional sign,
-// digits and a decimal point with further digits; whatever follows is ignored
-// ("1=32  2=64" reads 1). nullopt when the text does not begin with a number.
+// The number a typed text begins with, the one rule for every input box: blanks and tabs
+// before it are skipped, then an optional sign, digits and a '.' as the decimal point with
+// further digits; whatever follows is ignored ("3 Sekunden" reads 3, "1=32  2=64" reads 1,
+// "2,5" reads 2). There is no exponent: "1e308" reads 1, so a typed answer never becomes a
+// number far beyond what the box asks for. Digits beyond a double's range read as infinity.
+// nullopt when the text does not begin with a number.
 inline std::optional<double> FuehrendeZahl(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
         ++i;
     }
-    double vorzeichen = 1.0;
+    bool negativ = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        vorzeichen = text[i] == '-' ? -1.0 : 1.0;
+        negativ = text[i] == '-';
         ++i;
     }
-    double wert = 0.0;
-    bool ziffern = false;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        wert = wert * 10.0 + (text[i] - '0');
-        ziffern = true;
-    }
-    if (i < text.size() && text[i] == '.') {
-        double stelle = 0.1;
-        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-            wert += (text[i] - '0') * stelle;
-            stelle /= 10.0;
-            ziffern = true;
+    const std::size_t anfang = i;
+    std::size_t stellen = 0;
+    auto ziffern = [&] {
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+            ++stellen;
         }
+    };
+    ziffern();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        ziffern();
     }
-    if (!ziffern) {
+    if (stellen == 0) {
         return std::nullopt;
     }
-    return vorzeichen * wert;
+    // from_chars rounds correctly and ignores the locale's decimal point; it reads no sign.
+    double wert = 0.0;
+    const auto [rest, fehler] =
+        std::from_chars(text.data() + anfang, text.data() + i, wert, std::chars_format::fixed);
+    (void)rest;
+    if (fehler == std::errc::result_out_of_range) {
+        wert = HUGE_VAL;
+    }
+    return negativ ? -wert : wert;
+}
+
+// The leading number, 0 when the text does not begin with one (an empty or cancelled answer).
+inline double Zahlwert(std::string_view antwort) {
+    return FuehrendeZahl(antwort).value_or(0.0);
 }
 
 // The leading number rounded to the nearest integer (halves to the even one); nullopt when the

@@ -110,38 +110,38 @@ Form2::Form2(Hauptfenster& fenster, Spieler& spieler)
 
     // The key map: virtual key -> the button whose operation it runs.
     tasten_ = {
-        {8, CmdBlockLoeschen},
-        {46, CmdBlockLoeschen},
-        {76, CmdBlockLoeschen},
-        {33, CmdSchnellReview},
-        {120, CmdSchnellReview},
-        {34, CmdSchnellCue},
-        {123, CmdSchnellCue},
-        {35, CmdDateiEnde},
-        {69, CmdDateiEnde},
-        {36, CmdDateiAnfang},
-        {65, CmdDateiAnfang},
-        {66, CmdBlockSpeichern},
-        {67, CmdKnack},
-        {71, CmdGehzuMarke},
-        {73, CmdBlockEinfuegen},
-        {77, CmdMarkeSetzen},
-        {78, CmdBlockNiveau},
-        {83, CmdStilleRein},
-        {84, CmdBlockaustauschen},
-        {85, CmdZeitsprung},
-        {87, CmdWiedergabe},
-        {90, CmdZerlegen},
-        {112, CmdBlockAnfang},
-        {113, CmdBlockAnfangRueck},
-        {114, CmdBlockAnfangVor},
-        {115, CmdBlockAnhoeren},
-        {116, CmdBlockEnde},
-        {117, CmdBlockEndeRueck},
-        {118, CmdBlockEndeVor},
-        {119, CmdOhneBlockvorhoeren},
-        {121, CmdlangsamReview},
-        {122, CmdLangsamCue},
+        {TasteRueck, CmdBlockLoeschen},
+        {TasteEntf, CmdBlockLoeschen},
+        {TasteBuchstabe('L'), CmdBlockLoeschen},
+        {TasteBildAuf, CmdSchnellReview},
+        {TasteF(9), CmdSchnellReview},
+        {TasteBildAb, CmdSchnellCue},
+        {TasteF(12), CmdSchnellCue},
+        {TasteEnde, CmdDateiEnde},
+        {TasteBuchstabe('E'), CmdDateiEnde},
+        {TastePos1, CmdDateiAnfang},
+        {TasteBuchstabe('A'), CmdDateiAnfang},
+        {TasteBuchstabe('B'), CmdBlockSpeichern},
+        {TasteBuchstabe('C'), CmdKnack},
+        {TasteBuchstabe('G'), CmdGehzuMarke},
+        {TasteBuchstabe('I'), CmdBlockEinfuegen},
+        {TasteBuchstabe('M'), CmdMarkeSetzen},
+        {TasteBuchstabe('N'), CmdBlockNiveau},
+        {TasteBuchstabe('S'), CmdStilleRein},
+        {TasteBuchstabe('T'), CmdBlockaustauschen},
+        {TasteBuchstabe('U'), CmdZeitsprung},
+        {TasteBuchstabe('W'), CmdWiedergabe},
+        {TasteBuchstabe('Z'), CmdZerlegen},
+        {TasteF(1), CmdBlockAnfang},
+        {TasteF(2), CmdBlockAnfangRueck},
+        {TasteF(3), CmdBlockAnfangVor},
+        {TasteF(4), CmdBlockAnhoeren},
+        {TasteF(5), CmdBlockEnde},
+        {TasteF(6), CmdBlockEndeRueck},
+        {TasteF(7), CmdBlockEndeVor},
+        {TasteF(8), CmdOhneBlockvorhoeren},
+        {TasteF(10), CmdlangsamReview},
+        {TasteF(11), CmdLangsamCue},
     };
 
     LblDateiname = new QLabel(this);
@@ -298,19 +298,19 @@ bool Form2::TasteGedrueckt(int taste) {
         }
         return false;
     }
-    if (taste == 80) {
+    if (taste == TasteBuchstabe('P')) {
         if (CmdPause->isVisible()) {
             CmdPause->click();
         }
         return true;
     }
-    if (taste == 82) {
+    if (taste == TasteBuchstabe('R')) {
         if (CmdResume->isVisible()) {
             CmdResume->click();
         }
         return true;
     }
-    if (taste == 189) {
+    if (taste == TasteMinus) {
         if (TxtStatus->isVisible()) {
             TxtStatus->setFocus();
         }

@@ -1,11 +1,11 @@
 // The editor window driven by keys offscreen: every key of its key map once, the refusals of
 // its operations, the file choice, and its opening from the main window.
 #include "editor/dateiwahl.h"
-#include "editor/editor_testhilfen.h"
 #include "editor/form2.h"
 #include "fenster/hauptfenster.h"
 #include "sitzung/trackliste.h"
 #include "tests/dialoge.h"
+#include "tests/editor_testhilfen.h"
 #include "tests/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // The editor on the private sound server (scripts/klangserver.sh): a listener records the
 // sink's monitor as it plays and presses F1 and F5 the moment it hears each click, as a user
 // does; the marks must land on the clicks, and F4 must then play exactly the block.
-#include "editor/editor_testhilfen.h"
 #include "editor/form2.h"
-#include "editor/hoerer.h"
 #include "media/medien.h"
+#include "tests/editor_testhilfen.h"
 #include "tests/fixtures.h"
+#include "tests/hoerer.h"
 
 #include <gtest/gtest.h>
 

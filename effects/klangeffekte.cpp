@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "core/text.h"
+#include "core/zahl.h"
 #include "processing/blockmaschine.h"
 #include "wav/wav.h"
 

@@ -330,7 +330,7 @@ TEST(Klangeffekte, ListChunkNachDenSamplesIstKeinKlang) {
 TEST(Klangeffekte, AntwortenWerdenWieZahlenGelesen) {
     const std::pair<const char*, double> faktoren[] = {{"", 1},    {"abc", 1},     {"0", 1},
                                                        {"2", 2},   {" 2.5x", 2.5}, {"-3", -3},
-                                                       {"2,5", 2}, {"1e2", 100}};
+                                                       {"2,5", 2}, {"1e2", 1}};
     for (const auto& [antwort, faktor] : faktoren) {
         EXPECT_DOUBLE_EQ(Verzerrungsfaktor(antwort), faktor) << antwort;
     }

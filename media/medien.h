@@ -18,9 +18,6 @@ struct MedienErgebnis {
 // Sends one command to the program-wide media layer.
 MedienErgebnis MedienBefehl(std::string_view befehl);
 
-// The error number of the last command sent through MedienBefehl.
-int LetztesMedienergebnis();
-
 // A German message for the user when no sound device was found (playback and recording are
 // then impossible, file operations still work); nullopt when sound works. The main window
 // shows it once at start-up.

@@ -223,7 +223,6 @@ std::unique_ptr<Medienschicht>& GlobalePlatz() {
     static std::unique_ptr<Medienschicht> schicht;
     return schicht;
 }
-std::atomic<int> letztes{0};
 
 std::int32_t ZahlAmAnfang(const MedienErgebnis& e) {
     if (e.fehler != MedienOk) {
@@ -256,13 +255,7 @@ void MedienschichtSetzen(std::unique_ptr<Medienschicht> schicht) {
 }
 
 MedienErgebnis MedienBefehl(std::string_view befehl) {
-    MedienErgebnis e = GlobaleMedienschicht().Ausfuehren(befehl);
-    letztes = e.fehler;
-    return e;
-}
-
-int LetztesMedienergebnis() {
-    return letztes;
+    return GlobaleMedienschicht().Ausfuehren(befehl);
 }
 
 std::optional<std::string> MedienHinweis() {

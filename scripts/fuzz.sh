@@ -6,9 +6,11 @@
 #        build-fuzz/funde/TARGET/; rerun one with build-fuzz/fuzz_TARGET FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Without clang nothing is fuzzed; that is a failure, not a pass (scripts/pakete.sh test
+# installs it).
 if ! command -v clang++ >/dev/null; then
-    echo "fuzz: clang++ fehlt, übersprungen"
-    exit 0
+    echo "fuzz: clang++ fehlt (scripts/pakete.sh test installiert es), nichts geprüft" >&2
+    exit 1
 fi
 dauer=${1:-2000}
 case "$dauer" in

@@ -104,6 +104,17 @@ TEST(Tasten, QtTastenAufVirtuelleTasten) {
     for (auto [qt, vk] : faelle) {
         EXPECT_EQ(VirtuelleTaste(qt), vk) << qt;
     }
+    // The names the key maps are written in stand for the keys they say.
+    const std::pair<int, int> namen[] = {
+        {Qt::Key_Backspace, TasteRueck},  {Qt::Key_PageUp, TasteBildAuf},
+        {Qt::Key_PageDown, TasteBildAb},  {Qt::Key_End, TasteEnde},
+        {Qt::Key_Home, TastePos1},        {Qt::Key_Minus, TasteMinus},
+        {Qt::Key_L, TasteBuchstabe('L')}, {Qt::Key_Z, TasteBuchstabe('Z')},
+        {Qt::Key_F1, TasteF(1)},          {Qt::Key_F11, TasteF(11)},
+    };
+    for (auto [qt, vk] : namen) {
+        EXPECT_EQ(VirtuelleTaste(qt), vk) << qt;
+    }
     EXPECT_EQ(Umschaltmaske(Qt::ShiftModifier | Qt::AltModifier), 5);
     EXPECT_EQ(Umschaltmaske(Qt::ControlModifier), 2);
 }
