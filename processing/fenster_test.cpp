@@ -131,7 +131,9 @@ void FokusMerken(QAccessibleEvent* ereignis) {
 // user hears the current choice and not only "Liste mit 20 Einträgen".
 TEST(Fensterlisten, SagenIhreAuswahlBeimFokus) {
     using Fabrik = std::function<std::unique_ptr<QDialog>(Hauptfenster&)>;
-    const Fabrik niveau = [](Hauptfenster& f) { return std::make_unique<FrmNiveau>(f); };
+    const Fabrik niveau = [](Hauptfenster& f) {
+        return std::make_unique<FrmNiveau>(f, f.Zustand().aktuelleDatei);
+    };
     const Fabrik filter = [](Hauptfenster& f) { return std::make_unique<Pausenfilter>(f); };
     const Fabrik balance = [](Hauptfenster& f) { return std::make_unique<Balance>(f); };
     const struct {
