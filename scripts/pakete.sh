@@ -5,9 +5,9 @@ set -euo pipefail
 art=${1:-programm}
 pakete=(build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev
-    portaudio19-dev libasound2-dev libmpg123-dev libsndfile1-dev libsoxr-dev lame)
+    portaudio19-dev libasound2-dev libmpg123-dev libsndfile1-dev libsoxr-dev libebur128-dev lame)
 if [ "$art" = test ]; then
-    pakete+=(googletest libgtest-dev sox
+    pakete+=(googletest libgtest-dev sox ffmpeg
         pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio-utils libasound2-plugins dbus
         xvfb x11-xkb-utils x11-utils xdotool openbox at-spi2-core python3-pyatspi fonts-dejavu-core
         orca speech-dispatcher espeak-ng locales clang clang-format)
