@@ -219,3 +219,128 @@ TEST(Lautheit, StimmtMitFfmpegUeberein) {
 
 } // namespace
 } // namespace sonabel
+
+namespace sonabel {
+namespace {
+
+using lautheitstest::Spur16Schreiben;
+
+constexpr const char* Liste = "INFOISFTsonabel\0";
+
+TEST(Angleichen, BringtDieSpurAufDasZielUndBehaeltDieChunks) {
+    TestOrdner ordner;
+    const auto pfad = ordner.Pfad("leise.wav");
+    Spur16Schreiben(pfad, Signal({{10, -30, 440}, {10, -40, 0}}, 44100, 2), 44100, 2,
+                    std::string(Liste, 16));
+    const std::string vorher = DateiLesen(pfad);
+    const auto ergebnis = LautheitAngleichen(pfad, -16.0);
+    ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+    EXPECT_EQ(ergebnis.meldung, "Die Datei leise.wav wurde auf minus 16,0 LUFS gebracht.");
+
+    const std::string nachher = DateiLesen(pfad);
+    ASSERT_EQ(nachher.size(), vorher.size());
+    EXPECT_EQ(nachher.substr(0, 44), vorher.substr(0, 44));
+    EXPECT_EQ(nachher.substr(nachher.size() - 24), vorher.substr(vorher.size() - 24));
+    const auto eigen = LautheitMessen(pfad);
+    EXPECT_NEAR(eigen.werte.integriert, -16.0, 0.1);
+    EXPECT_LE(eigen.werte.echteSpitze, -1.0);
+    const auto fremd = MitFfmpegMessen(pfad);
+    ASSERT_TRUE(fremd);
+    EXPECT_NEAR(fremd->integriert, -16.0, 0.1);
+}
+
+// Sparse loud knocks in quiet sound: the gain to -16 LUFS would drive them far past full scale.
+TEST(Angleichen, DieObergrenzeDerEchtenSpitzeBegrenztDieVerstaerkung) {
+    TestOrdner ordner;
+    const auto pfad = ordner.Pfad("knackt.wav");
+    auto werte = Signal({{15, -30, 300}}, 48000, 2);
+    // Every second a knock: 1 ms of 2 kHz at -3 dBFS.
+    for (std::size_t rahmen = 10000; rahmen + 48 < werte.size() / 2; rahmen += 48000) {
+        for (std::size_t k = 0; k < 48; ++k) {
+            const double wert = 0.7 * std::sin(2 * std::numbers::pi * 2000.0 * double(k) / 48000);
+            werte[2 * (rahmen + k)] = werte[2 * (rahmen + k) + 1] = wert;
+        }
+    }
+    Spur16Schreiben(pfad, werte, 48000, 2);
+    for (double obergrenze : {-1.0, -3.0}) {
+        SCOPED_TRACE(obergrenze);
+        const auto ergebnis = LautheitAngleichen(pfad, -16.0, obergrenze);
+        ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+        const auto nachher = LautheitMessen(pfad).werte;
+        EXPECT_LE(nachher.echteSpitze, obergrenze);
+        EXPECT_GT(nachher.echteSpitze, obergrenze - 0.05);
+        EXPECT_LT(nachher.integriert, -17.0);
+        EXPECT_EQ(ergebnis.meldung, "Die Datei knackt.wav konnte nur auf " +
+                                        Pegelzahl(nachher.integriert) +
+                                        " LUFS gebracht werden, sonst würde sie übersteuern.");
+        const auto fremd = MitFfmpegMessen(pfad);
+        ASSERT_TRUE(fremd);
+        EXPECT_LE(fremd->echteSpitze, obergrenze + 0.05);
+    }
+}
+
+TEST(Angleichen, LehntAbOhneZuSchreiben) {
+    TestOrdner ordner;
+    Schreiben(ordner.Pfad("float.wav"), Signal({{2, -30}}, 44100, 2), 44100, 2, SF_FORMAT_FLOAT);
+    Spur16Schreiben(ordner.Pfad("still.wav"), std::vector<double>(88200, 0.0), 44100, 2);
+    Spur16Schreiben(ordner.Pfad("gut.wav"), Signal({{2, -30}}, 44100, 2), 44100, 2);
+    struct Fall {
+        const char* datei;
+        double ziel;
+        double obergrenze;
+        Status status;
+        std::string meldung;
+    };
+    const Fall faelle[] = {
+        {"float.wav", -16, -1, Status::NichtUnterstuetzt, FormatMeldung},
+        {"still.wav", -16, -1, Status::Abgelehnt,
+         "Die Datei still.wav ist zu leise zum Messen; ihre Lautheit wurde nicht verändert."},
+        {"gut.wav", -80, -1, Status::Abgelehnt,
+         "Die Ziellautheit muss zwischen minus 70 und minus 5 LUFS liegen."},
+        {"gut.wav", -4, -1, Status::Abgelehnt,
+         "Die Ziellautheit muss zwischen minus 70 und minus 5 LUFS liegen."},
+        {"gut.wav", -16, 0.5, Status::Abgelehnt,
+         "Die Obergrenze der echten Spitze muss zwischen minus 9 und 0 dBTP liegen."},
+        {"gut.wav", -16, -10, Status::Abgelehnt,
+         "Die Obergrenze der echten Spitze muss zwischen minus 9 und 0 dBTP liegen."},
+        {"fehlt.wav", -16, -1, Status::Dateifehler, ""},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.datei);
+        const auto pfad = ordner.Pfad(fall.datei);
+        const std::string vorher = std::filesystem::exists(pfad) ? DateiLesen(pfad) : "";
+        const auto ergebnis = LautheitAngleichen(pfad, fall.ziel, fall.obergrenze);
+        EXPECT_EQ(ergebnis.status, fall.status);
+        if (!fall.meldung.empty()) {
+            EXPECT_EQ(ergebnis.meldung, fall.meldung);
+        }
+        if (!vorher.empty()) {
+            EXPECT_EQ(DateiLesen(pfad), vorher);
+        }
+    }
+    // Stopped while measuring: nothing written.
+    const std::string vorher = DateiLesen(ordner.Pfad("gut.wav"));
+    EXPECT_EQ(LautheitAngleichen(ordner.Pfad("gut.wav"), -16, -1,
+                                 [](std::int64_t, std::int64_t) { return false; })
+                  .status,
+              Status::Abgebrochen);
+    EXPECT_EQ(DateiLesen(ordner.Pfad("gut.wav")), vorher);
+}
+
+TEST(Angleichen, AlleTracksDesOrdners) {
+    TestOrdner ordner;
+    Spur16Schreiben(ordner.Pfad("Track001.wav"), Signal({{5, -35, 0}}, 44100, 2), 44100, 2);
+    Spur16Schreiben(ordner.Pfad("Track002.wav"), Signal({{5, -12, 300}}, 44100, 1), 44100, 1);
+    const auto ergebnis = OrdnerAngleichen(ordner.Wurzel(), -23.0);
+    ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+    EXPECT_EQ(ergebnis.meldung, "Die Datei Track001.wav wurde auf minus 23,0 LUFS gebracht.\n"
+                                "Die Datei Track002.wav wurde auf minus 23,0 LUFS gebracht.");
+    for (const char* name : {"Track001.wav", "Track002.wav"}) {
+        EXPECT_NEAR(LautheitMessen(ordner.Pfad(name)).werte.integriert, -23.0, 0.1) << name;
+    }
+    TestOrdner leer;
+    EXPECT_EQ(OrdnerAngleichen(leer.Wurzel(), -23.0).status, Status::KeineTracks);
+}
+
+} // namespace
+} // namespace sonabel

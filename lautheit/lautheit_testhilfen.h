@@ -9,6 +9,9 @@
 
 #include <sndfile.h>
 
+#include "tests/fixtures.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -128,6 +131,37 @@ inline std::optional<Fremdmessung> MitFfmpegMessen(const std::filesystem::path& 
         }
     }
     return m;
+}
+
+} // namespace sonabel::lautheitstest
+
+namespace sonabel::lautheitstest {
+
+// A canonical 16-bit track of `werte`, followed by a LIST chunk after the samples when
+// `liste` is given; the RIFF size counts it.
+inline void Spur16Schreiben(const std::filesystem::path& pfad, const std::vector<double>& werte,
+                            int rate, int kanaele, const std::string& liste = {}) {
+    std::string daten;
+    for (double wert : werte) {
+        const auto s =
+            static_cast<std::int16_t>(std::lround(std::clamp(wert * 32768.0, -32768.0, 32767.0)));
+        daten.push_back(static_cast<char>(s & 0xff));
+        daten.push_back(static_cast<char>((s >> 8) & 0xff));
+    }
+    std::string kopf = WavKopfBytes({16, rate, kanaele}, std::uint32_t(daten.size()));
+    std::string rest;
+    if (!liste.empty()) {
+        const auto groesse = std::uint32_t(liste.size());
+        rest = "LIST" +
+               std::string{char(groesse & 0xff), char((groesse >> 8) & 0xff),
+                           char((groesse >> 16) & 0xff), char(groesse >> 24)} +
+               liste;
+        const auto riff = std::uint32_t(kopf.size() + daten.size() + rest.size() - 8);
+        for (int i = 0; i < 4; ++i) {
+            kopf[4 + i] = char((riff >> (8 * i)) & 0xff);
+        }
+    }
+    DateiSchreiben(pfad, kopf + daten + rest);
 }
 
 } // namespace sonabel::lautheitstest
