@@ -40,8 +40,8 @@ constexpr Hilfethemenzeile Form1Themen[] = {
     {24, "CmdEnde", "*$$*Ende"},
     // Help asked in the list tells about the list, not about the last button that had the focus.
     {25, "LstDateien", "*$$*Listenfeld"},
-    {33, "CmdLautheit", "*$$*Lautheit"},
-    {34, "CmdAngleichen", "*$$*Lautheit angleichen"},
+    {35, "CmdLautheit", "*$$*Lautheit"},
+    {36, "CmdAngleichen", "*$$*Lautheit angleichen"},
 };
 
 // Index 28 has no control.
