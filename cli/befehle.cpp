@@ -89,6 +89,17 @@ constexpr Befehl Tabelle[] = {
      "bis 99999, BITS 8 oder 16, KANAELE 1 oder 2; die\n"
      "Samples bleiben, wie sie sind",
      cli::Kopf},
+    {"lautheit", "DATEI", 1, 1,
+     "misst die Lautheit der Datei (jede WAV-Datei): LUFS,\n"
+     "Lautheitsbereich in LU, höchste Spitze in dBFS,\n"
+     "echte Spitze in dBTP, übersteuerte Stellen",
+     cli::Lautheit},
+    {"angleichen", "DATEI|ORDNER ZIEL_LUFS [OBERGRENZE_DBTP]", 2, 3,
+     "bringt die Datei oder alle Tracks des Ordners auf\n"
+     "ZIEL_LUFS (-70 bis -5, etwa -23, -16 oder -14), ohne\n"
+     "dass die echte Spitze OBERGRENZE_DBTP (-9 bis 0, sonst\n"
+     "-1) überschreitet",
+     cli::Angleichen},
 };
 
 // Where the descriptions of --help begin; a usage line that reaches it stands on a line of

@@ -40,4 +40,8 @@ int Wav(Argumente a);
 // kopf.cpp: the header editor.
 int Kopf(Argumente a);
 
+// lautheit.cpp: measuring the loudness and bringing tracks to a target loudness.
+int Lautheit(Argumente a);
+int Angleichen(Argumente a);
+
 } // namespace sonabel::cli

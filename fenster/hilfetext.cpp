@@ -40,6 +40,8 @@ constexpr Hilfethemenzeile Form1Themen[] = {
     {24, "CmdEnde", "*$$*Ende"},
     // Help asked in the list tells about the list, not about the last button that had the focus.
     {25, "LstDateien", "*$$*Listenfeld"},
+    {35, "CmdLautheit", "*$$*Lautheit"},
+    {36, "CmdAngleichen", "*$$*Lautheit angleichen"},
 };
 
 // Index 28 has no control.
@@ -145,6 +147,15 @@ constexpr Hilfethemenzeile BalanceThemen[] = {
     {1, "Balance", "*$$*Balance"},
 };
 
+constexpr Hilfethemenzeile LautheitThemen[] = {
+    {0, "LstZiel", "*$$*Ziellautheit"},
+    {1, "OptDieserTrack", "*$$*Lautheit angleichen"},
+    {2, "OptAlleTracks", "*$$*Lautheit angleichen"},
+    {3, "CmdOk", "*$$*Lautheit angleichen"},
+    {4, "CmdAbbruch", "*$$*Lautheit angleichen"},
+    {5, "CmdHilfe", "*$$*Hilfe"},
+};
+
 } // namespace
 
 std::string HilfetextSuchen(std::istream& datei, const std::string& thema) {
@@ -216,6 +227,8 @@ std::span<const Hilfethemenzeile> Hilfethementabelle(Hilfefenster fenster) {
         return NiveauThemen;
     case Hilfefenster::Balance:
         return BalanceThemen;
+    case Hilfefenster::FrmLautheit:
+        return LautheitThemen;
     }
     return {};
 }

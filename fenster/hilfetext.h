@@ -34,7 +34,8 @@ enum class Hilfefenster {
     Optionen,
     Pausenfilter,
     FrmNiveau,
-    Balance
+    Balance,
+    FrmLautheit
 };
 
 // One row of a window's topic table: the focus index its control records, the control's name

@@ -71,6 +71,8 @@ TEST(Hilfethemen, Form1KenntNurDieKnoepfe) {
     EXPECT_EQ(Hilfethema(Hilfefenster::form1, 0), "*$$*Aufnehmen");
     EXPECT_EQ(Hilfethema(Hilfefenster::form1, 24), "*$$*Ende");
     EXPECT_EQ(Hilfethema(Hilfefenster::form1, 25), "*$$*Listenfeld");
+    EXPECT_EQ(Hilfethema(Hilfefenster::form1, 35), "*$$*Lautheit");
+    EXPECT_EQ(Hilfethema(Hilfefenster::form1, 36), "*$$*Lautheit angleichen");
     // The labels and anything else leave the topic as it was.
     for (int index : {-1, 26, 34}) {
         EXPECT_FALSE(Hilfethema(Hilfefenster::form1, index)) << index;

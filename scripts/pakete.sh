@@ -5,13 +5,13 @@ set -euo pipefail
 art=${1:-programm}
 pakete=(build-essential cmake ninja-build pkg-config ccache
     qt6-base-dev qt6-base-private-dev qt6-translations-l10n libgl-dev
-    portaudio19-dev libasound2-dev libmpg123-dev libsndfile1-dev libsoxr-dev lame)
+    portaudio19-dev libasound2-dev libmpg123-dev libsndfile1-dev libsoxr-dev libebur128-dev lame)
 # The Debian package: its manual pages (help2man under a German locale), its checks.
 if [ "$art" = paket ] || [ "$art" = test ]; then
     pakete+=(dpkg-dev help2man locales appstream desktop-file-utils)
 fi
 if [ "$art" = test ]; then
-    pakete+=(googletest libgtest-dev sox
+    pakete+=(googletest libgtest-dev sox ffmpeg
         pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio-utils libasound2-plugins dbus
         xvfb x11-xkb-utils x11-utils xdotool openbox at-spi2-core python3-pyatspi fonts-dejavu-core
         orca speech-dispatcher espeak-ng locales clang clang-format)

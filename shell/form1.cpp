@@ -8,6 +8,7 @@
 #include "fenster/meldungen.h"
 #include "fenster/tasten.h"
 #include "kopf/kopfdaten.h"
+#include "lautheit/lautheitfenster.h"
 #include "mixer/mixer.h"
 #include "mp3/mp3fenster.h"
 #include "processing/aktionen.h"
@@ -56,7 +57,8 @@ constexpr Knopfregel kKnopfregeln[] = {
     {"CmdCopy", 18, Fokusart::Stoppen},          {"CmdMixer", 19, Fokusart::NurMerken},
     {"CmdLstSprung", 20, Fokusart::NurMerken},   {"CmdKopfdaten", 21, Fokusart::Nichts},
     {"CmdTimer", 22, Fokusart::Stoppen},         {"CmdBalance", 23, Fokusart::Stoppen},
-    {"CmdEnde", 24, Fokusart::Stoppen},          {"LstDateien", 25, Fokusart::Nichts},
+    {"CmdEnde", 24, Fokusart::Stoppen},          {"CmdLautheit", 35, Fokusart::Stoppen},
+    {"CmdAngleichen", 36, Fokusart::Stoppen},    {"LstDateien", 25, Fokusart::Nichts},
     {"CmdRecstop", 27, Fokusart::NurMerken},     {"CmdPause", 29, Fokusart::NurMerken},
     {"CmdFortsetzen", 30, Fokusart::NurMerken},  {"CmdMoment", 31, Fokusart::Nichts},
     {"LblPeek", 32, Fokusart::Nichts},
@@ -150,6 +152,10 @@ void form1::KnoepfeAnlegen() {
                   CmdWeichesEnde, CmdNiveau,   CmdTrackOpti,  CmdZusammenfassen, CmdPSchnitt,
                   CmdKlang,       CmdMP3,      CmdNachMp3,    CmdKanalTausch,    CmdWiedergabe,
                   CmdCopy,        CmdMixer,    CmdLstSprung,  CmdTimer,          CmdEnde};
+    // Loudness: every letter of "Lautheit" is another button's access key already.
+    CmdLautheit = Knopf("CmdLautheit", "&4 Lautheit");
+    CmdAngleichen = Knopf("CmdAngleichen", "Lautheit an&gleichen");
+    knoepfe25_ << CmdLautheit << CmdAngleichen;
 
     CmdPause = Knopf("CmdPause", "&Pause");
     CmdFortsetzen = Knopf("CmdFortsetzen", "&Fortsetzen");
@@ -216,6 +222,8 @@ void form1::KnoepfeAnlegen() {
         {CmdKopfdaten, CmdKopfdatenClick},
         {CmdKlang, CmdKlangClick},
         {CmdMixer, CmdMixerClick},
+        {CmdLautheit, CmdLautheitClick},
+        {CmdAngleichen, CmdAngleichenClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
         connect(knopf, &QPushButton::clicked, this, [this, klick = klick] {

@@ -71,6 +71,8 @@ class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken, priv
     QPushButton* CmdWeicherStart;
     QPushButton* CmdWeichesEnde;
     QPushButton* CmdNiveau;
+    QPushButton* CmdLautheit;
+    QPushButton* CmdAngleichen;
     QPushButton* CmdTrackOpti;
     QPushButton* CmdZusammenfassen;
     QPushButton* CmdPSchnitt;

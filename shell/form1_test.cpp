@@ -180,6 +180,8 @@ TEST_F(Fenstertest, KnoepfeBeschriftungenZugriffstastenUndTabfolge) {
         {"CmdTimer", "Aufnahmet&imer"},
         {"CmdBalance", "Balanc&e"},
         {"CmdEnde", "&X Programmende"},
+        {"CmdLautheit", "&4 Lautheit"},
+        {"CmdAngleichen", "Lautheit an&gleichen"},
     };
     // Tab walks the buttons in TabIndex order, then reaches the list; no access letter twice.
     QWidget* fokus = fenster->CmdRec;

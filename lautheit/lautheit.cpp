@@ -1,0 +1,329 @@
+#include "lautheit/lautheit.h"
+
+#include "core/dateien.h"
+#include "processing/blockmaschine.h"
+#include "processing/verarbeitung.h"
+#include "sitzung/trackliste.h"
+
+#include <ebur128.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace sonabel {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double MinusUnendlich = -std::numeric_limits<double>::infinity();
+
+struct SndfileSchliessen {
+    void operator()(SNDFILE* datei) const { sf_close(datei); }
+};
+struct MessungFreigeben {
+    void operator()(ebur128_state* zustand) const { ebur128_destroy(&zustand); }
+};
+
+bool WavBehaelter(int format) {
+    const int art = format & SF_FORMAT_TYPEMASK;
+    return art == SF_FORMAT_WAV || art == SF_FORMAT_WAVEX || art == SF_FORMAT_RF64;
+}
+
+// The largest value a sample of this encoding can hold, as libsndfile scales it to doubles
+// (the smallest is -1 for every integer encoding), and the bytes one sample takes in the file.
+struct Kodierung {
+    double hoechster = 1.0;
+    int bytes = 2;
+};
+Kodierung KodierungVon(int format) {
+    auto ganzzahlig = [](int bits) {
+        const double stufen = std::ldexp(1.0, bits - 1);
+        return Kodierung{(stufen - 1.0) / stufen, bits / 8};
+    };
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return ganzzahlig(8);
+    case SF_FORMAT_PCM_24:
+        return ganzzahlig(24);
+    case SF_FORMAT_PCM_32:
+        return ganzzahlig(32);
+    case SF_FORMAT_FLOAT:
+        return {1.0, 4};
+    case SF_FORMAT_DOUBLE:
+        return {1.0, 8};
+    case SF_FORMAT_ULAW:
+        return {32124.0 / 32768.0, 1};
+    case SF_FORMAT_ALAW:
+        return {32256.0 / 32768.0, 1};
+    default:
+        return ganzzahlig(16);
+    }
+}
+
+double Dezibel(double linear) {
+    return linear > 0 ? 20.0 * std::log10(linear) : MinusUnendlich;
+}
+
+Lautheitsbefund Messen(const fs::path& spur, const std::optional<Rahmenbereich>& bereich,
+                       const std::optional<std::pair<std::int64_t, std::int64_t>>& blockMs,
+                       const Fortschritt& fortschritt) {
+    if (!DateiVorhanden(spur)) {
+        return {Dateifehler(spur), {}};
+    }
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileSchliessen> datei(sf_open(spur.c_str(), SFM_READ, &info));
+    if (!datei || !WavBehaelter(info.format) || info.channels < 1 || info.samplerate < 1) {
+        return {FormatAbgelehnt(), {}};
+    }
+    Rahmenbereich rahmen{0, info.frames};
+    if (bereich) {
+        rahmen = *bereich;
+    } else if (blockMs) {
+        auto umrechnen = [&](std::int64_t ms) { return ms * info.samplerate / 1000; };
+        rahmen = {umrechnen(blockMs->first), umrechnen(blockMs->second)};
+    }
+    rahmen.von = std::clamp<std::int64_t>(rahmen.von, 0, info.frames);
+    rahmen.bis = std::clamp<std::int64_t>(rahmen.bis, rahmen.von, info.frames);
+    if (blockMs && rahmen.bis <= rahmen.von) {
+        return {Abgelehnt("Es ist kein Block markiert."), {}};
+    }
+    const auto kanaele = static_cast<unsigned>(info.channels);
+    std::unique_ptr<ebur128_state, MessungFreigeben> messung(ebur128_init(
+        kanaele, static_cast<unsigned long>(info.samplerate),
+        EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK));
+    if (!messung) {
+        return {FormatAbgelehnt(), {}};
+    }
+    if (rahmen.von > 0 && sf_seek(datei.get(), rahmen.von, SEEK_SET) < 0) {
+        return {Dateifehler(spur), {}};
+    }
+    const Kodierung kodierung = KodierungVon(info.format);
+    const std::int64_t bytesProRahmen = std::int64_t{kodierung.bytes} * info.channels;
+    const std::int64_t gesamt = (rahmen.bis - rahmen.von) * bytesProRahmen;
+    constexpr std::int64_t Stueck = 32768;
+    std::vector<double> werte(static_cast<std::size_t>(Stueck) * kanaele);
+    Lautheitswerte ergebnis;
+    bool voriger = false; // the frame before was at full scale
+    std::int64_t gelesen = 0;
+    while (gelesen < rahmen.bis - rahmen.von) {
+        const std::int64_t wollen = std::min(Stueck, rahmen.bis - rahmen.von - gelesen);
+        const sf_count_t bekommen = sf_readf_double(datei.get(), werte.data(), wollen);
+        if (bekommen <= 0) {
+            break; // a file shorter than its header says: measure what is there
+        }
+        for (sf_count_t r = 0; r < bekommen; ++r) {
+            bool voll = false;
+            const double* rahmenwerte = werte.data() + r * kanaele;
+            for (unsigned k = 0; k < kanaele; ++k) {
+                voll |= rahmenwerte[k] >= kodierung.hoechster || rahmenwerte[k] <= -1.0;
+            }
+            ergebnis.uebersteuert += voll && !voriger;
+            voriger = voll;
+        }
+        if (ebur128_add_frames_double(messung.get(), werte.data(),
+                                      static_cast<std::size_t>(bekommen)) != EBUR128_SUCCESS) {
+            return {Dateifehler(spur), {}};
+        }
+        gelesen += bekommen;
+        if (!FortschrittMelden(fortschritt, gelesen * bytesProRahmen, gesamt)) {
+            return {{Status::Abgebrochen, AbbruchMeldung}, {}};
+        }
+    }
+    ergebnis.rahmen = gelesen;
+    ebur128_loudness_global(messung.get(), &ergebnis.integriert);
+    if (ebur128_loudness_range(messung.get(), &ergebnis.bereich) != EBUR128_SUCCESS) {
+        ergebnis.bereich = 0;
+    }
+    double spitze = 0;
+    double echteSpitze = 0;
+    for (unsigned k = 0; k < kanaele; ++k) {
+        double wert = 0;
+        ebur128_sample_peak(messung.get(), k, &wert);
+        spitze = std::max(spitze, wert);
+        ebur128_true_peak(messung.get(), k, &wert);
+        echteSpitze = std::max(echteSpitze, wert);
+    }
+    ergebnis.spitze = Dezibel(spitze);
+    ergebnis.echteSpitze = Dezibel(std::max(spitze, echteSpitze));
+    if (gelesen == 0 || !std::isfinite(ergebnis.integriert)) {
+        ergebnis.integriert = MinusUnendlich;
+    }
+    return {{Status::Fertig, LautheitSatz(spur.filename().string(), ergebnis)}, ergebnis};
+}
+
+std::string Stellen(std::int64_t anzahl) {
+    if (anzahl == 0) {
+        return "keine übersteuerte Stelle";
+    }
+    if (anzahl == 1) {
+        return "1 übersteuerte Stelle";
+    }
+    return std::to_string(anzahl) + " übersteuerte Stellen";
+}
+
+// The loudness a gain of `dezibel` leaves, as the messages say it.
+std::string Erreicht(const Lautheitswerte& werte, double dezibel) {
+    return Pegelzahl(werte.integriert + dezibel) + " LUFS";
+}
+
+// Two steps of a 16-bit sample: what rounding the scaled samples may add to the true peak.
+constexpr double Rundungsreserve = 2.0 / 32768.0;
+
+} // namespace
+
+Lautheitsbefund LautheitMessen(const fs::path& spur, const Fortschritt& fortschritt) {
+    return Messen(spur, std::nullopt, std::nullopt, fortschritt);
+}
+
+Lautheitsbefund LautheitMessen(const fs::path& spur, const Rahmenbereich& bereich,
+                               const Fortschritt& fortschritt) {
+    return Messen(spur, bereich, std::nullopt, fortschritt);
+}
+
+Lautheitsbefund BlockLautheitMessen(const fs::path& spur, std::int64_t vonMs, std::int64_t bisMs,
+                                    const Fortschritt& fortschritt) {
+    return Messen(spur, std::nullopt, std::pair{vonMs, bisMs}, fortschritt);
+}
+
+std::string Pegelzahl(double wert, bool vorzeichen) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", std::fabs(wert));
+    std::string zahl(text);
+    std::replace(zahl.begin(), zahl.end(), '.', ',');
+    if (zahl == "0,0") {
+        return zahl;
+    }
+    if (wert < 0) {
+        return "minus " + zahl;
+    }
+    return vorzeichen ? "plus " + zahl : zahl;
+}
+
+std::string LautheitSatz(const std::string& name, const Lautheitswerte& werte) {
+    if (werte.rahmen == 0) {
+        return name + ": keine Samples zum Messen.";
+    }
+    if (!std::isfinite(werte.spitze)) {
+        return name + ": nur Stille, keine Lautheit messbar.";
+    }
+    const std::string lautheit = std::isfinite(werte.integriert)
+                                     ? "Lautheit " + Pegelzahl(werte.integriert) + " LUFS"
+                                     : "Lautheit zu leise zum Messen";
+    return name + ": " + lautheit + ", Lautheitsbereich " + Pegelzahl(werte.bereich, false) +
+           " LU, höchste Spitze " + Pegelzahl(werte.spitze) + " dBFS, echte Spitze " +
+           Pegelzahl(werte.echteSpitze) + " dBTP, " + Stellen(werte.uebersteuert) + ".";
+}
+
+std::optional<Ergebnis> LautheitszielPruefen(double zielLufs, double obergrenzeDbtp) {
+    if (!(zielLufs >= KleinstesZiel && zielLufs <= GroesstesZiel)) {
+        return Abgelehnt("Die Ziellautheit muss zwischen minus 70 und minus 5 LUFS liegen.");
+    }
+    if (!(obergrenzeDbtp >= KleinsteObergrenze && obergrenzeDbtp <= GroessteObergrenze)) {
+        return Abgelehnt("Die Obergrenze der echten Spitze muss zwischen minus 9 und 0 dBTP "
+                         "liegen.");
+    }
+    return std::nullopt;
+}
+
+Verstaerkung AngleichVerstaerkung(const Lautheitswerte& werte, double zielLufs,
+                                  double obergrenzeDbtp) {
+    Verstaerkung v{zielLufs - werte.integriert, false};
+    if (std::isfinite(werte.echteSpitze)) {
+        const double erlaubt = std::pow(10.0, obergrenzeDbtp / 20.0) - Rundungsreserve;
+        const double hoechstens = Dezibel(erlaubt / std::pow(10.0, werte.echteSpitze / 20.0));
+        if (v.dezibel > hoechstens) {
+            v = {hoechstens, true};
+        }
+    }
+    return v;
+}
+
+Ergebnis LautheitAngleichen(const fs::path& spur, double zielLufs, double obergrenzeDbtp,
+                            const Fortschritt& fortschritt) {
+    if (auto abgelehnt = LautheitszielPruefen(zielLufs, obergrenzeDbtp)) {
+        return *abgelehnt;
+    }
+    Spursperre sperre(spur);
+    if (!sperre.Gehalten()) {
+        return SpurGesperrt();
+    }
+    if (auto abgelehnt = Pruefen(spur)) {
+        return *abgelehnt;
+    }
+    // Measuring and writing each read the track once: each is half of the way.
+    auto haelfte = [&fortschritt](bool zweite) -> Fortschritt {
+        if (!fortschritt) {
+            return {};
+        }
+        return [&fortschritt, zweite](std::int64_t erledigt, std::int64_t teil) {
+            return fortschritt((zweite ? teil : 0) + erledigt, 2 * teil);
+        };
+    };
+    const auto befund = LautheitMessen(spur, haelfte(false));
+    if (befund.ergebnis.status != Status::Fertig) {
+        return befund.ergebnis;
+    }
+    const std::string name = spur.filename().string();
+    if (!std::isfinite(befund.werte.integriert)) {
+        return Abgelehnt("Die Datei " + name +
+                         " ist zu leise zum Messen; ihre Lautheit wurde nicht verändert.");
+    }
+    const auto v = AngleichVerstaerkung(befund.werte, zielLufs, obergrenzeDbtp);
+    const std::string fertig = v.begrenzt ? "Die Datei " + name + " konnte nur auf " +
+                                                Erreicht(befund.werte, v.dezibel) +
+                                                " gebracht werden, sonst würde sie übersteuern."
+                                          : "Die Datei " + name + " wurde auf " +
+                                                Erreicht(befund.werte, v.dezibel) + " gebracht.";
+    if (std::fabs(v.dezibel) < 0.005) {
+        return {Status::Fertig, v.begrenzt ? fertig
+                                           : "Die Datei " + name + " hat bereits " +
+                                                 Erreicht(befund.werte, 0) + "."};
+    }
+    const double faktor = std::pow(10.0, v.dezibel / 20.0);
+    const Blockplan plan{32001, 64002, 0, 0};
+    auto durchlauf = SpurUmschreiben(
+        spur, spur, plan,
+        [faktor](Block& block) {
+            const int ende = std::min(block.anzahl, block.ganze);
+            for (int i = 0; i < ende; ++i) {
+                block.werte[i] = Runden(std::clamp(block.werte[i] * faktor, -32768.0, 32767.0));
+            }
+        },
+        haelfte(true));
+    return Auswerten(durchlauf, spur, fertig);
+}
+
+Ergebnis OrdnerAngleichen(const fs::path& ordner, double zielLufs, double obergrenzeDbtp,
+                          const Fortschritt& fortschritt) {
+    if (auto abgelehnt = LautheitszielPruefen(zielLufs, obergrenzeDbtp)) {
+        return *abgelehnt;
+    }
+    const auto tracks = TracksImOrdner(ordner);
+    if (tracks.empty()) {
+        return {Status::KeineTracks, "Im Ordner sind keine Tracks."};
+    }
+    Ergebnis gesamt{Status::Fertig, {}};
+    for (const auto& name : tracks) {
+        auto ergebnis = LautheitAngleichen(ordner / name, zielLufs, obergrenzeDbtp, fortschritt);
+        if (ergebnis.status == Status::Abgebrochen) {
+            return ergebnis;
+        }
+        if (!Erfolgreich(ergebnis) && Erfolgreich(gesamt)) {
+            gesamt.status = ergebnis.status;
+        }
+        if (!gesamt.meldung.empty()) {
+            gesamt.meldung += '\n';
+        }
+        gesamt.meldung += Erfolgreich(ergebnis) ? ergebnis.meldung : name + ": " + ergebnis.meldung;
+    }
+    return gesamt;
+}
+
+} // namespace sonabel
