@@ -40,4 +40,9 @@ int Wav(Argumente a);
 // kopf.cpp: the header editor.
 int Kopf(Argumente a);
 
+// verlauf.cpp: undo and redo.
+int Rueckgaengig(Argumente a);
+int Wiederholen(Argumente a);
+int Verlauf(Argumente a);
+
 } // namespace sonabel::cli
