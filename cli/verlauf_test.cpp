@@ -20,13 +20,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file of the folder that the list or a file manager shows, with its bytes.
-std::map<std::string, std::string> Inhalt(const TestOrdner& o) {
-    std::map<std::string, std::string> inhalt;
+// Every file of the folder that the list or a file manager shows, with its size and a hash
+// of its bytes (short enough to read in a failure).
+std::map<std::string, std::pair<std::size_t, std::size_t>> Inhalt(const TestOrdner& o) {
+    std::map<std::string, std::pair<std::size_t, std::size_t>> inhalt;
     for (const auto& e : fs::directory_iterator(o.Wurzel())) {
         const std::string name = e.path().filename().string();
         if (!name.starts_with('.')) {
-            inhalt[name] = DateiLesen(e.path());
+            const auto bytes = DateiLesen(e.path());
+            inhalt[name] = {bytes.size(), std::hash<std::string>{}(bytes)};
         }
     }
     return inhalt;
@@ -69,8 +71,9 @@ TEST(Verlauf, JedeArtVonSchrittLaesstSichZuruecknehmenUndWiederholen) {
         ASSERT_NE(nachher, vorher) << fall[0].toStdString();
 
         // The step of a folder command is found through any file it touched.
-        const QString datei =
-            fall[0] == "zusammenfassen" ? Q(o.Pfad("sample.wav")) : Q(o.Pfad("Track001.wav"));
+        const QString datei = fall[0] == "zusammenfassen"  ? Q(o.Pfad("sample.wav"))
+                              : fall[0] == "pausenschnitt" ? Q(o.Pfad("t0000004.wav"))
+                                                           : Q(o.Pfad("Track001.wav"));
         const auto rueck = Starten({"rueckgaengig", datei});
         EXPECT_EQ(rueck.status, 0) << fall[0].toStdString() << rueck.fehler;
         EXPECT_EQ(rueck.ausgabe.rfind("Rückgängig: ", 0), 0u) << rueck.ausgabe;
@@ -111,7 +114,7 @@ TEST(Verlauf, JedeDateiHatIhreSchritteUndDerVerlaufNenntSie) {
     EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Track002.wav"))}).status, 0);
     EXPECT_EQ(DateiLesen(o.Pfad("Track002.wav")), zwei);
     // A new change: nothing is left to redo.
-    ASSERT_EQ(Starten({"einblenden", Q(o.Pfad("Track002.wav"))}).status, 0);
+    ASSERT_EQ(Starten({"volumen", Q(o.Pfad("Track002.wav"))}).status, 0);
     const auto nichts = Starten({"wiederholen", Q(o.Pfad("Track001.wav"))});
     EXPECT_EQ(nichts.status, 1);
     EXPECT_EQ(nichts.fehler, "Es gibt nichts zu wiederholen.\n");

@@ -673,6 +673,21 @@ void VerlaufAbschliessen(const fs::path& ordnerPfad) {
     Abschliessen(ordner);
 }
 
+bool EntfernenMitVerlauf(const fs::path& datei) {
+    const std::string ordner = Schluessel(datei.parent_path());
+    const std::string name = datei.filename().string();
+    std::lock_guard sperre(Mutex());
+    Lagersperre lager(ordner);
+    if (lager.Gehalten()) {
+        Vermerken(ordner, name, 0, false, "Löschen von " + name);
+    }
+    const bool entfernt = ::unlink((fs::path(ordner) / name).c_str()) == 0;
+    if (!ImSchritt(ordner)) {
+        Abschliessen(ordner);
+    }
+    return entfernt;
+}
+
 bool InDenPapierkorb(const fs::path& datei) {
     const std::string ordner = Schluessel(datei.parent_path());
     const std::string name = datei.filename().string();

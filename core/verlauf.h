@@ -48,6 +48,9 @@ void UmbenennungVermerken(const std::filesystem::path& alt, const std::filesyste
 // Ends a change recorded outside a scope (after a rename, whether it succeeded or not).
 void VerlaufAbschliessen(const std::filesystem::path& ordner);
 
+// Removes `datei` as a step of the history (part of the open scope, else one of its own).
+bool EntfernenMitVerlauf(const std::filesystem::path& datei);
+
 // Moves `datei` to the desktop's Trash and records it as a step (undo brings it back). False
 // when it could not be moved; the file then stays.
 bool InDenPapierkorb(const std::filesystem::path& datei);

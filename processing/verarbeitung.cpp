@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "core/text.h"
+#include "core/verlauf.h"
 #include "processing/blockmaschine.h"
 #include "wav/wav.h"
 
@@ -67,7 +68,7 @@ void AlteTeileEntfernen(const fs::path& ordner, int behalten, const fs::path& sp
     }
     for (const auto& pfad : alte) {
         if (!fs::equivalent(pfad, spur, fehler)) {
-            fs::remove(pfad, fehler);
+            EntfernenMitVerlauf(pfad);
         }
     }
 }
