@@ -616,7 +616,10 @@ void VersionBewahren(const fs::path& ziel, int neuFd) {
     const std::string ordner = Schluessel(ziel.parent_path());
     const std::string name = ziel.filename().string();
     std::lock_guard sperre(Mutex());
-    if (!ImSchritt(ordner) && !Aufzeichnen(fs::path(ordner), name)) {
+    // Outside a scope only a changed track is a step: a new file there is a recording or a
+    // rescued take, which may land in any folder (the home folder too).
+    if (!ImSchritt(ordner) &&
+        (!Aufzeichnen(fs::path(ordner), name) || Knoten(fs::path(ordner) / name) == 0)) {
         return;
     }
     struct stat neu {};
