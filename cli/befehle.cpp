@@ -1,9 +1,12 @@
 #include "cli/befehle.h"
 
 #include "cli/handler.h"
+#include "core/verlauf.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace sonabel {
@@ -11,19 +14,21 @@ namespace sonabel {
 namespace {
 
 constexpr Befehl Tabelle[] = {
-    {"volumen", "DATEI", 1, 1, "bringt die Datei auf Vollaussteuerung", cli::Volumen},
+    {"volumen", "DATEI", 1, 1, "bringt die Datei auf Vollaussteuerung", cli::Volumen, "Maximieren"},
     {"optimieren", "ORDNER", 1, 1, "bringt alle Tracks des Ordners auf Vollaussteuerung",
-     cli::Optimieren},
-    {"einblenden", "DATEI", 1, 1, "blendet den Anfang der Datei weich ein", cli::Einblenden},
-    {"ausblenden", "DATEI", 1, 1, "blendet das Ende der Datei weich aus", cli::Ausblenden},
+     cli::Optimieren, "Optimieren"},
+    {"einblenden", "DATEI", 1, 1, "blendet den Anfang der Datei weich ein", cli::Einblenden,
+     "Weicher Start"},
+    {"ausblenden", "DATEI", 1, 1, "blendet das Ende der Datei weich aus", cli::Ausblenden,
+     "Weiches Ende"},
     {"niveau", "DATEI PROZENT", 2, 2,
      "ändert die Lautstärke auf PROZENT\n"
      "(10 bis 200, in Schritten von 10)",
-     cli::Niveau},
+     cli::Niveau, "Niveau"},
     {"zusammenfassen", "ORDNER", 1, 1,
      "fasst alle Tracks des Ordners in der Reihenfolge der\n"
      "Trackliste zu sample.wav zusammen",
-     cli::Zusammenfassen},
+     cli::Zusammenfassen, "Zusammenfassen"},
     {"pausenschnitt", "DATEI SCHWELLE LAENGE", 3, 3,
      "zerlegt die Datei an ihren Pausen in t0000001.wav,\n"
      "t0000002.wav ... und löscht ältere Teildateien, ohne\n"
@@ -31,64 +36,64 @@ constexpr Befehl Tabelle[] = {
      "Hintergrundgeräusche einer Pause sein dürfen),\n"
      "LAENGE: 1 bis 5 (Mindestlänge einer Pause, etwa in\n"
      "Sekunden)",
-     cli::Pausenschnitt},
+     cli::Pausenschnitt, "Pausenschnitt"},
     {"kanaltausch", "DATEI", 1, 1, "vertauscht linken und rechten Kanal in gedreht.wav",
-     cli::Kanaltausch},
+     cli::Kanaltausch, "Kanaltausch"},
     {"balance", "DATEI links|rechts PROZENT", 3, 3,
      "ändert die Lautstärke eines Kanals auf PROZENT\n"
      "(10 bis 300, in Schritten von 10)",
-     cli::Balance},
+     cli::Balance, "Balance"},
     {"block-speichern", "DATEI VON_MS BIS_MS", 3, 3,
      "speichert den Block von VON_MS bis BIS_MS\n"
      "(Millisekunden) als block.wav",
-     cli::BlockSpeichern},
+     cli::BlockSpeichern, "Block speichern"},
     {"block-loeschen", "DATEI VON_MS BIS_MS", 3, 3, "löscht den Block von VON_MS bis BIS_MS",
-     cli::BlockLoeschen},
+     cli::BlockLoeschen, "Block löschen"},
     {"block-tauschen", "DATEI VON_MS", 2, 2,
      "schreibt block.wav aus dem Ordner der Datei bei VON_MS\n"
      "zurück; die Länge der Datei bleibt",
-     cli::BlockTauschen},
+     cli::BlockTauschen, "Block austauschen"},
     {"einfuegen", "DATEI BEI_MS QUELLDATEI", 3, 3,
-     "fügt QUELLDATEI (gleiches Format) bei BEI_MS ein", cli::Einfuegen},
+     "fügt QUELLDATEI (gleiches Format) bei BEI_MS ein", cli::Einfuegen, "Einfügen"},
     {"stille", "DATEI BEI_MS SEKUNDEN", 3, 3, "fügt bei BEI_MS SEKUNDEN (1 bis 32000) Stille ein",
-     cli::Stille},
+     cli::Stille, "Stille einfügen"},
     {"entknacken", "DATEI BEI_MS", 2, 2, "überdeckt ein Knacken bei BEI_MS mit dem Klang davor",
-     cli::Entknacken},
+     cli::Entknacken, "Entknacken"},
     {"zerlegen", "DATEI MS [MS ...]", 2, Beliebig,
      "zerlegt die Datei an den Marken MS in t0000001.wav,\n"
      "t0000002.wav ... (höchstens 128 Marken)",
-     cli::Zerlegen},
+     cli::Zerlegen, "Zerlegen"},
     {"effekt", "DATEI NUMMER [FAKTOR]", 2, 3,
      "schreibt den Klangeffekt NUMMER (0 bis 13 ohne 5, in\n"
      "der Reihenfolge des Klangfensters) in vorhören.wav;\n"
      "FAKTOR ist der Verzerrungsfaktor der Effekte 10 und 11\n"
      "(fehlt er oder ist er 0, gilt 1)",
-     cli::Effekt},
+     cli::Effekt, "Klangeffekt"},
     {"echo", "DATEI MS", 2, 2,
      "schreibt die Datei mit einem Echo nach MS Millisekunden\n"
      "in vorhören.wav",
-     cli::Echo},
+     cli::Echo, "Echo"},
     {"mischen", "DATEI1 DATEI2 VERZOEGERUNG1 VERZOEGERUNG2 ABSENKUNG", 5, 5,
      "mischt zwei Dateien gleichen Formats in gemischt.wav.\n"
      "VERZOEGERUNG: Startverzögerung in Millisekunden (0 bis\n"
      "30000); die früher beginnende Datei wird, während die\n"
      "andere spielt, auf ABSENKUNG Prozent abgesenkt (0, 10,\n"
      "... 90) oder gar nicht (keine)",
-     cli::Mischen},
+     cli::Mischen, "Mischen"},
     {"mp3", "DATEI KBPS", 2, 2,
      "wandelt die Datei mit lame in die MP3-Datei daneben\n"
      "um (Track001.wav wird Track001.mp3); KBPS: 32, 64,\n"
      "128, 192, 256 oder 320",
-     cli::Mp3},
+     cli::Mp3, "MP3-Umwandlung"},
     {"wav", "DATEI.mp3", 1, 1,
      "wandelt die MP3-Datei mit lame in die WAV-Datei\n"
      "daneben um (Track001.mp3 wird Track001.wav)",
-     cli::Wav},
+     cli::Wav, "WAV-Umwandlung"},
     {"kopf", "DATEI RATE BITS KANAELE", 4, 4,
      "schreibt nur den 44 Byte langen Kopf neu: RATE 1000\n"
      "bis 99999, BITS 8 oder 16, KANAELE 1 oder 2; die\n"
      "Samples bleiben, wie sie sind",
-     cli::Kopf},
+     cli::Kopf, "Kopfdaten"},
     {"lautheit", "DATEI", 1, 1,
      "misst die Lautheit der Datei (jede WAV-Datei): LUFS,\n"
      "Lautheitsbereich in LU, höchste Spitze in dBFS,\n"
@@ -99,7 +104,16 @@ constexpr Befehl Tabelle[] = {
      "ZIEL_LUFS (-70 bis -5, etwa -23, -16 oder -14), ohne\n"
      "dass die echte Spitze OBERGRENZE_DBTP (-9 bis 0, sonst\n"
      "-1) überschreitet",
-     cli::Angleichen},
+     cli::Angleichen, "Lautheit angleichen"},
+    {"rueckgaengig", "DATEI", 1, 1,
+     "nimmt den letzten Schritt zurück, der die Datei\n"
+     "verändert hat (auch eines früheren Laufs)",
+     cli::Rueckgaengig},
+    {"wiederholen", "DATEI", 1, 1,
+     "führt den zuletzt zurückgenommenen Schritt der Datei\n"
+     "wieder aus",
+     cli::Wiederholen},
+    {"verlauf", "ORDNER", 1, 1, "listet die Schritte, die sich zurücknehmen lassen", cli::Verlauf},
 };
 
 // Where the descriptions of --help begin; a usage line that reaches it stands on a line of
@@ -208,7 +222,22 @@ int Ausfuehren(std::span<const std::string_view> a) {
     if (argumente.size() < befehl->mindestens || argumente.size() > befehl->hoechstens) {
         return Aufruf("Aufruf: " + Aufrufzeile(*befehl));
     }
-    return befehl->ausfuehren(argumente);
+    // Every file the command replaces, creates or removes is one step of the folder's history.
+    std::optional<Schritt> schritt;
+    if (befehl->schritt) {
+        const std::filesystem::path erstes(std::string{argumente[0]});
+        std::error_code fehler;
+        const bool ordner = std::filesystem::is_directory(erstes, fehler);
+        const auto absolut = std::filesystem::absolute(erstes, fehler);
+        schritt.emplace(ordner ? absolut : absolut.parent_path(),
+                        ordner
+                            ? std::string(befehl->schritt)
+                            : std::string(befehl->schritt) + " von " + absolut.filename().string());
+    }
+    const int status = befehl->ausfuehren(argumente);
+    schritt.reset();
+    VerlaufAbwarten();
+    return status;
 }
 
 } // namespace sonabel

@@ -20,6 +20,9 @@ struct Befehl {
     std::size_t hoechstens;   // or Beliebig
     const char* beschreibung; // German, one or more lines without indentation
     int (*ausfuehren)(Argumente argumente); // called with a count inside the bounds
+    // What the command does to its file, as its step in the folder's history names it
+    // ("Maximieren" becomes "Maximieren von Track001.wav"); none for commands that only read.
+    const char* schritt = nullptr;
 };
 
 std::span<const Befehl> Befehle();

@@ -43,5 +43,9 @@ int Kopf(Argumente a);
 // lautheit.cpp: measuring the loudness and bringing tracks to a target loudness.
 int Lautheit(Argumente a);
 int Angleichen(Argumente a);
+// verlauf.cpp: undo and redo.
+int Rueckgaengig(Argumente a);
+int Wiederholen(Argumente a);
+int Verlauf(Argumente a);
 
 } // namespace sonabel::cli

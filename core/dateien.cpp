@@ -1,5 +1,7 @@
 #include "core/dateien.h"
 
+#include "core/verlauf.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -284,7 +286,13 @@ bool SichereErsetzung::Einsetzen(Ordnerabgleich abgleich) {
     const int alt = zielVorhanden_ ? ::openat(ordnerFd_, zielname_.c_str(),
                                               O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK)
                                    : -1;
-    if (::renameat(ordnerFd_, versteckt_.c_str(), ordnerFd_, zielname_.c_str()) != 0) {
+    // The old version goes into the folder's history (a hard link), on the disk before the
+    // rename, so that the change can be undone.
+    VersionBewahren(ziel_, fd_);
+    const bool umbenannt =
+        ::renameat(ordnerFd_, versteckt_.c_str(), ordnerFd_, zielname_.c_str()) == 0;
+    VersionEingesetzt(ziel_);
+    if (!umbenannt) {
         if (alt >= 0) {
             ::close(alt);
         }

@@ -1,6 +1,7 @@
 #include "editor/editorsteuerung.h"
 
 #include "core/dateien.h"
+#include "core/verlauf.h"
 #include "wav/wav.h"
 
 #include <algorithm>
@@ -302,6 +303,13 @@ void Editorsteuerung::Neuladen() {
     spieler_.Oeffnen(spur_.string());
     laenge_ = spieler_.Laenge();
     ansicht_.StatuszeileAendern();
+}
+
+Ergebnis Editorsteuerung::VerlaufSchritt(bool rueckgaengig) {
+    return Ausfuehren([&] {
+        const auto antwort = rueckgaengig ? Rueckgaengig(ordner_) : Wiederholen(ordner_);
+        return Ergebnis{antwort.erledigt ? Status::Fertig : Status::Abgelehnt, antwort.meldung};
+    });
 }
 
 Ergebnis Editorsteuerung::Ausfuehren(const std::function<Ergebnis()>& operation,

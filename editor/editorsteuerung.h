@@ -106,6 +106,10 @@ class Editorsteuerung {
     // False when the player could not open the track (length 0); every key then only says so.
     bool Geoeffnet() const { return laenge_ > 0; }
 
+    // Ctrl+Z and Ctrl+Y: undoes the last step of the track's folder, or redoes it, and opens
+    // the track again; the message says what was done.
+    Ergebnis VerlaufSchritt(bool rueckgaengig);
+
   private:
     bool PruefenGeoeffnet();
     void Neuladen();

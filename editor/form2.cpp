@@ -1,5 +1,7 @@
 #include "editor/form2.h"
 
+#include "core/verlauf.h"
+
 #include "core/dateien.h"
 #include "core/text.h"
 #include "editor/dateiwahl.h"
@@ -335,6 +337,15 @@ bool Form2::eventFilter(QObject* objekt, QEvent* ereignis) {
             ereignis->accept();
             return true;
         }
+        if (eigenesFenster && ereignis->type() == QEvent::KeyPress && !taste->isAutoRepeat() &&
+            Umschaltmaske(taste->modifiers()) == MaskeStrg &&
+            (taste->key() == Qt::Key_Z || taste->key() == Qt::Key_Y)) {
+            const bool rueckgaengig = taste->key() == Qt::Key_Z;
+            Bearbeiten([this, rueckgaengig](const Fortschritt&) {
+                return steuerung_.VerlaufSchritt(rueckgaengig);
+            });
+            return true;
+        }
         if (eigenesFenster && ereignis->type() == QEvent::KeyPress &&
             Umschaltmaske(taste->modifiers() & ~Qt::KeypadModifier) == 0 &&
             !taste->isAutoRepeat()) {
@@ -351,6 +362,9 @@ void Form2::Bearbeiten(const std::function<Ergebnis(const Fortschritt&)>& operat
     QWidget* fokus = fokusDanach ? fokusDanach : QApplication::focusWidget();
     Timer1->setInterval(100);
     Timer1->start();
+    // Every file one key changes is one step of the folder's history.
+    Schritt schritt(steuerung_.Spur().parent_path(),
+                    "Bearbeiten von " + steuerung_.Spur().filename().string());
     Beschaeftigt beschaeftigt(fenster_, *this);
     beschaeftigt_ = &beschaeftigt;
     Ergebnis ergebnis = operation(Fortschritt{});

@@ -250,54 +250,51 @@ Ergebnis LautheitAngleichen(const fs::path& spur, double zielLufs, double obergr
     if (auto abgelehnt = LautheitszielPruefen(zielLufs, obergrenzeDbtp)) {
         return *abgelehnt;
     }
-    Spursperre sperre(spur);
-    if (!sperre.Gehalten()) {
-        return SpurGesperrt();
-    }
-    if (auto abgelehnt = Pruefen(spur)) {
-        return *abgelehnt;
-    }
-    // Measuring and writing each read the track once: each is half of the way.
-    auto haelfte = [&fortschritt](bool zweite) -> Fortschritt {
-        if (!fortschritt) {
-            return {};
-        }
-        return [&fortschritt, zweite](std::int64_t erledigt, std::int64_t teil) {
-            return fortschritt((zweite ? teil : 0) + erledigt, 2 * teil);
-        };
-    };
-    const auto befund = LautheitMessen(spur, haelfte(false));
-    if (befund.ergebnis.status != Status::Fertig) {
-        return befund.ergebnis;
-    }
-    const std::string name = spur.filename().string();
-    if (!std::isfinite(befund.werte.integriert)) {
-        return Abgelehnt("Die Datei " + name +
-                         " ist zu leise zum Messen; ihre Lautheit wurde nicht verändert.");
-    }
-    const auto v = AngleichVerstaerkung(befund.werte, zielLufs, obergrenzeDbtp);
-    const std::string fertig = v.begrenzt ? "Die Datei " + name + " konnte nur auf " +
-                                                Erreicht(befund.werte, v.dezibel) +
-                                                " gebracht werden, sonst würde sie übersteuern."
-                                          : "Die Datei " + name + " wurde auf " +
-                                                Erreicht(befund.werte, v.dezibel) + " gebracht.";
-    if (std::fabs(v.dezibel) < 0.005) {
-        return {Status::Fertig, v.begrenzt ? fertig
-                                           : "Die Datei " + name + " hat bereits " +
-                                                 Erreicht(befund.werte, 0) + "."};
-    }
-    const double faktor = std::pow(10.0, v.dezibel / 20.0);
-    const Blockplan plan{32001, 64002, 0, 0};
-    auto durchlauf = SpurUmschreiben(
-        spur, spur, plan,
-        [faktor](Block& block) {
-            const int ende = std::min(block.anzahl, block.ganze);
-            for (int i = 0; i < ende; ++i) {
-                block.werte[i] = Runden(std::clamp(block.werte[i] * faktor, -32768.0, 32767.0));
+    // The track's lock is held from the measuring to the end of the writing.
+    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) -> Ergebnis {
+        // Measuring and writing each read the track once: each is half of the way.
+        auto haelfte = [&fortschritt](bool zweite) -> Fortschritt {
+            if (!fortschritt) {
+                return {};
             }
-        },
-        haelfte(true));
-    return Auswerten(durchlauf, spur, fertig);
+            return [&fortschritt, zweite](std::int64_t erledigt, std::int64_t teil) {
+                return fortschritt((zweite ? teil : 0) + erledigt, 2 * teil);
+            };
+        };
+        const auto befund = LautheitMessen(spur, haelfte(false));
+        if (befund.ergebnis.status != Status::Fertig) {
+            return befund.ergebnis;
+        }
+        const std::string name = spur.filename().string();
+        if (!std::isfinite(befund.werte.integriert)) {
+            return Abgelehnt("Die Datei " + name +
+                             " ist zu leise zum Messen; ihre Lautheit wurde nicht verändert.");
+        }
+        const auto v = AngleichVerstaerkung(befund.werte, zielLufs, obergrenzeDbtp);
+        const std::string fertig = v.begrenzt
+                                       ? "Die Datei " + name + " konnte nur auf " +
+                                             Erreicht(befund.werte, v.dezibel) +
+                                             " gebracht werden, sonst würde sie übersteuern."
+                                       : "Die Datei " + name + " wurde auf " +
+                                             Erreicht(befund.werte, v.dezibel) + " gebracht.";
+        if (std::fabs(v.dezibel) < 0.005) {
+            return {Status::Fertig, v.begrenzt ? fertig
+                                               : "Die Datei " + name + " hat bereits " +
+                                                     Erreicht(befund.werte, 0) + "."};
+        }
+        const double faktor = std::pow(10.0, v.dezibel / 20.0);
+        const Blockplan plan{32001, 64002, 0, 0};
+        auto durchlauf = SpurUmschreiben(
+            geoeffnet, spur, plan,
+            [faktor](Block& block) {
+                const int ende = std::min(block.anzahl, block.ganze);
+                for (int i = 0; i < ende; ++i) {
+                    block.werte[i] = Runden(std::clamp(block.werte[i] * faktor, -32768.0, 32767.0));
+                }
+            },
+            haelfte(true));
+        return Auswerten(durchlauf, spur, fertig);
+    });
 }
 
 Ergebnis OrdnerAngleichen(const fs::path& ordner, double zielLufs, double obergrenzeDbtp,

@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "core/text.h"
+#include "core/verlauf.h"
 #include "processing/blockmaschine.h"
 #include "wav/wav.h"
 
@@ -87,7 +88,7 @@ void AlteTeileEntfernen(const fs::path& ordner, int behalten, const fs::path& sp
     std::error_code fehler;
     for (const auto& pfad : AlteTeile(ordner, behalten, spur)) {
         if (!fs::is_directory(fs::symlink_status(pfad, fehler))) {
-            fs::remove(pfad, fehler);
+            EntfernenMitVerlauf(pfad);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "shell/dateiaktionen.h"
 
 #include "core/dateien.h"
+#include "core/verlauf.h"
 #include "shell/start.h"
 #include "wav/wav.h"
 
@@ -48,7 +49,9 @@ bool DateiKopieren(const std::string& quelle, const std::string& ziel) {
     return ersetzung.Uebernehmen();
 }
 
-Umbenennung UmbenennenOhneErsetzen(const std::string& alt, const std::string& neu) {
+namespace {
+
+Umbenennung Umbenennen(const std::string& alt, const std::string& neu) {
     if (::renameat2(AT_FDCWD, alt.c_str(), AT_FDCWD, neu.c_str(), RENAME_NOREPLACE) == 0) {
         return Umbenennung::Erledigt;
     }
@@ -65,6 +68,17 @@ Umbenennung UmbenennenOhneErsetzen(const std::string& alt, const std::string& ne
     }
     fs::rename(alt, neu, fehler);
     return fehler ? Umbenennung::Fehler : Umbenennung::Erledigt;
+}
+
+} // namespace
+
+Umbenennung UmbenennenOhneErsetzen(const std::string& alt, const std::string& neu) {
+    // A step of the folder's history, on the disk before the rename; it keeps only what
+    // happened.
+    UmbenennungVermerken(alt, neu);
+    const Umbenennung ergebnis = Umbenennen(alt, neu);
+    VerlaufAbschliessen(fs::path(alt).parent_path());
+    return ergebnis;
 }
 
 } // namespace sonabel

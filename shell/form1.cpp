@@ -1,5 +1,6 @@
 #include "shell/form1.h"
 
+#include "core/verlauf.h"
 #include "editor/oeffnen.h"
 #include "effects/frmklang.h"
 #include "fenster/beschaeftigt.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <optional>
 
 namespace sonabel {
 
@@ -111,14 +113,67 @@ QPushButton* form1::Knopf(const char* name, const char* beschriftung) {
     return knopf;
 }
 
+namespace {
+
+// The buttons whose Click changes files, with the name of their step in the folder's history:
+// every file one click replaces, creates or removes is undone together. `spur`: the step is
+// named after the selected track.
+struct Schrittname {
+    const char* knopf;
+    const char* schritt;
+    bool spur;
+};
+constexpr Schrittname kSchrittnamen[] = {
+    {"CmdVolumen", "Maximieren", true},       {"CmdWeicherStart", "Weicher Start", true},
+    {"CmdWeichesEnde", "Weiches Ende", true}, {"CmdNiveau", "Niveau", true},
+    {"CmdTrackOpti", "Optimieren", false},    {"CmdZusammenfassen", "Zusammenfassen", false},
+    {"CmdPSchnitt", "Pausenschnitt", true},   {"CmdKanalTausch", "Kanaltausch", true},
+    {"CmdBalance", "Balance", true},          {"CmdKopfdaten", "Kopfdaten", true},
+    {"CmdKlang", "Klangeffekt", true},        {"CmdMixer", "Mischen", false},
+    {"CmdMP3", "MP3-Fenster", false},         {"CmdNachMp3", "MP3-Umwandlung", true},
+    {"CmdLöschen", "Löschen", true},          {"CmdCopy", "Kopieren", true},
+};
+
+} // namespace
+
 void form1::KnopfVerbinden(QPushButton* knopf, void (form1::*klick)()) {
-    connect(knopf, &QPushButton::clicked, this, [this, klick] {
+    const std::string name = knopf->objectName().toStdString();
+    const auto* eintrag = std::find_if(std::begin(kSchrittnamen), std::end(kSchrittnamen),
+                                       [&](const Schrittname& s) { return name == s.knopf; });
+    const Schrittname* schrittname = eintrag == std::end(kSchrittnamen) ? nullptr : eintrag;
+    connect(knopf, &QPushButton::clicked, this, [this, klick, schrittname] {
         // A click already on its way when an operation began (an access key's press
         // animation) must not start a second one inside it.
-        if (!Beschaeftigt::Aktiv()) {
-            (this->*klick)();
+        if (Beschaeftigt::Aktiv()) {
+            return;
         }
+        std::optional<Schritt> schritt;
+        if (schrittname && !sitzung_.aufnahmeordner.empty()) {
+            schritt.emplace(sitzung_.aufnahmeordner,
+                            schrittname->spur && !sitzung_.gewaehlterDateiname.empty()
+                                ? std::string(schrittname->schritt) + " von " +
+                                      sitzung_.gewaehlterDateiname
+                                : std::string(schrittname->schritt));
+        }
+        (this->*klick)();
     });
+}
+
+void form1::VerlaufSchritt(bool rueckgaengig) {
+    if (sitzung_.aufnahmeordner.empty()) {
+        return;
+    }
+    WiedergabeStoppen();
+    const auto antwort =
+        rueckgaengig ? Rueckgaengig(sitzung_.aufnahmeordner) : Wiederholen(sitzung_.aufnahmeordner);
+    Meldung(this, Q(antwort.meldung), "Information");
+    sitzung_.tastenSchlucken = true;
+    ListeAktualisieren();
+    NaechsterTrackname();
+    if (!antwort.datei.empty()) {
+        ListeneintragWaehlen(antwort.datei);
+    }
+    ListeFokussieren();
 }
 
 void form1::KnoepfeAnlegen() {
@@ -641,8 +696,8 @@ void form1::CmdLoeschenClick() {
     KnoepfeZeigen();
     if (ja) {
         sitzung_.aktuelleDatei = sitzung_.aufnahmeordner + sitzung_.gewaehlterDateiname;
-        std::error_code fehler;
-        fs::remove(sitzung_.aktuelleDatei, fehler);
+        // Into the desktop's Trash, and a step of the history: undo brings it back.
+        InDenPapierkorb(sitzung_.aktuelleDatei);
         ListeAktualisieren();
         if (LstDateien->count() == 0) {
             sitzung_.naechsterTrackname = "Track001.wav";
@@ -898,6 +953,10 @@ void form1::TasteLosgelassen(int taste, int maske) {
     }
     if (aufnahme == Aufnahmezustand::Pausiert && !alt && taste == 'F') {
         CmdFortsetzen->click();
+        return;
+    }
+    if (maske == MaskeStrg && (taste == 'Z' || taste == 'Y') && aufnahme == Aufnahmezustand::Ruht) {
+        VerlaufSchritt(taste == 'Z');
         return;
     }
     if (!LstDateien->hasFocus()) {

@@ -110,6 +110,8 @@ class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken, priv
     void TabfolgeSetzen();
 
     void TasteLosgelassen(int taste, int maske);
+    // Ctrl+Z and Ctrl+Y: undoes the last step of the track folder, or redoes it.
+    void VerlaufSchritt(bool rueckgaengig);
     void FokusErhalten(QWidget* widget, Qt::FocusReason grund);
     void FokusindexMerken(QWidget* widget);
     int TabIndex(const QWidget* widget) const;

@@ -428,6 +428,40 @@ TEST_F(Fenstertest, LoeschenFragtUndUeberspringtDieNaechsteWiedergabe) {
     EXPECT_EQ(protokoll, (std::vector<std::string>{"open " + spuren + "Track002.wav", "play 0"}));
 }
 
+// Ctrl+Z brings a deleted track back from the Trash, says so and selects it; Ctrl+Y deletes it
+// again.
+TEST_F(Fenstertest, StrgZHoltGeloeschtenTrackZurueckUndStrgYLoeschtIhnWieder) {
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Track("Track003.wav");
+    Oeffnen();
+    ListeWaehlen(2);
+    {
+        Dialogbediener dialoge({Bestaetigen});
+        dialoge.Waehrend([&] { Taste(Qt::Key_Delete); });
+    }
+    Reaktivieren();
+    ASSERT_FALSE(fs::exists(spuren + "Track003.wav"));
+    ListeWaehlen(0);
+    {
+        Dialogbediener dialoge({Bestaetigen});
+        dialoge.Waehrend([&] { Taste(Qt::Key_Z, Qt::ControlModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+        EXPECT_EQ(dialoge.Text(0), "Rückgängig: Löschen von Track003.wav");
+    }
+    Reaktivieren();
+    EXPECT_TRUE(fs::exists(spuren + "Track003.wav"));
+    EXPECT_EQ(fenster->ListenEintraege().size(), 3);
+    EXPECT_EQ(fenster->LstDateien->currentRow(), 2);
+    {
+        Dialogbediener dialoge({Bestaetigen});
+        dialoge.Waehrend([&] { Taste(Qt::Key_Y, Qt::ControlModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+        EXPECT_EQ(dialoge.Text(0), "Wiederholt: Löschen von Track003.wav");
+    }
+    EXPECT_FALSE(fs::exists(spuren + "Track003.wav"));
+}
+
 TEST_F(Fenstertest, LoeschenVerneintRueckt) {
     Track("Track001.wav");
     Track("Track002.wav");

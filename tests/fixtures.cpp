@@ -1,5 +1,6 @@
 #include "tests/fixtures.h"
 
+#include "core/verlauf.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,10 @@ TestOrdner::~TestOrdner() {
 std::vector<std::string> TestOrdner::Dateien() const {
     std::vector<std::string> namen;
     for (const auto& eintrag : fs::directory_iterator(wurzel_)) {
-        namen.push_back(eintrag.path().filename().string());
+        // The folder's undo history is the program's own; every other leftover counts.
+        if (eintrag.path().filename() != VerlaufOrdnername) {
+            namen.push_back(eintrag.path().filename().string());
+        }
     }
     std::sort(namen.begin(), namen.end());
     return namen;

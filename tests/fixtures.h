@@ -19,7 +19,7 @@ class TestOrdner {
     std::filesystem::path Pfad(const std::string& name) const { return wurzel_ / name; }
     // The folder as the program writes folders: with a trailing '/'.
     std::string OrdnerText() const { return wurzel_.string() + "/"; }
-    // Names of the files in the folder, sorted.
+    // Names of the files in the folder, sorted, without its undo history.
     std::vector<std::string> Dateien() const;
 
   private:

@@ -2,6 +2,7 @@
 #include "tests/fixtures.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // One QApplication for every test program, offscreen, so that window tests run without a
@@ -10,6 +11,9 @@
 // sound layer in place itself: window tests must neither depend on nor disturb a sound device.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Deleted tracks go to the desktop's Trash: a private one, never the tester's own.
+    QTemporaryDir daten;
+    qputenv("XDG_DATA_HOME", daten.path().toUtf8());
     QApplication app(argc, argv);
     sonabel::MedienschichtSetzen(
         std::make_unique<sonabel::Medienschicht>(std::make_unique<sonabel::TestKlangtreiber>()));

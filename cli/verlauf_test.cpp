@@ -1,0 +1,221 @@
+// Undo and redo over every kind of step, each undo in a process of its own (as after a
+// restart), a kill on either side of the rename, and the desktop's Trash.
+#include "core/verlauf.h"
+#include "processing/verarbeitung.h"
+#include "shell/dateiaktionen.h"
+#include "tests/cli_lauf.h"
+#include "tests/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace sonabel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Every file of the folder that the list or a file manager shows, with its size and a hash
+// of its bytes (short enough to read in a failure).
+std::map<std::string, std::pair<std::size_t, std::size_t>> Inhalt(const TestOrdner& o) {
+    std::map<std::string, std::pair<std::size_t, std::size_t>> inhalt;
+    for (const auto& e : fs::directory_iterator(o.Wurzel())) {
+        const std::string name = e.path().filename().string();
+        if (!name.starts_with('.')) {
+            const auto bytes = DateiLesen(e.path());
+            inhalt[name] = {bytes.size(), std::hash<std::string>{}(bytes)};
+        }
+    }
+    return inhalt;
+}
+
+void Vorbereiten(const TestOrdner& o) {
+    std::vector<std::int16_t> werte;
+    for (int stueck = 0; stueck < 3; ++stueck) {
+        auto ton = Sinus(60000, 2, 300 + 100 * stueck, 9000);
+        werte.insert(werte.end(), ton.begin(), ton.end());
+        werte.resize(werte.size() + 32000 * 8, 0);
+    }
+    WavSchreiben(o.Pfad("Track001.wav"), werte);
+    WavSchreiben(o.Pfad("Track002.wav"), Sinus(20000, 2, 500, 3000));
+    // An older part, which the split replaces with its own.
+    WavSchreiben(o.Pfad("t0000004.wav"), std::vector<std::int16_t>(10, 4));
+}
+
+// Each kind of step through sonabel-cli: undo (a new process) gives back every file byte for
+// byte, parts it made are gone and parts it removed are back; redo gives the result again; a
+// second undo has nothing left and says so.
+TEST(Verlauf, JedeArtVonSchrittLaesstSichZuruecknehmenUndWiederholen) {
+    const QStringList faelle[] = {
+        {"volumen", "%"},
+        {"block-loeschen", "%", "100", "900"},
+        {"kopf", "%", "22050", "16", "2"},
+        {"pausenschnitt", "%", "500", "1"},
+        {"zusammenfassen", "&"},
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner o;
+        Vorbereiten(o);
+        QStringList argumente;
+        for (const auto& a : fall) {
+            argumente << (a == "%" ? Q(o.Pfad("Track001.wav")) : a == "&" ? Q(o.Wurzel()) : a);
+        }
+        const auto vorher = Inhalt(o);
+        ASSERT_EQ(Starten(argumente).status, 0) << fall[0].toStdString();
+        const auto nachher = Inhalt(o);
+        ASSERT_NE(nachher, vorher) << fall[0].toStdString();
+
+        // The step of a folder command is found through any file it touched.
+        const QString datei = fall[0] == "zusammenfassen"  ? Q(o.Pfad("sample.wav"))
+                              : fall[0] == "pausenschnitt" ? Q(o.Pfad("t0000004.wav"))
+                                                           : Q(o.Pfad("Track001.wav"));
+        const auto rueck = Starten({"rueckgaengig", datei});
+        EXPECT_EQ(rueck.status, 0) << fall[0].toStdString() << rueck.fehler;
+        EXPECT_EQ(rueck.ausgabe.rfind("Rückgängig: ", 0), 0u) << rueck.ausgabe;
+        EXPECT_EQ(Inhalt(o), vorher) << fall[0].toStdString();
+
+        EXPECT_EQ(Starten({"wiederholen", datei}).status, 0);
+        EXPECT_EQ(Inhalt(o), nachher) << fall[0].toStdString();
+        EXPECT_EQ(Starten({"rueckgaengig", datei}).status, 0);
+        EXPECT_EQ(Inhalt(o), vorher) << fall[0].toStdString();
+        const auto nichts = Starten({"rueckgaengig", datei});
+        EXPECT_EQ(nichts.status, 1);
+        EXPECT_EQ(nichts.fehler, "Es gibt nichts rückgängig zu machen.\n");
+    }
+}
+
+// Two steps on two tracks: each file's undo takes its own step; the listing names both; a new
+// step ends what could be redone.
+TEST(Verlauf, JedeDateiHatIhreSchritteUndDerVerlaufNenntSie) {
+    TestOrdner o;
+    Vorbereiten(o);
+    const auto eins = DateiLesen(o.Pfad("Track001.wav"));
+    const auto zwei = DateiLesen(o.Pfad("Track002.wav"));
+    ASSERT_EQ(Starten({"volumen", Q(o.Pfad("Track001.wav"))}).status, 0);
+    ASSERT_EQ(Starten({"niveau", Q(o.Pfad("Track002.wav")), "50"}).status, 0);
+    const auto zweiNeu = DateiLesen(o.Pfad("Track002.wav"));
+
+    const auto liste = Starten({"verlauf", Q(o.Wurzel())});
+    EXPECT_EQ(liste.status, 0);
+    EXPECT_NE(liste.ausgabe.find("Maximieren von Track001.wav"), std::string::npos);
+    EXPECT_NE(liste.ausgabe.find("Niveau von Track002.wav"), std::string::npos);
+
+    EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))}).status, 0);
+    EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), eins);
+    EXPECT_EQ(DateiLesen(o.Pfad("Track002.wav")), zweiNeu);
+    EXPECT_NE(Starten({"verlauf", Q(o.Wurzel())}).ausgabe.find("(zurückgenommen)"),
+              std::string::npos);
+
+    EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Track002.wav"))}).status, 0);
+    EXPECT_EQ(DateiLesen(o.Pfad("Track002.wav")), zwei);
+    // A new change: nothing is left to redo.
+    ASSERT_EQ(Starten({"volumen", Q(o.Pfad("Track002.wav"))}).status, 0);
+    const auto nichts = Starten({"wiederholen", Q(o.Pfad("Track001.wav"))});
+    EXPECT_EQ(nichts.status, 1);
+    EXPECT_EQ(nichts.fehler, "Es gibt nichts zu wiederholen.\n");
+}
+
+// A rename and a delete from the main window, undone by sonabel-cli in another process; the
+// deleted track lies in the desktop's Trash (a private one) until undo takes it back.
+TEST(Verlauf, UmbenennenUndLoeschenInDenPapierkorb) {
+    TestOrdner o;
+    Vorbereiten(o);
+    const auto inhalt = DateiLesen(o.Pfad("Track002.wav"));
+    ASSERT_EQ(UmbenennenOhneErsetzen(o.Pfad("Track002.wav").string(), o.Pfad("Lied.wav").string()),
+              Umbenennung::Erledigt);
+    EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Lied.wav"))}).status, 0);
+    EXPECT_FALSE(fs::exists(o.Pfad("Lied.wav")));
+    EXPECT_EQ(DateiLesen(o.Pfad("Track002.wav")), inhalt);
+
+    const fs::path daten = o.Pfad("xdg");
+    fs::create_directories(daten);
+    const char* vorher = std::getenv("XDG_DATA_HOME");
+    const std::string alt = vorher ? vorher : "";
+    ::setenv("XDG_DATA_HOME", daten.c_str(), 1);
+    const bool verschoben = InDenPapierkorb(o.Pfad("Track002.wav"));
+    vorher ? ::setenv("XDG_DATA_HOME", alt.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    ASSERT_TRUE(verschoben);
+    EXPECT_FALSE(fs::exists(o.Pfad("Track002.wav")));
+    const fs::path imKorb = daten / "Trash" / "files" / "Track002.wav";
+    EXPECT_EQ(DateiLesen(imKorb), inhalt);
+    EXPECT_TRUE(fs::exists(daten / "Trash" / "info" / "Track002.wav.trashinfo"));
+
+    const auto rueck = Starten({"rueckgaengig", Q(o.Pfad("Track002.wav"))});
+    EXPECT_EQ(rueck.ausgabe, "Rückgängig: Löschen von Track002.wav\n");
+    EXPECT_EQ(DateiLesen(o.Pfad("Track002.wav")), inhalt);
+    EXPECT_FALSE(fs::exists(imKorb));
+    EXPECT_FALSE(fs::exists(daten / "Trash" / "info" / "Track002.wav.trashinfo"));
+}
+
+void Toeten(const char* stelle) {
+    const char* gesucht = std::getenv("SONABEL_TEST_HALT");
+    if (gesucht && std::strcmp(gesucht, stelle) == 0) {
+        ::raise(SIGKILL);
+    }
+}
+
+// A process killed just before the rename leaves the old track and no step; killed just after
+// it, the new track and its step, which a later process can undo.
+TEST(Verlauf, TodVorOderNachDemUmbenennen) {
+    for (const char* stelle : {"vor-umbenennen", "nach-umbenennen"}) {
+        TestOrdner o;
+        Vorbereiten(o);
+        const auto alt = DateiLesen(o.Pfad("Track001.wav"));
+        const pid_t kind = ::fork();
+        ASSERT_GE(kind, 0);
+        if (kind == 0) {
+            ::setenv("SONABEL_TEST_HALT", stelle, 1);
+            VerlaufTesthaken(Toeten);
+            Schritt schritt(o.Wurzel(), "Maximieren von Track001.wav");
+            VolumenMaximieren(o.Pfad("Track001.wav"));
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+        ASSERT_TRUE(WIFSIGNALED(status)) << stelle;
+        const auto jetzt = DateiLesen(o.Pfad("Track001.wav"));
+        const auto schritte = VerlaufLesen(o.Wurzel());
+        if (std::string(stelle) == "vor-umbenennen") {
+            EXPECT_EQ(jetzt, alt);
+            EXPECT_TRUE(schritte.empty());
+            EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))}).status, 1);
+        } else {
+            EXPECT_NE(jetzt, alt);
+            ASSERT_EQ(schritte.size(), 1u);
+            EXPECT_EQ(schritte[0].beschreibung, "Maximieren von Track001.wav");
+            EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))}).status, 0);
+            EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), alt);
+        }
+    }
+}
+
+// A step of several files killed halfway (the first in place, the second not): the next reader
+// puts the first back, so the folder is as before and has no step.
+TEST(Verlauf, HalberSchrittWirdZurueckgesetzt) {
+    TestOrdner o;
+    Vorbereiten(o);
+    const auto vorher = Inhalt(o);
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        Schritt schritt(o.Wurzel(), "Beide");
+        VolumenMaximieren(o.Pfad("Track001.wav"));
+        ::setenv("SONABEL_TEST_HALT", "vor-umbenennen", 1);
+        VerlaufTesthaken(Toeten);
+        VolumenMaximieren(o.Pfad("Track002.wav"));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_TRUE(VerlaufLesen(o.Wurzel()).empty());
+    EXPECT_EQ(Inhalt(o), vorher);
+}
+
+} // namespace
+} // namespace sonabel
