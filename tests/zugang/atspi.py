@@ -117,7 +117,8 @@ DIALOGE = [("alt+o", "Optionen"), ("alt+h", "Hilfe"), ("alt+n", "Niveau"),
            ("alt+p", "PausenSchnitt"), ("alt+e", "Balance"), ("alt+3", "MP3 Fenster"),
            ("alt+f", "Kopfdaten"),
            ("alt+b", "Bearbeiten"),
-           ("alt+adiaeresis", "Klänge", LANGER_TRACK), ("alt+m", "Mixer", ANY_ENTRY)]
+           ("alt+adiaeresis", "Klänge", LANGER_TRACK), ("alt+m", "Mixer", ANY_ENTRY),
+           ("alt+g", "Lautheit angleichen")]
 # The input box of Copy: its text field is named, not just "Text".
 DIALOGE += [("alt+c", "Copy")]
 
