@@ -50,6 +50,8 @@ KNOEPFE = [
     ("Aufnahmetimer", "I"),
     ("Balance", "E"),
     ("X Programmende", "X"),
+    ("4 Lautheit", "4"),
+    ("Lautheit angleichen", "G"),
 ]
 # Shown only while recording or working.
 VERBORGENE_KNOEPFE = ["Pause", "Fortsetzen", "Stop", "Moment bitte..."]
