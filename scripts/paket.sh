@@ -78,7 +78,10 @@ done
 # The installed sonabel-cli: its help and a conversion through the installed lame dependency.
 arbeit=$wurzel/arbeit
 mkdir -p "$arbeit/konfig/sonabel" "$arbeit/spuren"
-"$usr/bin/sonabel-cli" --help | grep -q '^Aufruf: sonabel-cli' || falsch "sonabel-cli --help"
+# Read whole before it is searched: grep -q would end the pipe early, and pipefail count the
+# broken pipe as a failed help.
+hilfe=$("$usr/bin/sonabel-cli" --help) && grep -q '^Aufruf: sonabel-cli' <<<"$hilfe" ||
+    falsch "sonabel-cli --help"
 cp "$usr/share/sonabel/doppel.wav" "$arbeit/spuren/Track001.wav"
 "$usr/bin/sonabel-cli" mp3 "$arbeit/spuren/Track001.wav" 128 >/dev/null || falsch "sonabel-cli mp3"
 [ -s "$arbeit/spuren/Track001.mp3" ] || falsch "sonabel-cli mp3 schrieb keine MP3-Datei"
