@@ -11,6 +11,11 @@ art=${1:?atspi, orca oder alle}
 build=$(cd "${2:?Buildordner}" && pwd)
 python=/usr/bin/python3 # Debian's Python: it has pyatspi
 
+# One run at a time on this machine: Orca refuses to start while another Orca of the same user
+# runs, and two runs would share the accessibility bus's names.
+exec 9>"${TMPDIR:-/tmp}/sonabel-zugang.lock"
+flock 9
+
 # Orca speaks German role words only under a German locale.
 deutsche_locale() {
     locale -a 2>/dev/null | grep -qix 'de_DE.utf8' && return 0
