@@ -13,7 +13,7 @@ python=/usr/bin/python3 # Debian's Python: it has pyatspi
 
 # One run at a time on this machine: Orca refuses to start while another Orca of the same user
 # runs, and two runs would share the accessibility bus's names.
-exec 9>"${TMPDIR:-/tmp}/sonabel-zugang.lock"
+exec 9>"${TMPDIR:-/tmp}/sonabel-zugang-lauf.lock"
 flock 9
 
 # Orca speaks German role words only under a German locale.
