@@ -2,7 +2,7 @@
 # Runs the checks that hear the main window as a blind user does: sonabel on a virtual screen
 # with a window manager, a private D-Bus session and the accessibility bus; the AT-SPI check
 # reads the tree and the focus events, the Orca check reads what the screen reader speaks.
-# Usage: scripts/zugang.sh atspi|orca|alle BUILDORDNER
+# Usage: scripts/zugang.sh atspi|orca|alle|NAME BUILDORDNER (NAME: one check tests/zugang/NAME.py)
 # Each check prints one line "N passed, N failed"; the exit status is non-zero on any failure.
 # SONABEL_ZUGANG_BEHALTEN=1 keeps the folder of a run (/tmp/sonabel-zugang.*) with its logs.
 set -euo pipefail
@@ -110,7 +110,6 @@ pruefung() (
 
 deutsche_locale
 case "$art" in
-atspi | orca) pruefung "$art" ;;
 alle)
     gesamt=0
     pruefung atspi || gesamt=1
@@ -118,7 +117,7 @@ alle)
     exit $gesamt
     ;;
 *)
-    echo "Unbekannte Prüfung: $art" >&2
-    exit 2
+    [ -f "$wurzel/tests/zugang/$art.py" ] || { echo "Unbekannte Prüfung: $art" >&2; exit 2; }
+    pruefung "$art"
     ;;
 esac

@@ -1,4 +1,5 @@
 #include "fenster/meldungen.h"
+#include "fenster/textfeldzugang.h"
 #include "media/medien.h"
 #include "shell/beendigung.h"
 #include "shell/form1.h"
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     // A write past the file-size limit fails like one on a full disk and is reported as such.
     std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
+    sonabel::TextfelderGanzLesbar();
     // German buttons in message and input boxes ("Ja", "Nein", "Abbrechen").
     QTranslator qtDeutsch;
     if (qtDeutsch.load(QLocale(QLocale::German, QLocale::Germany), "qtbase", "_",

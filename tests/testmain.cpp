@@ -1,3 +1,4 @@
+#include "fenster/textfeldzugang.h"
 #include "media/medienschicht.h"
 #include "tests/fixtures.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
     QTemporaryDir daten;
     qputenv("XDG_DATA_HOME", daten.path().toUtf8());
     QApplication app(argc, argv);
+    // As in the program: its text fields as the screen reader reads them.
+    sonabel::TextfelderGanzLesbar();
     sonabel::MedienschichtSetzen(
         std::make_unique<sonabel::Medienschicht>(std::make_unique<sonabel::TestKlangtreiber>()));
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,7 +3,7 @@ the title, every button's name and access key, the track list with its entries, 
 with Tab and access keys, Enter, a message box read as an alert, the busy button taking the focus
 while a long operation runs, the list entry announced when the focus comes back, and the
 dialogs of the main window: every control named, Escape back to the main window; the MP3
-window's list entries and counts line.
+window's list entries and counts line; every text field read to its last character.
 """
 
 import os
@@ -15,7 +15,7 @@ import pyatspi
 from zugang import (BUSYTEXT, KNOEPFE, LANGER_TRACK, LISTENNAME, NAECHSTER_TRACK, PROGRAMMTITEL,
                     TMP, VERBORGENE_KNOEPFE, Bus, Programm, alle, ausfuehren, fenster_von,
                     hauptfenster, lauf_vorbereiten, meldungstext, programm_suchen, sichtbar, taste,
-                    zugriffstaste)
+                    vorgelesener_text, zugriffstaste)
 
 
 def baum_pruefen(bilanz, fenster, eintraege):
@@ -179,6 +179,7 @@ def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf, eintrag=None):
                     unbenannt.append(rolle)
     bilanz.pruefe("%s: jedes Bedienelement im Dialog %r hat einen Namen" % (knopf, dialog.name),
                   not unbenannt, "ohne Namen: %s" % ", ".join(sorted(unbenannt)))
+    textfelder_pruefen(bilanz, dialog, knopf)
     stumm = []
     for _ in range(anzahl):
         marke = bus.druecke("Tab")
@@ -205,6 +206,18 @@ def dialog_pruefen(bilanz, bus, hauptfenster_, tasten, knopf, eintrag=None):
                                 if fenster_von(e.quelle) == hauptfenster_), None), 10)
 
 
+def textfelder_pruefen(bilanz, fenster, wo):
+    """Every text field of a window is read whole: to its last character."""
+    kurz = []
+    for feld in alle(fenster, "text"):
+        if sichtbar(feld):
+            gelesen, ganz = vorgelesener_text(feld)
+            if gelesen != ganz:
+                kurz.append("%r gelesen als %r" % (ganz, gelesen))
+    if alle(fenster, "text"):
+        bilanz.pruefe("%s: die Textfelder werden ganz gelesen" % wo, not kurz, "; ".join(kurz))
+
+
 def editor_pruefen(bilanz, bus, hauptfenster_, eintrag):
     """The editor on the selected track: its status line is read with the length, a refusal is
     an alert, and Escape brings the list back with its entry."""
@@ -222,6 +235,8 @@ def editor_pruefen(bilanz, bus, hauptfenster_, eintrag):
     bilanz.pruefe("Die Minustaste liest die Statuszeile mit Dauer und Position",
                   status and status.name.endswith("Position:"),
                   "Fokus: %s" % fokus_text(bus, marke))
+    if status:
+        textfelder_pruefen(bilanz, fenster_von(status.quelle), "Bearbeitung")
     marke = bus.druecke("F4")
     if meldung_pruefen(bilanz, bus, marke, "kein Block markiert!", "F4 ohne Block"):
         marke = bus.druecke("Return")

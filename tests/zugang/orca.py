@@ -132,6 +132,9 @@ DIALOGLISTEN = [
     (["alt+e"], "Bearbeite den linken Kanal", "Balance: der Kanal"),
     (["Tab"], "Lautstärke auf 110 Prozent", "Balance: die Lautstärke"),
     (["Escape"], ZURUECK, None),
+    # A text field is read to its last character, with its selection.
+    (["alt+f"], "44100 ausgewählt", "Kopfdaten: die Frequenz ganz"),
+    (["Escape"], ZURUECK, None),
 ]
 PEGEL = re.compile(r"Pegel \d+ %")
 

@@ -304,6 +304,18 @@ def zugriffstaste(objekt):
     return ""
 
 
+def vorgelesener_text(objekt):
+    """The text of a field as Orca reads it: it takes the text up to the end of the last run of
+    text attributes, so a field whose runs end early is read short."""
+    text = objekt.queryText()
+    anzahl = text.characterCount
+    ende = 0
+    for stelle in range(anzahl):
+        _, _, bis = text.getAttributes(stelle)
+        ende = max(ende, bis)
+    return text.getText(0, min(ende, anzahl)), text.getText(0, -1)
+
+
 def fenster_von(objekt):
     """The top-level window an object lives in."""
     while objekt is not None:
