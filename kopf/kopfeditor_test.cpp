@@ -66,9 +66,10 @@ TEST(Kopfeditor, ChunkNachDenSamplesBleibtStehen) {
     TestOrdner ordner;
     const auto spur = ordner.Pfad("t.wav");
     const std::string liste =
-        std::string("LIST", 4) + std::string("\x0a\0\0\0", 4) + "INFOISFT\2\0";
+        std::string("LIST", 4) + std::string("\x0a\0\0\0", 4) + std::string("INFOISFT\2\0", 10);
     for (const std::size_t samples : {std::size_t{1000}, std::size_t{1001}}) {
-        const std::string daten = std::string(samples, '\x33') + (samples % 2 ? "\0" : "") + liste;
+        const std::string daten =
+            std::string(samples, '\x33') + std::string(samples % 2, '\0') + liste;
         DateiSchreiben(spur,
                        WavKopfBytes({8, 8000, 1}, static_cast<std::uint32_t>(samples)) + daten);
         ASSERT_EQ(NeuenKopfSchreiben(spur, {11025, 16, 1}).status, Kopfstatus::Fertig);
