@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace sonabel {
 
@@ -87,12 +90,14 @@ constexpr Befehl Tabelle[] = {
      cli::Mp3, "MP3-Umwandlung"},
     {"wav", "DATEI.mp3", 1, 1,
      "wandelt die MP3-Datei mit lame in die WAV-Datei\n"
-     "daneben um (Track001.mp3 wird Track001.wav)",
-     cli::Wav, "WAV-Umwandlung"},
+     "daneben um (Track001.mp3 wird Track001.wav); eine\n"
+     "vorhandene WAV-Datei wird nur mit --ersetzen ersetzt",
+     cli::Wav, "WAV-Umwandlung", "--ersetzen"},
     {"kopf", "DATEI RATE BITS KANAELE", 4, 4,
      "schreibt nur den 44 Byte langen Kopf neu: RATE 1000\n"
-     "bis 99999, BITS 8 oder 16, KANAELE 1 oder 2; die\n"
-     "Samples bleiben, wie sie sind",
+     "bis 99999, BITS 8, 16, 24 oder 32, KANAELE 1 oder 2;\n"
+     "die Samples und die Chunks nach ihnen bleiben, wie sie\n"
+     "sind",
      cli::Kopf, "Kopfdaten"},
     {"lautheit", "DATEI", 1, 1,
      "misst die Lautheit der Datei (jede WAV-Datei): LUFS,\n"
@@ -148,6 +153,16 @@ bool Enthaelt(std::span<const std::string_view> argumente, std::string_view wort
     return std::find(argumente.begin(), argumente.end(), wort) != argumente.end();
 }
 
+// The usage after the word: the arguments, then each option in brackets.
+std::string Verwendung(const Befehl& befehl) {
+    std::string text = befehl.argumente;
+    std::istringstream optionen(befehl.optionen ? befehl.optionen : "");
+    for (std::string option; optionen >> option;) {
+        text += " [" + option + "]";
+    }
+    return text;
+}
+
 } // namespace
 
 std::span<const Befehl> Befehle() {
@@ -155,7 +170,7 @@ std::span<const Befehl> Befehle() {
 }
 
 std::string Aufrufzeile(const Befehl& befehl) {
-    return "sonabel-cli " + std::string(befehl.wort) + " " + befehl.argumente;
+    return "sonabel-cli " + std::string(befehl.wort) + " " + Verwendung(befehl);
 }
 
 std::string Hilfetext() {
@@ -169,7 +184,7 @@ std::string Hilfetext() {
         "\n"
         "Befehle:\n";
     for (const auto& befehl : Befehle()) {
-        std::string zeile = "  " + std::string(befehl.wort) + " " + befehl.argumente;
+        std::string zeile = "  " + std::string(befehl.wort) + " " + Verwendung(befehl);
         const bool eigeneZeile = zeile.size() + 2 > Beschreibungsspalte;
         zeile.resize(std::max(zeile.size(), Beschreibungsspalte), ' ');
         if (eigeneZeile) {
@@ -218,7 +233,15 @@ int Ausfuehren(std::span<const std::string_view> a) {
     if (!befehl) {
         return Aufruf("Unbekannter Befehl: " + std::string(a[0]));
     }
-    const auto argumente = a.subspan(1);
+    // The row's options are taken out wherever they stand; the rest are its arguments.
+    std::vector<std::string_view> woerter, optionen;
+    std::istringstream erlaubt(befehl->optionen ? befehl->optionen : "");
+    const std::vector<std::string> bekannt{std::istream_iterator<std::string>(erlaubt), {}};
+    for (auto wort : a.subspan(1)) {
+        (std::find(bekannt.begin(), bekannt.end(), wort) != bekannt.end() ? optionen : woerter)
+            .push_back(wort);
+    }
+    const std::span<const std::string_view> argumente(woerter);
     if (argumente.size() < befehl->mindestens || argumente.size() > befehl->hoechstens) {
         return Aufruf("Aufruf: " + Aufrufzeile(*befehl));
     }
@@ -234,7 +257,7 @@ int Ausfuehren(std::span<const std::string_view> a) {
                             ? std::string(befehl->schritt)
                             : std::string(befehl->schritt) + " von " + absolut.filename().string());
     }
-    const int status = befehl->ausfuehren(argumente);
+    const int status = befehl->ausfuehren(Argumente(argumente, optionen));
     schritt.reset();
     VerlaufAbwarten();
     return status;

@@ -23,11 +23,14 @@ struct Befehl {
     // What the command does to its file, as its step in the folder's history names it
     // ("Maximieren" becomes "Maximieren von Track001.wav"); none for commands that only read.
     const char* schritt = nullptr;
+    // The options the command takes besides its arguments ("--ersetzen"), blank-separated;
+    // the usage shows them after the arguments.
+    const char* optionen = nullptr;
 };
 
 std::span<const Befehl> Befehle();
 
-// "sonabel-cli WORT ARGUMENTE" of a row, as the usage error and --help show it.
+// "sonabel-cli WORT ARGUMENTE [OPTION]" of a row, as the usage error and --help show it.
 std::string Aufrufzeile(const Befehl& befehl);
 
 // The whole --help text, made from the table.

@@ -16,8 +16,28 @@ inline constexpr int Erfolg = 0;       // done
 inline constexpr int Fehlschlag = 1;   // refused or failed
 inline constexpr int Aufruffehler = 2; // the call itself is wrong
 
-// The arguments of a command, after its word.
-using Argumente = std::span<const std::string_view>;
+// The arguments of a command, after its word, and the options of its row that the call gave
+// (they may stand anywhere after the word and do not count as arguments).
+class Argumente {
+  public:
+    Argumente(std::span<const std::string_view> woerter,
+              std::span<const std::string_view> optionen = {})
+        : woerter_(woerter), optionen_(optionen) {}
+    std::string_view operator[](std::size_t i) const { return woerter_[i]; }
+    std::size_t size() const { return woerter_.size(); }
+    bool Option(std::string_view name) const {
+        for (auto option : optionen_) {
+            if (option == name) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+  private:
+    std::span<const std::string_view> woerter_;
+    std::span<const std::string_view> optionen_;
+};
 
 // Names the fault of a call on stderr, with where to find help.
 inline int Aufruf(const std::string& text) {

@@ -1,8 +1,10 @@
-// The header editor: a new canonical 44-byte header for the given format; the samples stay.
+// The header editor: a new canonical 44-byte header for the given format; the samples and the
+// chunks after them stay.
 #include "cli/handler.h"
 #include "kopf/kopfeditor.h"
 #include "wav/wav.h"
 
+#include <algorithm>
 #include <string>
 
 namespace sonabel::cli {
@@ -13,9 +15,10 @@ int Kopf(Argumente a) {
         *frequenz > GroessteWiedergabefrequenz) {
         return Aufruf("RATE muss eine Zahl von 1000 bis 99999 sein.");
     }
+    const auto& tiefen = KopfBittiefen();
     auto tiefe = Gelesen<int>(a[2]);
-    if (!tiefe || (*tiefe != 8 && *tiefe != 16)) {
-        return Aufruf("BITS muss 8 oder 16 sein.");
+    if (!tiefe || std::find(tiefen.begin(), tiefen.end(), *tiefe) == tiefen.end()) {
+        return Aufruf("BITS muss 8, 16, 24 oder 32 sein.");
     }
     auto anzahl = Gelesen<int>(a[3]);
     if (!anzahl || (*anzahl != 1 && *anzahl != 2)) {

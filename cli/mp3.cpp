@@ -11,6 +11,8 @@ namespace sonabel::cli {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 int Melden(const Mp3Ergebnis& ergebnis) {
     const bool fertig = ergebnis.status == Mp3Status::Fertig;
     return sonabel::Melden(fertig, fertig ? KonvertierungErledigt : ergebnis.meldung);
@@ -31,7 +33,16 @@ int Wav(Argumente a) {
     if (!Klein(a[0]).ends_with(".mp3")) {
         return Aufruf("DATEI.mp3 muss auf .mp3 enden: " + std::string(a[0]));
     }
-    return Melden(Mp3Dekodieren(std::string(a[0]), LameProgramm(Programmordner())));
+    // A WAV beside it may be a track the user has worked on: replaced only when asked for.
+    const std::filesystem::path mp3(std::string{a[0]});
+    const auto wav = WavName(mp3);
+    std::error_code fehler;
+    if (!a.Option("--ersetzen") && fs::exists(fs::symlink_status(wav, fehler))) {
+        return sonabel::Melden(false, "Die Datei " + wav.filename().string() +
+                                          " gibt es schon und wurde nicht ersetzt.\n"
+                                          "Mit --ersetzen wird sie ersetzt.");
+    }
+    return Melden(Mp3Dekodieren(mp3, LameProgramm(Programmordner())));
 }
 
 } // namespace sonabel::cli

@@ -33,7 +33,7 @@ TEST(SonabelCliMp3, FalscherAufrufEndetMitZwei) {
                                   {"wav", t},
                                   {"kopf", t, "999", "16", "2"},
                                   {"kopf", t, "100000", "16", "2"},
-                                  {"kopf", t, "44100", "24", "2"},
+                                  {"kopf", t, "44100", "12", "2"},
                                   {"kopf", t, "44100", "16", "3"},
                                   {"kopf", t, "44100", "16"}};
     for (const auto& argumente : faelle) {
@@ -45,7 +45,7 @@ TEST(SonabelCliMp3, FalscherAufrufEndetMitZwei) {
     EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"t.wav"});
     auto hilfe = Starten({"--help"});
     EXPECT_NE(hilfe.ausgabe.find("mp3 DATEI KBPS"), std::string::npos);
-    EXPECT_NE(hilfe.ausgabe.find("wav DATEI.mp3"), std::string::npos);
+    EXPECT_NE(hilfe.ausgabe.find("\n  wav DATEI.mp3 [--ersetzen]"), std::string::npos);
     EXPECT_NE(hilfe.ausgabe.find("kopf DATEI RATE BITS KANAELE"), std::string::npos);
 }
 
@@ -64,6 +64,24 @@ TEST(SonabelCliMp3, HinUndZurueckUndKopf) {
     EXPECT_EQ(lauf.status, 0) << lauf.fehler;
     KanonischerKopfErwartet(spur, 16, 44100, 2);
 
+    // A WAV that is there already is replaced only with --ersetzen, wherever it stands.
+    WavSchreiben(spur, {1, 2});
+    const std::string bearbeitet = DateiLesen(spur);
+    lauf = Starten({"wav", Q(ordner.Pfad("Track001.mp3"))});
+    EXPECT_EQ(lauf.status, 1);
+    EXPECT_EQ(lauf.fehler, "Die Datei Track001.wav gibt es schon und wurde nicht ersetzt.\n"
+                           "Mit --ersetzen wird sie ersetzt.\n");
+    EXPECT_EQ(DateiLesen(spur), bearbeitet);
+    for (const QStringList& aufruf :
+         {QStringList{"wav", "--ersetzen", Q(ordner.Pfad("Track001.mp3"))},
+          QStringList{"wav", Q(ordner.Pfad("Track001.mp3")), "--ersetzen"}}) {
+        WavSchreiben(spur, {1, 2});
+        lauf = Starten(aufruf);
+        EXPECT_EQ(lauf.status, 0) << lauf.fehler;
+        KanonischerKopfErwartet(spur, 16, 44100, 2);
+        EXPECT_GT(fs::file_size(spur), 10000u);
+    }
+
     DateiSchreiben(ordner.Pfad("kaputt.mp3"), std::string(3000, 'x'));
     lauf = Starten({"wav", Q(ordner.Pfad("kaputt.mp3"))});
     EXPECT_EQ(lauf.status, 1);
@@ -76,6 +94,27 @@ TEST(SonabelCliMp3, HinUndZurueckUndKopf) {
     EXPECT_EQ(lauf.ausgabe, "16Bit 22,05Khz Stereo\n");
     EXPECT_EQ(DateiLesen(spur).substr(44), vorher.substr(44));
     KanonischerKopfErwartet(spur, 16, 22050, 2);
+}
+
+// kopf takes every bit depth the program records, and a chunk after the samples stays a chunk:
+// the data size counts the samples, every byte after the header stays.
+TEST(SonabelCliMp3, KopfJedeBittiefeUndChunkDanach) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("t.wav");
+    const std::string daten =
+        std::string(4800, '\x11') + "LIST" + std::string("\4\0\0\0", 4) + "INFO";
+    DateiSchreiben(spur, WavKopfBytes({16, 44100, 2}, 4800) + daten);
+    for (const char* bits : {"24", "32"}) {
+        auto lauf = Starten({"kopf", Q(spur), "48000", bits, "2"});
+        EXPECT_EQ(lauf.status, 0) << bits << ": " << lauf.fehler;
+        EXPECT_EQ(lauf.ausgabe, std::string(bits) + "Bit 48Khz Stereo\n");
+        EXPECT_EQ(DateiLesen(spur).substr(44), daten);
+        const auto kopf = KopfLesen(spur);
+        ASSERT_TRUE(kopf);
+        EXPECT_EQ(kopf->bitsProSample, std::atoi(bits));
+        EXPECT_EQ(kopf->datenGroesse, 4800u);
+        EXPECT_EQ(kopf->riffGroesse, 44u + daten.size() - 8u);
+    }
 }
 
 // Nothing hangs and nothing runs for minutes: a FIFO under a track's name is no file to read,

@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace sonabel {
 
 namespace {
@@ -49,7 +51,9 @@ kopfdaten::kopfdaten(Hauptfenster& fenster)
     TxtFrequenz->setObjectName("TxtFrequenz");
     TxtFrequenz->setMaxLength(6);
     LstBits->setObjectName("LstBits");
-    LstBits->addItems({QStringLiteral("8"), QStringLiteral("16")});
+    for (int bits : KopfBittiefen()) {
+        LstBits->addItem(QString::number(bits));
+    }
     LstMonoStereo->setObjectName("LstMonoStereo");
     LstMonoStereo->addItems({QStringLiteral("Mono"), QStringLiteral("Stereo")});
     CmdWiedergabe->setObjectName("CmdWiedergabe");
@@ -93,10 +97,14 @@ kopfdaten::kopfdaten(Hauptfenster& fenster)
         Meldung(fenster_.Fenster(), Q(gesichert.meldung));
         return;
     }
-    auto angaben = KopfangabenLesen(Spur()).value_or(Kopfangaben{});
-    TxtFrequenz->setText(QString::number(angaben.samplesProSekunde));
-    LstBits->setCurrentRow(angaben.bits == 16 ? 1 : 0);
-    LstMonoStereo->setCurrentRow(angaben.kanaele == 2 ? 1 : 0);
+    // The track's own values: Enter without a change writes the header it has. A value the
+    // lists do not offer leaves its list without a selection and stays as it is.
+    angaben_ = KopfangabenLesen(Spur()).value_or(Kopfangaben{});
+    TxtFrequenz->setText(QString::number(angaben_.samplesProSekunde));
+    const auto& tiefen = KopfBittiefen();
+    const auto tiefe = std::find(tiefen.begin(), tiefen.end(), angaben_.bits);
+    LstBits->setCurrentRow(tiefe == tiefen.end() ? -1 : static_cast<int>(tiefe - tiefen.begin()));
+    LstMonoStereo->setCurrentRow(angaben_.kanaele == 1 ? 0 : angaben_.kanaele == 2 ? 1 : -1);
     TxtFrequenz->setFocus();
     bereit_ = true;
 }
@@ -106,7 +114,7 @@ std::string kopfdaten::Spur() const {
 }
 
 std::string kopfdaten::Altkopf() const {
-    return AltkopfPfad(fenster_.Zustand().laufzeitordner);
+    return AltkopfPfad(fenster_.Zustand().laufzeitordner, Spur());
 }
 
 bool kopfdaten::eventFilter(QObject* objekt, QEvent* ereignis) {
@@ -134,8 +142,12 @@ void kopfdaten::NeuenKopfSchreiben() {
         Meldung(this, QString::fromUtf8(FrequenzMeldung));
         return;
     }
-    const Kopfangaben angaben{*frequenz, LstBits->currentRow() == 0 ? 8 : 16,
-                              LstMonoStereo->currentRow() == 1 ? 2 : 1};
+    const int bitzeile = LstBits->currentRow();
+    const int kanalzeile = LstMonoStereo->currentRow();
+    const Kopfangaben angaben{*frequenz,
+                              bitzeile < 0 ? angaben_.bits
+                                           : KopfBittiefen()[static_cast<std::size_t>(bitzeile)],
+                              kanalzeile < 0 ? angaben_.kanaele : kanalzeile + 1};
     // The header goes into a copy of the track that replaces it: for a long track that takes
     // a moment.
     QPointer<QWidget> vorher = focusWidget();

@@ -3,6 +3,7 @@
 // the selected track's header claims are changed and heard at once; "Änderung verwerfen" puts
 // back the header the track had when the window opened.
 #include "fenster/dialograhmen.h"
+#include "kopf/kopfeditor.h"
 #include "media/wiedergabemodell.h"
 
 class QLabel;
@@ -45,6 +46,7 @@ class kopfdaten : public Dialograhmen {
     std::string Altkopf() const;
 
     bool bereit_ = false;
+    Kopfangaben angaben_; // as the track's header said at the opening
     Wiedergabemodell wiedergabe_{StandardSpieler()};
 };
 

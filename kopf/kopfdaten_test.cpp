@@ -18,6 +18,14 @@
 namespace sonabel {
 namespace {
 
+QStringList Eintraege(const QListWidget* liste) {
+    QStringList texte;
+    for (int i = 0; i < liste->count(); ++i) {
+        texte << liste->item(i)->text();
+    }
+    return texte;
+}
+
 class Kopfdatenfenster : public ::testing::Test {
   protected:
     Kopfdatenfenster() : fenster(ordner) {
@@ -54,7 +62,9 @@ TEST_F(Kopfdatenfenster, ZeigtDenKopfUndSichertIhn) {
     EXPECT_EQ(editor.LstBits->currentItem()->text(), "16");
     EXPECT_EQ(editor.LstMonoStereo->currentItem()->text(), "Stereo");
     EXPECT_EQ(editor.TxtFrequenz->maxLength(), 6);
-    EXPECT_EQ(DateiLesen(laufzeit.Pfad("altkopf")), vorher.substr(0, 44));
+    EXPECT_EQ(DateiLesen(AltkopfPfad(laufzeit.OrdnerText(), spur())).substr(0, 44),
+              vorher.substr(0, 44));
+    EXPECT_EQ(Eintraege(editor.LstBits), (QStringList{"8", "16", "24", "32"}));
     // The labels name their controls for the screen reader.
     EXPECT_EQ(editor.TxtFrequenz->accessibleName(), "Wiedergabefrequenz");
     EXPECT_EQ(editor.LstBits->accessibleName(), "Bit-Rate");
@@ -68,11 +78,11 @@ TEST_F(Kopfdatenfenster, AnwendenHoerenUndVerwerfen) {
     Zeigen(editor);
     Frequenz(editor, "22050");
     QTest::keyClick(editor.TxtFrequenz, Qt::Key_Tab);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // 16 -> 16, the last entry
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); // 16 -> 24
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); // Stereo -> Mono
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    KanonischerKopfErwartet(spur(), 16, 22050, 1);
+    KanonischerKopfErwartet(spur(), 24, 22050, 1);
     EXPECT_EQ(DateiLesen(spur()).substr(44), vorher.substr(44));
     EXPECT_TRUE(Spielt());
     EXPECT_TRUE(editor.isVisible());
@@ -106,6 +116,24 @@ TEST_F(Kopfdatenfenster, UnzulaessigeFrequenzWirdAbgelehntUndDochGehoert) {
     QTest::keyClick(editor.TxtFrequenz, Qt::Key_Escape);
     EXPECT_FALSE(editor.isVisible());
     KanonischerKopfErwartet(spur(), 16, 1000, 2);
+}
+
+// A track of 24 or 32 bits opens with its own values, and Enter with a new rate keeps its bits
+// and channels.
+TEST_F(Kopfdatenfenster, ZeigtJedeBittiefeWieSieIst) {
+    for (const WavFormat format : {WavFormat{24, 48000, 1}, WavFormat{32, 96000, 2}}) {
+        WavRohSchreiben(spur(), std::string(9600, '\x20'), format);
+        kopfdaten editor(fenster);
+        ASSERT_TRUE(editor.Bereit());
+        EXPECT_EQ(editor.TxtFrequenz->text(), QString::number(format.rate));
+        EXPECT_EQ(editor.LstBits->currentItem()->text(), QString::number(format.bits));
+        EXPECT_EQ(editor.LstMonoStereo->currentRow(), format.kanaele - 1);
+        Zeigen(editor);
+        Frequenz(editor, "44100");
+        QTest::keyClick(editor.TxtFrequenz, Qt::Key_Return);
+        KanonischerKopfErwartet(spur(), format.bits, 44100, format.kanaele);
+        QTest::keyClick(editor.TxtFrequenz, Qt::Key_Escape);
+    }
 }
 
 TEST_F(Kopfdatenfenster, KlickOhneDateiUndMitListenaufbau) {

@@ -6,8 +6,10 @@
 #include "wav/spur.h"
 #include "wav/wav.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
+#include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 namespace sonabel {
@@ -26,13 +28,29 @@ std::string Name(const fs::path& pfad) {
     return pfad.filename().string();
 }
 
+// The track's full path, through links, as every program that opens it names it.
+std::string VollerPfad(const fs::path& spur) {
+    std::error_code fehler;
+    auto voll = fs::weakly_canonical(fs::absolute(spur, fehler), fehler);
+    return (fehler ? spur.lexically_normal() : voll).string();
+}
+
+// What the side file holds after the 44 header bytes: the track's length (8 bytes, little
+// endian) and its full path.
+std::string Beschreibung(std::int64_t laenge, const std::string& pfad) {
+    std::string text(8, '\0');
+    for (int i = 0; i < 8; ++i) {
+        text[static_cast<std::size_t>(i)] = static_cast<char>((laenge >> (8 * i)) & 0xFF);
+    }
+    return text + pfad;
+}
+
 // Copies the track beside itself, writes `kopf` over the copy's first 44 bytes and renames the
-// copy over the track. The samples are copied as they are; on failure the track is untouched.
+// copy over the track. The rest is copied as it is; on failure the track is untouched.
 bool KopfErsetzen(const fs::path& spur, const Rohkopf& kopf) {
-    Sperre sperre(spur, Sperrart::Exklusiv);
     BinaerDatei quelle(spur, BinaerDatei::Modus::Lesen);
     const std::int64_t laenge = quelle.Laenge();
-    if (!sperre.Gehalten() || !quelle.Offen() || laenge < WavKopf::Groesse) {
+    if (!quelle.Offen() || laenge < WavKopf::Groesse) {
         return false;
     }
     SichereErsetzung ersetzung(spur);
@@ -48,15 +66,46 @@ bool KopfErsetzen(const fs::path& spur, const Rohkopf& kopf) {
     return ersetzung.Uebernehmen();
 }
 
+// The same for a new header through the track writer: `kopf`, the samples, then the chunks
+// that followed them with the RIFF and data sizes of the result.
+bool KopfVorSamplesSchreiben(const Spur& spur, const Rohkopf& kopf) {
+    BinaerDatei quelle(spur.pfad, BinaerDatei::Modus::Lesen);
+    if (!quelle.Offen() || quelle.Laenge() != spur.dateiLaenge) {
+        return false;
+    }
+    SichereErsetzung ersetzung(spur.pfad);
+    BinaerDatei ziel(ersetzung);
+    if (!ersetzung.Bereit() || !ziel.Schreiben(1, kopf.data(), WavKopf::Groesse) ||
+        !ziel.Kopieren(quelle, spur.datenAnfang + 1, spur.datenAnfang + 1, spur.DatenLaenge()) ||
+        !NachspannSchreiben(quelle, spur, ziel)) {
+        return false;
+    }
+    ziel.Schliessen();
+    return ersetzung.Uebernehmen();
+}
+
 } // namespace
+
+const std::vector<int>& KopfBittiefen() {
+    static const std::vector<int> tiefen = [] {
+        std::vector<int> t;
+        for (const auto& modus : Aufnahmemodi()) {
+            if (std::find(t.begin(), t.end(), modus.bits) == t.end()) {
+                t.push_back(modus.bits);
+            }
+        }
+        std::sort(t.begin(), t.end());
+        return t;
+    }();
+    return tiefen;
+}
 
 std::optional<Kopfangaben> KopfangabenLesen(const fs::path& spur) {
     auto kopf = KopfLesen(spur);
     if (!kopf) {
         return std::nullopt;
     }
-    return Kopfangaben{kopf->samplesProSekunde, kopf->bitsProSample == 16 ? 16 : 8,
-                       kopf->kanaele == 2 ? 2 : 1};
+    return Kopfangaben{kopf->samplesProSekunde, kopf->bitsProSample, kopf->kanaele};
 }
 
 std::optional<int> FrequenzAusText(std::string_view text) {
@@ -64,14 +113,22 @@ std::optional<int> FrequenzAusText(std::string_view text) {
 }
 
 bool KopfangabenZulaessig(const Kopfangaben& angaben) {
+    const auto& tiefen = KopfBittiefen();
     return angaben.samplesProSekunde >= KleinsteWiedergabefrequenz &&
            angaben.samplesProSekunde <= GroessteWiedergabefrequenz &&
-           (angaben.bits == 8 || angaben.bits == 16) &&
+           std::find(tiefen.begin(), tiefen.end(), angaben.bits) != tiefen.end() &&
            (angaben.kanaele == 1 || angaben.kanaele == 2);
 }
 
-std::string AltkopfPfad(const std::string& laufzeitordner) {
-    return laufzeitordner + "altkopf";
+std::string AltkopfPfad(const std::string& laufzeitordner, const fs::path& spur) {
+    // FNV-1a: the same number in every run and every program.
+    std::uint64_t zahl = 14695981039346656037ULL;
+    for (unsigned char c : VollerPfad(spur)) {
+        zahl = (zahl ^ c) * 1099511628211ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(zahl));
+    return laufzeitordner + "altkopf-" + hex;
 }
 
 Kopfergebnis AltkopfSichern(const fs::path& spur, const fs::path& altkopf) {
@@ -86,7 +143,8 @@ Kopfergebnis AltkopfSichern(const fs::path& spur, const fs::path& altkopf) {
     }
     Rohkopf kopf{};
     datei.Lesen(1, kopf.data(), WavKopf::Groesse);
-    if (!DateiErsetzen(altkopf, std::string_view(kopf.data(), kopf.size()))) {
+    if (!DateiErsetzen(altkopf, std::string(kopf.data(), kopf.size()) +
+                                    Beschreibung(datei.Laenge(), VollerPfad(spur)))) {
         return Fehler(Kopfstatus::Dateifehler,
                       "Der alte Kopf kann nicht gesichert werden: " + altkopf.string());
     }
@@ -98,8 +156,9 @@ Kopfergebnis NeuenKopfSchreiben(const fs::path& spur, const Kopfangaben& angaben
         const bool frequenzFalsch = angaben.samplesProSekunde < KleinsteWiedergabefrequenz ||
                                     angaben.samplesProSekunde > GroessteWiedergabefrequenz;
         return Fehler(Kopfstatus::Unzulaessig,
-                      frequenzFalsch ? FrequenzMeldung
-                                     : "Es sind nur 8 oder 16 Bit und 1 oder 2 Kanäle zulässig!");
+                      frequenzFalsch
+                          ? FrequenzMeldung
+                          : "Es sind nur 8, 16, 24 oder 32 Bit und 1 oder 2 Kanäle zulässig!");
     }
     // The sizes are those of the track as it is under the lock: an operation finishing in
     // between would leave a header claiming the old length.
@@ -109,23 +168,18 @@ Kopfergebnis NeuenKopfSchreiben(const fs::path& spur, const Kopfangaben& angaben
     }
     // Only a file whose header really is the canonical one may get another: in any other file
     // the 44 bytes would overwrite chunks that are not samples.
-    if (const auto geoeffnet = SpurOeffnen(spur); !geoeffnet || !geoeffnet->KanonischesPcm()) {
+    const auto geoeffnet = SpurOeffnen(spur);
+    if (!geoeffnet || !geoeffnet->KanonischesPcm()) {
         return Fehler(Kopfstatus::NichtUnterstuetzt,
                       "Die Datei " + Name(spur) + " hat ein nicht unterstütztes Format!");
     }
-    std::error_code fehler;
-    const auto laenge = fs::file_size(spur, fehler);
-    if (fehler) {
-        return Fehler(Kopfstatus::Dateifehler,
-                      "Die Datei " + Name(spur) + " kann nicht gelesen werden!");
-    }
-    if (laenge - 8 > std::numeric_limits<std::uint32_t>::max()) {
+    if (geoeffnet->dateiLaenge > GroessteWavLaenge) {
         return Fehler(Kopfstatus::NichtUnterstuetzt,
                       "Die Datei " + Name(spur) + " ist zu groß für einen WAVE-Kopf!");
     }
     const auto kopf = WavKopf::Neu(angaben.bits, angaben.samplesProSekunde, angaben.kanaele,
-                                   static_cast<std::uint32_t>(laenge - WavKopf::Groesse));
-    if (!KopfErsetzen(spur, kopf.Bytes())) {
+                                   static_cast<std::uint32_t>(geoeffnet->DatenLaenge()));
+    if (!KopfVorSamplesSchreiben(*geoeffnet, kopf.Bytes())) {
         return Fehler(Kopfstatus::Dateifehler, "Der neue Kopf kann nicht in die Datei " +
                                                    Name(spur) + " geschrieben werden!");
     }
@@ -134,15 +188,34 @@ Kopfergebnis NeuenKopfSchreiben(const fs::path& spur, const Kopfangaben& angaben
 
 Kopfergebnis AltkopfZurueckschreiben(const fs::path& spur, const fs::path& altkopf) {
     BinaerDatei sicherung(altkopf, BinaerDatei::Modus::Lesen);
-    Rohkopf kopf{};
-    if (!sicherung.Offen() || sicherung.Laenge() != WavKopf::Groesse ||
-        sicherung.Lesen(1, kopf.data(), WavKopf::Groesse) != WavKopf::Groesse) {
+    const std::int64_t groesse = sicherung.Laenge();
+    std::string inhalt(static_cast<std::size_t>(std::max<std::int64_t>(groesse, 0)), '\0');
+    if (!sicherung.Offen() || groesse < WavKopf::Groesse + 8 ||
+        sicherung.Lesen(1, inhalt.data(), groesse) != groesse) {
         return Fehler(Kopfstatus::Dateifehler,
                       "Der alte Kopf kann nicht gelesen werden: " + altkopf.string());
     }
     Spursperre sperre(spur);
     if (!sperre.Gehalten()) {
         return Fehler(Kopfstatus::Gesperrt, GesperrtMeldung);
+    }
+    Rohkopf kopf{};
+    std::memcpy(kopf.data(), inhalt.data(), WavKopf::Groesse);
+    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    Rohkopf jetzt{};
+    if (datei.Offen() && datei.Lesen(1, jetzt.data(), WavKopf::Groesse) == WavKopf::Groesse &&
+        jetzt == kopf) {
+        return {}; // nothing was changed
+    }
+    // The saved sizes describe the track as it was at the saving: the header fits only the
+    // same track at the same length, its samples still right behind the 44 bytes.
+    const auto geoeffnet = SpurOeffnen(spur);
+    if (!datei.Offen() || !geoeffnet || !geoeffnet->kanonisch ||
+        Beschreibung(datei.Laenge(), VollerPfad(spur)) != inhalt.substr(WavKopf::Groesse)) {
+        return Fehler(Kopfstatus::Veraltet,
+                      "Die Datei " + Name(spur) +
+                          " wurde verändert, seit ihr alter Kopf gesichert wurde.\r\n"
+                          "Er passt nicht mehr zu ihr und wird nicht zurückgeschrieben.");
     }
     if (!KopfErsetzen(spur, kopf)) {
         return Fehler(Kopfstatus::Dateifehler, "Der alte Kopf kann nicht in die Datei " +

@@ -1,16 +1,19 @@
 #pragma once
 // The header editor's core: the playback rate, bit depth and channel count a track's header
 // claims are rewritten without touching a single sample, and the header found at the opening
-// of the window is kept in the side file "altkopf" so that the change can be taken back.
+// of the window is kept in a side file of that track ("altkopf-...") so that the change can be
+// taken back.
 //
-// The new header is the canonical one for the chosen format, its size fields taken from the
-// file's length. Every write goes to a copy beside the track that is renamed over it in one
-// step: a crash leaves either the old or the new header, never a half one.
+// The new header is the canonical one for the chosen format; its data size counts the samples
+// only, so chunks after them (LIST, id3) stay chunks, byte for byte where they were. Every
+// write goes to a copy beside the track that is renamed over it in one step: a crash leaves
+// either the old or the new header, never a half one.
 #include <array>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sonabel {
 
@@ -22,12 +25,15 @@ inline constexpr const char* FrequenzMeldung =
 // What the window shows and the user chooses.
 struct Kopfangaben {
     int samplesProSekunde = 44100;
-    int bits = 16;   // 8 or 16
+    int bits = 16;   // one of KopfBittiefen()
     int kanaele = 2; // 1 (Mono) or 2 (Stereo)
 };
 
-// The angaben of a track's header as the window shows them: 16 bits when it says 16, else 8;
-// stereo when it says 2 channels, else mono. nullopt when the header cannot be read.
+// The bit depths a header may get: every one the program records (8, 16, 24, 32), ascending.
+const std::vector<int>& KopfBittiefen();
+
+// The rate, bits and channels of a track's header as they are (a value the window does not
+// offer included). nullopt when the header cannot be read.
 std::optional<Kopfangaben> KopfangabenLesen(const std::filesystem::path& spur);
 // The typed frequency: its leading number rounded (halves to even), 1000 to 99999.
 std::optional<int> FrequenzAusText(std::string_view text);
@@ -39,21 +45,27 @@ enum class Kopfstatus {
     NichtUnterstuetzt, // not a canonical PCM WAV (or too big for its size fields); nothing written
     Dateifehler,       // could not be read or written; the track is as it was
     Gesperrt,          // another operation is working on the track; nothing written
+    Veraltet,          // the saved header no longer fits the track; nothing written
 };
 struct Kopfergebnis {
     Kopfstatus status = Kopfstatus::Fertig;
     std::string meldung; // German; empty on success
 };
 
-// The side file in the private runtime folder (with its trailing '/').
-std::string AltkopfPfad(const std::string& laufzeitordner);
-// Saves the track's first 44 bytes, as they are, into `altkopf` (replacing an older one).
+// The side file of `spur` in the private runtime folder (with its trailing '/'): "altkopf-"
+// and a number made from the track's full path, so that header editors of several running
+// programs on different tracks never take each other's header.
+std::string AltkopfPfad(const std::string& laufzeitordner, const std::filesystem::path& spur);
+// Saves the track's first 44 bytes, as they are, into `altkopf` (replacing an older one),
+// together with what they belong to: the track's path and length.
 Kopfergebnis AltkopfSichern(const std::filesystem::path& spur,
                             const std::filesystem::path& altkopf);
 // Writes the canonical header for `angaben` over the track's first 44 bytes: RIFF size =
-// length - 8, data size = length - 44.
+// length - 8, data size = the bytes of the samples (the chunks after them left out).
 Kopfergebnis NeuenKopfSchreiben(const std::filesystem::path& spur, const Kopfangaben& angaben);
-// Writes the 44 bytes of `altkopf` back over the track's first 44 bytes.
+// Writes the 44 bytes saved in `altkopf` back over the track's first 44 bytes. Refused
+// (`Veraltet`, nothing written) when they were saved for another track, or the track has
+// changed its length or layout since: their size fields would no longer describe it.
 Kopfergebnis AltkopfZurueckschreiben(const std::filesystem::path& spur,
                                      const std::filesystem::path& altkopf);
 

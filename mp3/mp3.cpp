@@ -1,6 +1,7 @@
 #include "mp3/mp3.h"
 
 #include "core/dateien.h"
+#include "core/ergebnis.h"
 #include "core/text.h"
 #include "core/zahl.h"
 #include "media/prozess.h"
@@ -111,7 +112,8 @@ Mp3Ergebnis Fehlschlag(const std::string& meldung) {
 
 // One run of lame, whose arguments `argumente` gives for an output path, into a unique hidden
 // file beside `ziel`; that file is checked by `pruefen` and renamed over `ziel` only when it
-// passes, else removed.
+// passes, else removed. `pruefen` gives nullopt for a good file, else the message (empty for
+// `fehlermeldung`).
 template <typename Argumente, typename Pruefung>
 Mp3Ergebnis Umwandeln(const fs::path& quelle, const fs::path& ziel, const Argumente& argumente,
                       const Pruefung& pruefen, const std::string& fehlermeldung,
@@ -132,8 +134,11 @@ Mp3Ergebnis Umwandeln(const fs::path& quelle, const fs::path& ziel, const Argume
     if (!status) {
         return {Mp3Status::LameFehlt, LameFehltMeldung, {}};
     }
-    if (*status != 0 || !pruefen(ersetzung.TemporaererPfad())) {
+    if (*status != 0) {
         return Fehlschlag(fehlermeldung);
+    }
+    if (auto mangel = pruefen(ersetzung.TemporaererPfad())) {
+        return Fehlschlag(mangel->empty() ? fehlermeldung : *mangel);
     }
     if (!ersetzung.Uebernehmen()) {
         return Fehlschlag(fehlermeldung);
@@ -222,7 +227,13 @@ Mp3Ergebnis Mp3Kodieren(const fs::path& wav, int kbps, const std::string& lame,
     auto argumente = [&](const fs::path& ausgabe) {
         return KodierArgumente(lame, kbps, wav, ausgabe);
     };
-    return Umwandeln(wav, mp3, argumente, IstMp3MitTon,
+    auto mitTon = [](const fs::path& pfad) -> std::optional<std::string> {
+        if (IstMp3MitTon(pfad)) {
+            return std::nullopt;
+        }
+        return std::string();
+    };
+    return Umwandeln(wav, mp3, argumente, mitTon,
                      "Die Datei " + name + " konnte nicht nach MP3 konvertiert werden.",
                      fortschritt);
 }
@@ -235,14 +246,17 @@ Mp3Ergebnis Mp3Dekodieren(const fs::path& mp3, const std::string& lame,
     }
     const fs::path wav = WavName(mp3);
     // lame ends with 0 also when the disk filled up under it, and then writes the header of the
-    // whole decode onto a cut-off file: the result must hold every sample its header claims.
-    auto wavMitSamples = [](const fs::path& pfad) {
-        if (!KanonischesPcm(SpurOeffnen(pfad))) {
-            return false;
-        }
+    // whole decode onto a cut-off file: the result must hold every sample its header claims,
+    // else it is a write that failed, reported as such.
+    auto wavMitSamples = [&wav](const fs::path& pfad) -> std::optional<std::string> {
         auto kopf = KopfLesen(pfad);
-        return kopf && kopf->datenGroesse > 0 &&
-               Laenge(pfad) >= WavKopf::Groesse + std::int64_t{kopf->datenGroesse};
+        if (!KanonischesPcm(SpurOeffnen(pfad)) || !kopf || kopf->datenGroesse == 0) {
+            return std::string();
+        }
+        if (Laenge(pfad) < WavKopf::Groesse + std::int64_t{kopf->datenGroesse}) {
+            return Dateifehler(wav).meldung;
+        }
+        return std::nullopt;
     };
     auto argumente = [&](const fs::path& ausgabe) { return DekodierArgumente(lame, mp3, ausgabe); };
     return Umwandeln(mp3, wav, argumente, wavMitSamples,

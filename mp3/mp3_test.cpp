@@ -240,7 +240,7 @@ class Dateigrenze {
 };
 
 // lame ends with 0 when the disk fills up under it, and writes the header of the whole decode
-// onto what it could write: that result is thrown away and the old WAV stays.
+// onto what it could write: that result is thrown away as a failed write and the old WAV stays.
 TEST(Mp3Lame, AbgeschnitteneDekodierungErsetztDieWavNicht) {
     if (!LameImPfad()) {
         GTEST_SKIP() << "lame fehlt";
@@ -257,8 +257,8 @@ TEST(Mp3Lame, AbgeschnitteneDekodierungErsetztDieWavNicht) {
         zurueck = Mp3Dekodieren(hin.ziel, "lame");
     }
     EXPECT_EQ(zurueck.status, Mp3Status::Fehlgeschlagen);
-    EXPECT_EQ(zurueck.meldung,
-              "Die Datei Track001.mp3 konnte nicht ins WAVE-Format konvertiert werden.");
+    EXPECT_EQ(zurueck.meldung, "Die Datei Track001.wav konnte nicht gelesen oder geschrieben "
+                               "werden.\nEs wurde nichts verändert.");
     EXPECT_EQ(DateiLesen(spur), alt);
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.mp3", "Track001.wav"}));
     // With room, the same decode goes through.

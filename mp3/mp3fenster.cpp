@@ -205,9 +205,19 @@ void MP3Fenster::Mp3NachWav() {
 }
 
 void MP3Fenster::CmdAlleNachWaveClick() {
+    // A WAV already beside its MP3 may be a track the user has worked on: each is replaced only
+    // when the user says so, asked once before the run starts.
     std::vector<std::string> namen;
     for (int i = 0; i < LstDateien->count(); ++i) {
-        namen.push_back(Mp3DateinameAusEintrag(LstDateien->item(i)->text().toStdString()));
+        std::string name = Mp3DateinameAusEintrag(LstDateien->item(i)->text().toStdString());
+        const fs::path wav = WavName(Pfad(name));
+        std::error_code fehler;
+        if (fs::exists(fs::symlink_status(wav, fehler)) &&
+            !Frage(this, Q(wav.filename().string() + " gibt es schon. Ersetzen?"),
+                   QStringLiteral("Abfrage"), Standardknopf::Nein)) {
+            continue;
+        }
+        namen.push_back(std::move(name));
     }
     const std::string lame = LameProgramm(fenster_.Zustand().programmordner);
     std::vector<std::string> fehlgeschlagen;

@@ -138,12 +138,22 @@ TEST(MP3Fenster, EinzelnUndAlleNachWaveAuchNachEinemFehler) {
                                                "Soll sie nochmal konvertiert werden?"});
         EXPECT_EQ(dialoge.Titel(0), "Abfrage");
     }
+    // A WAV beside its MP3 is replaced only when the user says so, asked once for each.
+    WavSchreiben(ordner.Pfad("a.wav"), {1, 2});
+    WavSchreiben(ordner.Pfad("c.wav"), {3, 4});
+    const std::string bearbeitet = DateiLesen(ordner.Pfad("a.wav"));
     {
-        Dialogbediener dialoge({Druecken(QMessageBox::Ok)});
+        Dialogbediener dialoge(
+            {Druecken(QMessageBox::No), Druecken(QMessageBox::Yes), Druecken(QMessageBox::Ok)});
         dialoge.Waehrend([&] { Zugriffstaste(mp3, Qt::Key_V); });
         EXPECT_EQ(dialoge.Texte(),
-                  QStringList{"Konvertierung beendet. Nicht konvertiert werden konnte:\r\nb.mp3"});
+                  (QStringList{"a.wav gibt es schon. Ersetzen?", "c.wav gibt es schon. Ersetzen?",
+                               "Konvertierung beendet. Nicht konvertiert werden konnte:\r\n"
+                               "b.mp3"}));
     }
+    EXPECT_EQ(DateiLesen(ordner.Pfad("a.wav")), bearbeitet);
+    KanonischerKopfErwartet(ordner.Pfad("c.wav"), 16, 44100, 2);
+    EXPECT_GT(fs::file_size(ordner.Pfad("c.wav")), 10000u);
     EXPECT_EQ(ordner.Dateien(),
               (std::vector<std::string>{"a.mp3", "a.wav", "b.mp3", "c.mp3", "c.wav"}));
     EXPECT_EQ(mp3.LblInfozeile->text(), "3 Dateien. Davon 2 im WAVE-Format.");
