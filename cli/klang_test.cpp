@@ -73,10 +73,10 @@ TEST(KlangCli, SchreibtVorhoerdateiUndMischungInDenOrdnerDerErstenDatei) {
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("vorhören.wav"))[3], -200);
     // A delay whose bytes overflow a 64-bit product is refused like any too long one.
     const std::string vorschau = DateiLesen(ordner.Pfad("vorhören.wav"));
-    for (const char* ms : {"12201612", "99999999999999999", "9223372036854775807"}) {
+    for (const char* ms : {"12173944", "99999999999999999", "9223372036854775807"}) {
         lauf = Starten({"echo", Q(spur), ms});
         EXPECT_EQ(lauf.status, 1) << ms;
-        EXPECT_EQ(lauf.fehler, "Das Echo darf höchstens 12201611 Millisekunden lang sein!\n");
+        EXPECT_EQ(lauf.fehler, "Das Echo darf höchstens 12173943 Millisekunden lang sein!\n");
     }
     EXPECT_EQ(DateiLesen(ordner.Pfad("vorhören.wav")), vorschau);
 

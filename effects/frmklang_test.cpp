@@ -95,9 +95,7 @@ TEST_F(Klangfenster, EchtesEchoFragtNachDerLaenge) {
     bediener.Waehrend([&] { QTest::keyClick(klang.LstKlang, Qt::Key_Return); });
     ASSERT_EQ(bediener.Anzahl(), 1);
     const Werte vorschau = Vorschau();
-    ASSERT_EQ(vorschau.size(), 32001u);
-    EXPECT_EQ((Werte{vorschau[0], vorschau[1], vorschau[2], vorschau[5], vorschau[6]}),
-              (Werte{20000, -20000, 200, 16, 0}));
+    EXPECT_EQ(vorschau, (Werte{20000, -20000, 200, -200, 14, 16}));
 }
 
 TEST_F(Klangfenster, UnpassendeSpurGibtEineMeldungUndKeineVorschau) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <string>
 
 namespace sonabel {
@@ -234,22 +233,16 @@ namespace {
 Ergebnis Echo(const Spur& geoeffnet, const fs::path& ordner, std::int64_t millisekunden,
               const Fortschritt& fortschritt) {
     const fs::path& spur = geoeffnet.pfad;
-    const std::int64_t bytesProMillisekunde = BytesProSekunde(geoeffnet.Kopf()) / 1000;
-    // The delay in bytes is a 32-bit number; a longer echo would overflow it. Compared before
-    // multiplying, so that no typed length can overflow the product either.
-    constexpr std::int64_t groesste = std::numeric_limits<std::int32_t>::max();
-    if (bytesProMillisekunde > 0 && millisekunden > groesste / bytesProMillisekunde) {
+    // The delay in bytes is a 32-bit number; a longer echo is refused before anything is
+    // computed from it. A negative delay has no head, as one of 0.
+    const auto verzoegerung = VerzoegerungInBytes(millisekunden, geoeffnet);
+    if (!verzoegerung) {
         return {Status::Abgelehnt, "Das Echo darf höchstens " +
-                                       std::to_string(groesste / bytesProMillisekunde) +
+                                       std::to_string(LaengsteVerzoegerungMs(geoeffnet)) +
                                        " Millisekunden lang sein!"};
     }
-    // A negative delay has no head, as one of 0.
-    const std::int64_t verzoegerung =
-        bytesProMillisekunde * std::max<std::int64_t>(millisekunden, 0);
-    // The head: the track alone, in whole 50-byte blocks while a block starts within the delay
-    // (the rule counts the delay from 45).
-    const std::int64_t kopfbloecke = verzoegerung < 45 ? 0 : (verzoegerung - 45) / 50 + 1;
-    const std::int64_t kopfBytes = 50 * kopfbloecke;
+    // The head: the track alone for the delay (silence past its end when the delay is longer).
+    const std::int64_t kopfBytes = *verzoegerung;
 
     // The delayed copy is the track itself, read a second time.
     BinaerDatei quelle(spur, BinaerDatei::Modus::Lesen);

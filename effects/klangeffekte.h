@@ -55,10 +55,12 @@ Ergebnis EffektVorhoeren(const std::filesystem::path& spur, const std::filesyste
                          int eintrag, double faktor, const Fortschritt& fortschritt = {});
 
 // The real echo: writes to ordner & "vorhören.wav" the track with a copy of itself added
-// `millisekunden` later (counted in the mixer's byte rate and rounded up to whole 50-byte
-// blocks): the head alone, then both summed (a sum of magnitude 32767 or more keeps the track's
-// value), then the copy's end alone. The track's last bytes (under 32000) are dropped. Refused
-// with a message when the delay does not fit into 32 bits of bytes.
+// `millisekunden` later, in whole frames (floor(ms x rate / 1000) of them, so that each
+// channel's echo stays in its channel): the head alone, then both summed in passes of 32001
+// values (a sum of magnitude 32767 or more keeps the track's value, 0 once the track has ended),
+// then the copy's last 32000 bytes or fewer as they are. The preview is as long as the track
+// plus the delay and holds every sample of both. Refused with a message when the delay does not
+// fit into 32 bits of bytes.
 Ergebnis EchoErzeugen(const std::filesystem::path& spur, const std::filesystem::path& ordner,
                       std::int64_t millisekunden, const Fortschritt& fortschritt = {});
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace sonabel {
 namespace {
@@ -348,10 +349,9 @@ std::int16_t Summe(std::int16_t spur, std::int16_t kopie) {
     return std::abs(s) < 32767 ? static_cast<std::int16_t>(s) : spur;
 }
 
-// 1000 ms at 44100 Hz 16 bit stereo: 176 bytes per ms, a head of 176000 bytes (88000 values),
-// in 3520 whole blocks of 50. On 200000 values the track is read in three passes from value
-// 88000 and finished; its values from 184003 on are dropped. The copy goes on alone, 0 where
-// it is full scale, up to value 192005, and its last 7994 values follow as they are.
+// 1000 ms at 44100 Hz 16 bit stereo: 44100 frames, a head of 88200 values. The track, read
+// from value 88200 on, ends inside the fourth pass (111800 values); the copy goes on alone, 0
+// where it is full scale, up to value 192005, and its last 7994 values follow as they are.
 TEST(EchoErzeugen, KopfSummeUndSchluss) {
     TestOrdner ordner;
     const Werte ein = Verlauf(200000);
@@ -360,73 +360,116 @@ TEST(EchoErzeugen, KopfSummeUndSchluss) {
     auto ergebnis = EchoErzeugen(spur, ordner.Wurzel(), 1000);
     ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
     const auto vorschau = ordner.Pfad("vorhören.wav");
-    KopfErwartet(vorschau, spur, 44 + 2 * (88000 + 200000));
+    KopfErwartet(vorschau, spur, 44 + 2 * (88200 + 200000));
     const Werte aus = WavSamplesLesen(vorschau);
-    for (std::size_t j = 0; j < 88000; ++j) {
+    for (std::size_t j = 0; j < 88200; ++j) {
         ASSERT_EQ(aus[j], ein[j]) << j;
     }
-    for (std::size_t j = 0; j < 96003; ++j) {
-        ASSERT_EQ(aus[88000 + j], Summe(ein[88000 + j], ein[j])) << j;
+    for (std::size_t j = 0; j < 111800; ++j) {
+        ASSERT_EQ(aus[88200 + j], Summe(ein[88200 + j], ein[j])) << j;
     }
-    for (std::size_t j = 96003; j < 192006; ++j) {
-        ASSERT_EQ(aus[88000 + j], Summe(0, ein[j])) << j;
+    for (std::size_t j = 111800; j < 192006; ++j) {
+        ASSERT_EQ(aus[88200 + j], Summe(0, ein[j])) << j;
     }
     for (std::size_t j = 192006; j < 200000; ++j) {
-        ASSERT_EQ(aus[88000 + j], ein[j]) << j;
+        ASSERT_EQ(aus[88200 + j], ein[j]) << j;
     }
     EXPECT_EQ(WavSamplesLesen(spur), ein);
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "vorhören.wav"}));
 }
 
-// The head in whole 50-byte blocks of the mixer's byte rate: 22050 Hz 16 bit mono counts 44
-// bytes per ms, so 1 ms makes no head and 2 ms one block.
-TEST(EchoErzeugen, KopfInGanzenBloecken) {
+// The delay is floor(ms x rate / 1000) whole frames at every rate, and the preview is the
+// track and its delayed copy, every sample of both and nothing after them. The values tell
+// channel and frame apart (no sum clips), so a delay off by one value or one frame is seen.
+TEST(EchoErzeugen, VerzoegerungInGanzenRahmenBeiJederRate) {
     struct Fall {
         std::int64_t ms;
         WavFormat format;
-        std::size_t kopfwerte;
+        std::size_t kopfrahmen;
     };
-    const Fall faelle[] = {{0, {}, 0},
-                           {1, {}, 75},
-                           {-50, {}, 0},
-                           {1, {16, 22050, 1}, 0},
-                           {2, {16, 22050, 1}, 25},
-                           {3, {16, 11025, 2}, 50}};
+    const Fall faelle[] = {
+        {1000, {16, 48000, 2}, 48000}, // not 0.229 s
+        {123, {16, 44100, 2}, 5424},   // 5424.3 frames
+        {1000, {16, 11025, 1}, 11025}, {3, {16, 22050, 1}, 66},      {1, {16, 8000, 1}, 8},
+        {7, {16, 96000, 2}, 672},      {1, {16, 44100, 2}, 44},      {0, {16, 44100, 2}, 0},
+        {-50, {16, 44100, 2}, 0},      {2000, {16, 8000, 1}, 16000}, // longer than the track:
+                                                                     // silence between
+    };
     for (const auto& fall : faelle) {
-        SCOPED_TRACE(fall.ms);
-        TestOrdner ordner;
-        // Ones: every value of the head is 1, every summed one 2.
-        const auto spur = ordner.Pfad("t.wav");
-        WavSchreiben(spur, Werte(70000, 1), fall.format);
-        ASSERT_EQ(EchoErzeugen(spur, ordner.Wurzel(), fall.ms).status, Status::Fertig);
-        const Werte aus = WavSamplesLesen(ordner.Pfad("vorhören.wav"));
-        for (std::size_t j = 0; j < fall.kopfwerte; ++j) {
-            ASSERT_EQ(aus[j], 1) << j;
+        SCOPED_TRACE(std::to_string(fall.ms) + " ms bei " + std::to_string(fall.format.rate) +
+                     " Hz, " + std::to_string(fall.format.kanaele) + " Kanäle");
+        const auto kanaele = static_cast<std::size_t>(fall.format.kanaele);
+        // Neither a multiple of 32000 bytes nor of a pass.
+        const std::size_t rahmen = 9001;
+        Werte ein(rahmen * kanaele);
+        for (std::size_t j = 0; j < ein.size(); ++j) {
+            ein[j] = static_cast<std::int16_t>((j % kanaele) * 1000 + (j / kanaele) % 997);
         }
-        EXPECT_EQ(aus[fall.kopfwerte], 2);
+        TestOrdner ordner;
+        const auto spur = ordner.Pfad("t.wav");
+        WavSchreiben(spur, ein, fall.format);
+        ASSERT_EQ(EchoErzeugen(spur, ordner.Wurzel(), fall.ms).status, Status::Fertig);
+        const std::size_t kopf = fall.kopfrahmen * kanaele;
+        Werte erwartet(kopf + ein.size(), 0);
+        for (std::size_t j = 0; j < ein.size(); ++j) {
+            erwartet[j] = static_cast<std::int16_t>(erwartet[j] + ein[j]);
+            erwartet[kopf + j] = static_cast<std::int16_t>(erwartet[kopf + j] + ein[j]);
+        }
+        EXPECT_EQ(WavSamplesLesen(ordner.Pfad("vorhören.wav")), erwartet);
     }
 }
 
-// A short track in one pass: the whole block of 32001 values is written, and the track and
-// its copy end together, so nothing follows.
+// A delay that is an odd number of 50-byte blocks in stereo once moved the echo into the other
+// channel: the echo of a track heard only on the left stays on the left.
+TEST(EchoErzeugen, EchoBleibtImKanal) {
+    TestOrdner ordner;
+    Werte ein = Verlauf(2 * 40000);
+    for (std::size_t j = 1; j < ein.size(); j += 2) {
+        ein[j] = 0;
+    }
+    const auto spur = ordner.Pfad("t.wav");
+    WavSchreiben(spur, ein);
+    ASSERT_EQ(EchoErzeugen(spur, ordner.Wurzel(), 123).status, Status::Fertig);
+    const Werte aus = WavSamplesLesen(ordner.Pfad("vorhören.wav"));
+    ASSERT_EQ(aus.size(), ein.size() + 2 * 5424);
+    for (std::size_t j = 1; j < aus.size(); j += 2) {
+        ASSERT_EQ(aus[j], 0) << j;
+    }
+    EXPECT_EQ(aus[2 * 5424], Summe(ein[2 * 5424], ein[0]));
+}
+
+// A short track: the track and its copy summed, exactly as long as the track.
 TEST(EchoErzeugen, KurzeSpurOhneVerzoegerung) {
     TestOrdner ordner;
     const auto spur = ordner.Pfad("t.wav");
-    WavSchreiben(spur, {100, -200, 20000, 16383});
+    WavSchreiben(spur, {100, -200, 20000, 16383, 7});
     ASSERT_EQ(EchoErzeugen(spur, ordner.Wurzel(), 0).status, Status::Fertig);
     const auto vorschau = ordner.Pfad("vorhören.wav");
-    KopfErwartet(vorschau, spur, 44 + 64002);
-    const Werte aus = WavSamplesLesen(vorschau);
-    EXPECT_EQ((Werte{aus[0], aus[1], aus[2], aus[3], aus[4]}), (Werte{200, -400, 20000, 32766, 0}));
+    KopfErwartet(vorschau, spur, 44 + 10);
+    EXPECT_EQ(WavSamplesLesen(vorschau), (Werte{200, -400, 20000, 32766, 14}));
+
+    WavSchreiben(spur, {});
+    ASSERT_EQ(EchoErzeugen(spur, ordner.Wurzel(), 10).status, Status::Fertig);
+    KopfErwartet(vorschau, spur, 44 + 4 * 441);
+    EXPECT_EQ(WavSamplesLesen(vorschau), Werte(2 * 441, 0));
 }
 
+// The delay's bytes must fit into 32 bits: 44100 Hz stereo allows 12173943 ms (536870886
+// frames); one more is refused before anything is written, and no length overflows.
 TEST(EchoErzeugen, ZuLangesEchoWirdAbgelehnt) {
     TestOrdner ordner;
     const auto spur = ordner.Pfad("t.wav");
     WavSchreiben(spur, {1, 2, 3, 4});
-    auto ergebnis = EchoErzeugen(spur, ordner.Wurzel(), 12201612);
-    EXPECT_EQ(ergebnis.status, Status::Abgelehnt);
-    EXPECT_EQ(ergebnis.meldung, "Das Echo darf höchstens 12201611 Millisekunden lang sein!");
+    const auto geoeffnet = SpurOeffnen(spur);
+    ASSERT_TRUE(geoeffnet);
+    EXPECT_EQ(LaengsteVerzoegerungMs(*geoeffnet), 12173943);
+    EXPECT_EQ(VerzoegerungInBytes(12173943, *geoeffnet), 4 * 536870886LL);
+    EXPECT_EQ(VerzoegerungInBytes(12173944, *geoeffnet), std::nullopt);
+    for (std::int64_t ms : {std::int64_t{12173944}, std::numeric_limits<std::int64_t>::max()}) {
+        auto ergebnis = EchoErzeugen(spur, ordner.Wurzel(), ms);
+        EXPECT_EQ(ergebnis.status, Status::Abgelehnt);
+        EXPECT_EQ(ergebnis.meldung, "Das Echo darf höchstens 12173943 Millisekunden lang sein!");
+    }
     EXPECT_FALSE(fs::exists(ordner.Pfad("vorhören.wav")));
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"t.wav"}));
 }

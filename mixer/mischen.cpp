@@ -25,15 +25,6 @@ bool IstMischdatei(const fs::path& spur) {
     return Klein(spur.filename().string()) == Mischdateiname;
 }
 
-// The delay difference in bytes: whole seconds from 2000 ms on, below that whole bytes per
-// millisecond (176 for 176400 bytes per second).
-std::int64_t VerzoegerungInBytes(int differenz, std::int32_t bytesProSekunde) {
-    if (differenz > 1999) {
-        return static_cast<std::int64_t>(differenz / 1000) * bytesProSekunde;
-    }
-    return static_cast<std::int64_t>(bytesProSekunde / 1000) * differenz;
-}
-
 } // namespace
 
 const std::array<const char*, AnzahlAbsenkungen>& Absenkungen() {
@@ -67,7 +58,7 @@ const std::vector<int>& VerzoegerungenZwei() {
 
 Mischformat MischformatVon(const Spur& spur) {
     const WavKopf kopf = spur.Kopf();
-    return Mischformat{EditorFormatText(kopf), BytesProSekunde(kopf)};
+    return Mischformat{EditorFormatText(kopf)};
 }
 
 namespace {
@@ -131,7 +122,6 @@ namespace {
 
 Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei,
                  const fs::path& ordner, const Fortschritt& fortschritt) {
-    const std::int32_t bytesProSekunde = MischformatVon(zwei).bytesProSekunde;
     const fs::path ziel = ordner / Mischdateiname;
 
     BinaerDatei erste(eins.pfad, BinaerDatei::Modus::Lesen);
@@ -159,14 +149,16 @@ Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei
         haupt = auftrag.verzoegerungEins < auftrag.verzoegerungZwei ? Hauptspur::Erste
                                                                     : Hauptspur::Zweite;
     }
+    // The delays are whole frames of the second track's format, the one the mix is written in,
+    // so that no sample moves into the other channel. The lists and the command line offer no
+    // more than 30000 ms, far below the ceiling of a delay.
     std::int64_t kopfBytes = 0;
     if (haupt != Hauptspur::Keine) {
-        const int differenz = std::abs(auftrag.verzoegerungEins - auftrag.verzoegerungZwei);
-        const std::int64_t verzoegerung = VerzoegerungInBytes(differenz, bytesProSekunde);
-        // Whole 50-byte blocks while a block starts within the delay.
-        // (The rule counts the delay from 45.)
-        const std::int64_t bloecke = verzoegerung < 45 ? 0 : (verzoegerung - 45) / 50 + 1;
-        kopfBytes = 50 * bloecke;
+        const std::int64_t differenz = std::abs(
+            static_cast<std::int64_t>(auftrag.verzoegerungEins) - auftrag.verzoegerungZwei);
+        kopfBytes =
+            VerzoegerungInBytes(std::min<std::int64_t>(differenz, LaengsteVerzoegerung), zwei)
+                .value_or(0);
     }
     if (kopfBytes > 0) {
         const bool ersteHaupt = haupt == Hauptspur::Erste;

@@ -34,10 +34,9 @@ const std::vector<int>& VerzoegerungenEins();
 const std::vector<int>& VerzoegerungenZwei();
 inline constexpr int LaengsteVerzoegerung = 30000;
 
-// What decides whether two tracks can be mixed, and the mixer's byte rate of a track.
+// What decides whether two tracks can be mixed.
 struct Mischformat {
     std::string schluessel; // e.g. "44Khz 16Bit Stereo"; only compared, never shown
-    std::int32_t bytesProSekunde = 0;
 };
 Mischformat MischformatVon(const Spur& spur);
 
@@ -62,11 +61,12 @@ inline constexpr const char* FormateUngleich =
 std::optional<Ergebnis> MischenPruefen(const Mischauftrag& auftrag);
 
 // Writes ordner & "gemischt.wav": the second track's header; the main track alone for the
-// difference of the delays (whole seconds from 2000 ms on, else whole bytes per millisecond,
-// rounded up to 50-byte blocks); then both summed in passes of 32001 values, the main track
-// scaled by a factor that falls by one step per pass to the chosen level and climbs back once a
-// track has ended (a sum of magnitude 32767 or more keeps the first track's value); then the
-// rest of the track that ended last. Size fields from the length. Refused with the message of
+// difference of the delays (floor(ms x rate / 1000) whole frames, silence where the main track
+// ends sooner); then both summed in passes of 32001 values, the main track scaled by a factor
+// that falls by one step per pass to the chosen level and climbs back once a track has ended (a
+// sum of magnitude 32767 or more keeps the first track's value); then the last bytes (32000 or
+// fewer) of the track that ends last as they are. The result holds every sample of both tracks
+// and ends with the later of the two. Size fields from the length. Refused with the message of
 // `MischenPruefen`, nothing written.
 Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const std::filesystem::path& ordner,
                            const Fortschritt& fortschritt = {});

@@ -48,7 +48,6 @@ struct Mischung {
 };
 
 // The result carries the second track's format fields and size fields from its own length.
-// (Passes of 32001 values and heads of 25-value blocks may end it inside a frame.)
 void KopfErwartet(const fs::path& ergebnis, const WavFormat& format) {
     auto kopf = KopfLesen(ergebnis);
     ASSERT_TRUE(kopf);
@@ -78,46 +77,71 @@ TEST(Mischen, ListenDesMixers) {
 
 // ---- Start delays --------------------------------------------------------------------------
 
-// The main track plays alone for the delay difference, in whole 50-byte blocks: below 2000 ms
-// whole bytes per millisecond of the mixer's byte rate, from 2000 ms on whole seconds. The main
-// track counts its values; the other one is all ones, so the sum starts where the head ends.
-TEST(Mischen, StartverzoegerungInGanzenBloecken) {
+// The main track plays alone for the delay difference: floor(ms x rate / 1000) whole frames
+// at every rate. The main track counts its values; the other one is all ones, so the sum starts
+// where the head ends, and the result ends with the other one's last value (the sum of both
+// last values when they start together).
+TEST(Mischen, StartverzoegerungInGanzenRahmen) {
     struct Fall {
         int eins, zwei;
         WavFormat format;
         std::size_t kopfwerte;
     };
     const Fall faelle[] = {
-        {0, 1000, {}, 88000},           // 176 x 1000 bytes: 3520 blocks exactly
-        {5000, 300, {}, 352800},        // 4700 ms counts as 4 s; the second one leads
-        {0, 1999, {}, 175900},          // 351824 bytes: 7036 blocks
-        {0, 2000, {}, 176400},          // 2 s
-        {100, 0, {16, 22050, 1}, 2200}, // 44100 bytes per second: 44 per ms
-        {0, 1, {}, 75},                 // 176 bytes: 3 blocks
-        {0, 1, {16, 22050, 1}, 0},      // 44 bytes: no block
-        {700, 700, {}, 0},              // equal: no main track
+        {0, 1000, {}, 88200},
+        {5000, 300, {}, 414540},          // 4700 ms, 207270 frames; the second one leads
+        {0, 1999, {}, 176310},            // 88155.9 frames
+        {0, 2000, {}, 176400},            // 2 s
+        {100, 0, {16, 22050, 1}, 2205},   //
+        {0, 1000, {16, 48000, 2}, 96000}, // not 0.229 s
+        {0, 1000, {16, 11025, 1}, 11025},
+        {0, 123, {}, 10848},        // 5424.3 frames
+        {0, 1, {}, 88},             // 44.1 frames
+        {0, 1, {16, 22050, 1}, 22}, // 22.05 frames
+        {700, 700, {}, 0},          // equal: no main track
     };
     for (const auto& fall : faelle) {
-        SCOPED_TRACE(std::to_string(fall.eins) + " / " + std::to_string(fall.zwei));
+        SCOPED_TRACE(std::to_string(fall.eins) + " / " + std::to_string(fall.zwei) + " bei " +
+                     std::to_string(fall.format.rate));
         const bool ersteFuehrt = fall.eins <= fall.zwei;
-        const Werte zaehler = Zaehler(400000);
-        const Werte einsen = Gleich(400000, 1);
+        const Werte zaehler = Zaehler(450000);
+        const Werte einsen = Gleich(450000, 1);
         Mischung mischung(ersteFuehrt ? zaehler : einsen, ersteFuehrt ? einsen : zaehler, fall.eins,
                           fall.zwei, KeineAbsenkung, fall.format);
         const Werte aus = mischung.Mischen();
+        ASSERT_EQ(aus.size(), fall.kopfwerte + 450000);
         for (std::size_t j = 0; j < fall.kopfwerte; ++j) {
             ASSERT_EQ(aus[j], zaehler[j]) << j;
         }
         for (std::size_t j = 0; j < 1000; ++j) {
             ASSERT_EQ(aus[fall.kopfwerte + j], zaehler[fall.kopfwerte + j] + 1) << j;
         }
+        EXPECT_EQ(aus.back(), fall.kopfwerte > 0 ? 1 : zaehler.back() + 1);
         KopfErwartet(mischung.ordner.Pfad("gemischt.wav"), fall.format);
+    }
+}
+
+// A start delay that was an odd number of 50-byte blocks in stereo once moved the later track
+// into the other channel: two tracks heard only on the left mix into a track heard only there.
+TEST(Mischen, KeinSampleWechseltDenKanal) {
+    Werte links = Zaehler(2 * 50000);
+    for (std::size_t j = 1; j < links.size(); j += 2) {
+        links[j] = 0;
+    }
+    for (const auto& [eins, zwei] : {std::pair{0, 123}, std::pair{123, 0}, std::pair{0, 1}}) {
+        SCOPED_TRACE(std::to_string(eins) + " / " + std::to_string(zwei));
+        Mischung mischung(links, links, eins, zwei);
+        const Werte aus = mischung.Mischen();
+        ASSERT_GT(aus.size(), links.size());
+        for (std::size_t j = 1; j < aus.size(); j += 2) {
+            ASSERT_EQ(aus[j], 0) << j;
+        }
     }
 }
 
 // ---- Lowering ------------------------------------------------------------------------------
 
-// The first track (1000) leads by 100 ms (8800 values) and is lowered while the second (2000)
+// The first track (1000) leads by 100 ms (8820 values) and is lowered while the second (2000)
 // plays, for five passes of 32001 values; then the second has ended and the factor climbs back
 // by one step per pass over the first track's last five passes.
 TEST(Mischen, AbsenkungFaelltUndSteigtProDurchgang) {
@@ -135,15 +159,15 @@ TEST(Mischen, AbsenkungFaelltUndSteigtProDurchgang) {
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(Absenkungen()[fall.absenkung]);
-        Mischung mischung(Gleich(8800 + 10 * 32001, 1000), Gleich(5 * 32001, 2000), 0, 100,
+        Mischung mischung(Gleich(8820 + 10 * 32001, 1000), Gleich(5 * 32001, 2000), 0, 100,
                           fall.absenkung);
         const Werte aus = mischung.Mischen();
-        ASSERT_EQ(aus.size(), 8800u + 10 * 32001);
-        for (std::size_t j = 0; j < 8800; ++j) {
+        ASSERT_EQ(aus.size(), 8820u + 10 * 32001);
+        for (std::size_t j = 0; j < 8820; ++j) {
             ASSERT_EQ(aus[j], 1000) << j;
         }
         for (std::size_t durchgang = 0; durchgang < 10; ++durchgang) {
-            const std::size_t anfang = 8800 + durchgang * 32001;
+            const std::size_t anfang = 8820 + durchgang * 32001;
             for (std::size_t j = anfang; j < anfang + 32001; ++j) {
                 ASSERT_EQ(aus[j], fall.werte[durchgang]) << "Durchgang " << durchgang + 1;
             }
@@ -181,46 +205,51 @@ TEST(Mischen, ZuLauteSummeBehaeltDenWertDerErstenSpur) {
     Werte zweite = Verbinden({zwei, Gleich(32001 - zwei.size(), 7), {32767, -32768, 5}});
     zweite.resize(64002, 0);
     zweite.insert(zweite.end(), {32767, -32768, 4, 4, 4, 4, 4, 4, 4, 4});
-    Mischung mischung(Verbinden({Gleich(8800, 0), eins}), zweite, 0, 100, 5);
+    Mischung mischung(Verbinden({Gleich(8820, 0), eins}), zweite, 0, 100, 5);
     const Werte aus = mischung.Mischen();
-    ASSERT_EQ(aus.size(), 8800u + 64002 + 10);
+    ASSERT_EQ(aus.size(), 8820u + 64002 + 10);
     for (std::size_t i = 0; i < erwartet.size(); ++i) {
-        EXPECT_EQ(aus[8800 + i], erwartet[i]) << i;
+        EXPECT_EQ(aus[8820 + i], erwartet[i]) << i;
     }
-    EXPECT_EQ(aus[8800 + 6], 7);
-    EXPECT_EQ(aus[8800 + 32001], 0);
-    EXPECT_EQ(aus[8800 + 32002], 0);
-    EXPECT_EQ(aus[8800 + 32003], 5);
-    EXPECT_EQ(aus[8800 + 64002], 32767);
-    EXPECT_EQ(aus[8800 + 64003], -32768);
+    EXPECT_EQ(aus[8820 + 6], 7);
+    EXPECT_EQ(aus[8820 + 32001], 0);
+    EXPECT_EQ(aus[8820 + 32002], 0);
+    EXPECT_EQ(aus[8820 + 32003], 5);
+    EXPECT_EQ(aus[8820 + 64002], 32767);
+    EXPECT_EQ(aus[8820 + 64003], -32768);
     EXPECT_EQ(aus.back(), 4);
 }
 
-// Without delays both tracks start together. The track that ends first (the first one when
-// both end in the same pass) loses what is left of it; the other's rest follows as it is.
-TEST(Mischen, RestDerZuletztEndendenSpur) {
+// The result holds every sample of both tracks and ends with the later of the two: where one
+// has ended, the other goes on alone, and its last 32000 bytes or fewer follow as they are. No
+// lowering without a main track; where the main track ends before the other begins, silence.
+TEST(Mischen, ErgebnisEndetMitDerSpaeterEndendenSpur) {
     struct Fall {
         std::size_t eins, zwei;
-        Werte erwartet; // runs of (count, value), flattened below
-    };
-    auto laeufe = [](std::initializer_list<std::pair<std::size_t, std::int16_t>> teile) {
-        Werte alle;
-        for (const auto& [anzahl, wert] : teile) {
-            alle.insert(alle.end(), anzahl, wert);
-        }
-        return alle;
+        int verzoegerungEins, verzoegerungZwei;
+        std::initializer_list<std::pair<std::size_t, std::int16_t>> erwartet; // (count, value)
     };
     const Fall faelle[] = {
-        {40000, 40000, laeufe({{32001, 300}, {7999, 200}})},
-        {100000, 40000, laeufe({{32001, 300}, {64002, 100}, {3997, 100}})},
-        {40000, 100000, laeufe({{32001, 300}, {64002, 200}, {3997, 200}})},
-        {10, 20, laeufe({{10, 300}, {10, 200}, {31981, 0}})},
+        {40000, 40000, 0, 0, {{40000, 300}}},
+        {100000, 40000, 0, 0, {{40000, 300}, {60000, 100}}},
+        {40000, 100000, 0, 0, {{40000, 300}, {60000, 200}}},
+        {10, 20, 0, 0, {{10, 300}, {10, 200}}},
+        {64002, 64002, 0, 0, {{64002, 300}}},
+        {32001 + 5, 32001 + 9, 0, 0, {{32006, 300}, {4, 200}}},
+        // The first track ends long before the second begins 1 s later.
+        {1000, 500, 0, 1000, {{1000, 100}, {87200, 0}, {500, 200}}},
+        // The first begins 1 s later and ends last.
+        {40000, 500, 1000, 0, {{500, 200}, {87700, 0}, {40000, 100}}},
     };
     for (const auto& fall : faelle) {
         SCOPED_TRACE(std::to_string(fall.eins) + " / " + std::to_string(fall.zwei));
-        Mischung mischung(Gleich(fall.eins, 100), Gleich(fall.zwei, 200), 0, 0, 5);
-        const Werte aus = mischung.Mischen();
-        EXPECT_EQ(aus, fall.erwartet);
+        Mischung mischung(Gleich(fall.eins, 100), Gleich(fall.zwei, 200), fall.verzoegerungEins,
+                          fall.verzoegerungZwei, 5);
+        Werte erwartet;
+        for (const auto& [anzahl, wert] : fall.erwartet) {
+            erwartet.insert(erwartet.end(), anzahl, wert);
+        }
+        EXPECT_EQ(mischung.Mischen(), erwartet);
         KopfErwartet(mischung.ordner.Pfad("gemischt.wav"), {});
     }
 }

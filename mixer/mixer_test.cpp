@@ -131,13 +131,14 @@ TEST_F(Mixerfenster, MischenMitTastenSchreibtUndSpieltDasErgebnis) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ordner.Pfad("gemischt.wav")); }));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == m.CmdMischen; }));
     const Werte aus = WavSamplesLesen(ordner.Pfad("gemischt.wav"));
-    ASSERT_EQ(aus.size(), 40000u + 8800u);
+    // 100 ms: 4410 frames of the first track alone.
+    ASSERT_EQ(aus.size(), 40000u + 8820u);
     EXPECT_EQ(aus[0], 1000);
-    EXPECT_EQ(aus[8799], 1000);
-    EXPECT_EQ(aus[8800], 2800);
-    EXPECT_EQ(aus[8800 + 31199], 2800);
+    EXPECT_EQ(aus[8819], 1000);
+    EXPECT_EQ(aus[8820], 2800);
+    EXPECT_EQ(aus[8820 + 31179], 2800);
     // Past the end of the first track, and the second track's rest as it is.
-    EXPECT_EQ(aus[8800 + 31200], 2000);
+    EXPECT_EQ(aus[8820 + 31180], 2000);
     EXPECT_EQ(aus.back(), 2000);
     EXPECT_EQ(fenster.aufrufe,
               (std::vector<std::string>{"WartesignalStarten", "WartesignalStoppen"}));

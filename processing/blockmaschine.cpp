@@ -127,73 +127,98 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std:
                            const BinaerDatei& zweite, const Spur& zweiteSpur, std::int64_t zweiteAb,
                            const Paarplan& plan, const Paarbearbeitung& bearbeiten,
                            BinaerDatei& ziel, std::int64_t zielAb, const Fortschritt& fortschritt) {
-    const std::int64_t ersteAnfang = ersteSpur.datenAnfang + 1 + ersteAb;
-    const std::int64_t zweiteAnfang = zweiteSpur.datenAnfang + 1 + zweiteAb;
-    const std::int64_t zielanfang = zweiteSpur.datenAnfang + 1 + zielAb;
     struct Quelle {
         const BinaerDatei& datei;
-        std::int64_t position;
-        std::int64_t laenge;
+        std::int64_t anfang; // position of the first byte walked
+        std::int64_t laenge; // bytes from there to the last sample byte
         std::vector<std::int16_t> werte;
-        bool fertig = false;
     };
     const auto anzahl = static_cast<std::size_t>(plan.werte);
     const std::int64_t blockBytes = 2 * static_cast<std::int64_t>(plan.werte);
-    Quelle quellen[2] = {
-        {erste, ersteAnfang, ersteSpur.datenEnde, std::vector<std::int16_t>(anzahl)},
-        {zweite, zweiteAnfang, zweiteSpur.datenEnde, std::vector<std::int16_t>(anzahl)}};
-    const std::int64_t gesamt = std::max<std::int64_t>(
-        std::max(quellen[0].laenge - ersteAnfang, quellen[1].laenge - zweiteAnfang) + 1, 0);
-    std::int64_t zielposition = zielanfang;
-    // The source that finished first; -1 while none has.
-    int zuerstFertig = -1;
-    do {
+    auto quelleVon = [&](const BinaerDatei& datei, const Spur& spur, std::int64_t ab) {
+        const std::int64_t anfang = spur.datenAnfang + 1 + std::max<std::int64_t>(ab, 0);
+        return Quelle{datei, anfang, std::max<std::int64_t>(spur.datenEnde - anfang + 1, 0),
+                      std::vector<std::int16_t>(anzahl)};
+    };
+    Quelle quellen[2] = {quelleVon(erste, ersteSpur, ersteAb),
+                         quelleVon(zweite, zweiteSpur, zweiteAb)};
+    const std::int64_t zielanfang = zweiteSpur.datenAnfang + 1 + zielAb;
+    // The result ends with the later of the two sources, never past it.
+    const std::int64_t gesamt = std::max(quellen[0].laenge, quellen[1].laenge);
+
+    // `erledigt` bytes of each source are walked, the same number of both.
+    std::int64_t erledigt = 0;
+    while (erledigt < gesamt) {
+        const bool fertig[2] = {quellen[0].laenge <= erledigt, quellen[1].laenge <= erledigt};
+        // A source left alone with no more than `grenze` bytes follows as it is.
+        if ((fertig[0] || fertig[1]) && gesamt - erledigt <= plan.grenze) {
+            break;
+        }
         for (auto& quelle : quellen) {
-            if (quelle.fertig) {
-                std::fill(quelle.werte.begin(), quelle.werte.end(), 0);
-                continue;
-            }
             const std::int64_t vorhanden =
-                std::clamp<std::int64_t>(quelle.laenge - quelle.position + 1, 0, blockBytes);
+                std::clamp<std::int64_t>(quelle.laenge - erledigt, 0, blockBytes);
             // Bytes past the samples (a chunk after them) read as 0.
             auto* bytes = reinterpret_cast<char*>(quelle.werte.data());
-            if (quelle.datei.Lesen(quelle.position, bytes, vorhanden) < vorhanden) {
+            if (quelle.datei.Lesen(quelle.anfang + erledigt, bytes, vorhanden) < vorhanden) {
                 return Durchlauf::Lesefehler;
             }
             std::memset(bytes + vorhanden, 0, static_cast<std::size_t>(blockBytes - vorhanden));
-            quelle.position += blockBytes;
         }
-        Paarblock block{quellen[0].werte.data(), quellen[1].werte.data(), plan.werte,
-                        quellen[0].fertig, quellen[1].fertig};
+        Paarblock block{quellen[0].werte.data(), quellen[1].werte.data(), plan.werte, fertig[0],
+                        fertig[1]};
         if (bearbeiten) {
             bearbeiten(block);
         }
-        if (!ziel.Schreiben(zielposition, quellen[0].werte.data(), blockBytes)) {
+        const std::int64_t schreiben = std::min(blockBytes, gesamt - erledigt);
+        if (!ziel.Schreiben(zielanfang + erledigt, quellen[0].werte.data(), schreiben)) {
             return Durchlauf::Schreibfehler;
         }
-        zielposition += blockBytes;
-        for (int q = 0; q < 2; ++q) {
-            if (!quellen[q].fertig && quellen[q].laenge < quellen[q].position + plan.grenze) {
-                quellen[q].fertig = true;
-                if (zuerstFertig < 0) {
-                    zuerstFertig = q;
-                }
-            }
-        }
-        const std::int64_t erledigt =
-            std::max(quellen[0].position - ersteAnfang, quellen[1].position - zweiteAnfang);
-        if (!FortschrittMelden(fortschritt, std::min(erledigt, gesamt), gesamt)) {
+        erledigt += schreiben;
+        if (!FortschrittMelden(fortschritt, erledigt, gesamt)) {
             return Durchlauf::Abgebrochen;
         }
-    } while (!quellen[0].fertig || !quellen[1].fertig);
-
-    const Quelle& rest = quellen[zuerstFertig == 0 ? 1 : 0];
-    if (rest.position > rest.laenge) {
+    }
+    if (erledigt >= gesamt) {
         return Durchlauf::Fertig;
     }
+    const Quelle& rest = quellen[quellen[0].laenge > erledigt ? 0 : 1];
+    const std::int64_t von = rest.anfang + erledigt;
     const Blockplan kopie{64001, 128002, 0, 0};
-    return Durchlaufen(rest.datei, rest.position, rest.laenge, rest.laenge, rest.position, kopie,
-                       {}, &ziel, zielposition, {});
+    return Durchlaufen(rest.datei, von, rest.anfang + rest.laenge - 1,
+                       rest.anfang + rest.laenge - 1, von, kopie, {}, &ziel, zielanfang + erledigt,
+                       {});
+}
+
+namespace {
+
+std::int64_t Rahmenbytes(const Spur& spur) {
+    return static_cast<std::int64_t>(spur.format.kanaele) * (spur.format.bitsProSample / 8);
+}
+
+} // namespace
+
+std::int64_t LaengsteVerzoegerungMs(const Spur& spur) {
+    const std::int64_t rahmen = Rahmenbytes(spur);
+    const std::int64_t rate = spur.format.samplesProSekunde;
+    if (rahmen <= 0 || rate <= 0) {
+        return 0;
+    }
+    // floor(ms x rate / 1000) <= F holds exactly while ms x rate < 1000 x (F + 1); F is below
+    // 2^31, so neither side can overflow.
+    const std::int64_t rahmenHoechstens = GroessteVerzoegerung / rahmen;
+    return (1000 * (rahmenHoechstens + 1) - 1) / rate;
+}
+
+std::optional<std::int64_t> VerzoegerungInBytes(std::int64_t millisekunden, const Spur& spur) {
+    if (millisekunden <= 0) {
+        return 0;
+    }
+    if (millisekunden > LaengsteVerzoegerungMs(spur)) {
+        return std::nullopt;
+    }
+    // Below 1000 x 2^31 after the check above.
+    const std::int64_t produkt = millisekunden * spur.format.samplesProSekunde;
+    return produkt / 1000 * Rahmenbytes(spur);
 }
 
 Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int64_t ende,

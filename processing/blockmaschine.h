@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace sonabel {
 
@@ -59,13 +60,14 @@ Durchlauf AnfangKopieren(const BinaerDatei& quelle, const Spur& spur, std::int64
 struct Paarplan {
     // Values per block of each source.
     int werte = 32001;
-    // A source is finished once its last byte E satisfies E < p + grenze, p being its next
-    // read position; until then every pass reads a block of it.
+    // Once one source has ended, the other one follows as it is, without passes, as soon as no
+    // more than `grenze` of its bytes are left.
     std::int64_t grenze = 32000;
 };
 
-// One pass as the handler sees it: the block of each source (all zeros once that source is
-// finished, bytes past a source's end read as 0) and whether each was finished before this pass.
+// One pass as the handler sees it: the block of each source (bytes past a source's end, a
+// chunk after its samples included, read as 0; all zeros once it has ended) and whether each
+// had ended before this pass.
 struct Paarblock {
     std::int16_t* erste;
     std::int16_t* zweite;
@@ -77,16 +79,27 @@ struct Paarblock {
 using Paarbearbeitung = std::function<void(Paarblock&)>;
 
 // Walks the samples of `erste` from `ersteAb` bytes on and those of `zweite` from `zweiteAb`
-// bytes on (bytes past a track's samples read as 0) in passes until both are finished: each
-// pass reads a block of each unfinished source, lets `bearbeiten` merge them into the first
-// block, and writes that whole block at the next place of `ziel`, beginning `zielAb` bytes after
-// where the samples of `zweite` begin (the target's head is the second track's). Then the bytes
-// left in the source that finished last (the second one when both finished in the same pass)
-// are appended unchanged; those left in the other one are dropped.
+// bytes on side by side, byte i of one beside byte i of the other, and writes the result at
+// `zielAb` bytes after where the samples of `zweite` begin (the target's head is the second
+// track's). The result is exactly as long as the longer of the two walked ranges: every byte of
+// both is in it and nothing after them. Each pass reads a block of each source, lets
+// `bearbeiten` merge them into the first block and writes that block (the last one only up to
+// the result's end). Passes go on while both sources have bytes left; once one has ended, they
+// go on until the other has no more than `grenze` bytes left, which are appended unchanged.
 Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std::int64_t ersteAb,
                            const BinaerDatei& zweite, const Spur& zweiteSpur, std::int64_t zweiteAb,
                            const Paarplan& plan, const Paarbearbeitung& bearbeiten,
                            BinaerDatei& ziel, std::int64_t zielAb, const Fortschritt& fortschritt);
+
+// A delay of the echo and the mixer: floor(ms x rate / 1000) whole frames of `spur` (a frame is
+// one sample of every channel), so that a delayed sample stays in its channel. Counted in 64
+// bits against a ceiling checked first, so that no typed length can overflow.
+inline constexpr std::int64_t GroessteVerzoegerung = 0x7fffffff; // bytes
+// The longest delay in milliseconds whose bytes stay within `GroessteVerzoegerung`.
+std::int64_t LaengsteVerzoegerungMs(const Spur& spur);
+// The bytes of a delay of `millisekunden` (0 for one of 0 ms or less); nullopt when it is
+// longer than `LaengsteVerzoegerungMs`.
+std::optional<std::int64_t> VerzoegerungInBytes(std::int64_t millisekunden, const Spur& spur);
 
 // Copies the bytes `anfang` to `ende` (inclusive, counted from 1) of `quelle` unchanged to
 // `zielanfang` of `ziel`, inside the kernel where it can, reporting progress once per block of

@@ -347,23 +347,6 @@ std::string Formatbeschreibung(const fs::path& pfad) {
     return kopf ? FormatText(*kopf) : std::string();
 }
 
-std::int32_t BytesProSekunde(const WavKopf& kopf) {
-    std::int32_t rate = 11025;
-    if (kopf.bitsProSample == 16) {
-        rate *= 2;
-    }
-    if (kopf.samplesProSekunde / 1000 == 22) {
-        rate *= 2;
-    }
-    if (kopf.samplesProSekunde / 1000 == 44) {
-        rate *= 4;
-    }
-    if (kopf.kanaele == 2) {
-        rate *= 2;
-    }
-    return rate;
-}
-
 std::int64_t EchteBytesProSekunde(const WavKopf& kopf) {
     if (kopf.samplesProSekunde <= 0 || kopf.kanaele <= 0 || kopf.bitsProSample <= 0) {
         return 0;

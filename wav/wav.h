@@ -128,8 +128,6 @@ std::string Formatbeschreibung(const std::filesystem::path& pfad);
 // Samples per second / 1000 in its shortest single-precision decimal with a decimal comma.
 std::string KilohertzText(std::int32_t samplesProSekunde);
 
-// The 11025-based byte-rate estimate of the mixer and the effects.
-std::int32_t BytesProSekunde(const WavKopf& kopf);
 // The real byte rate: samples per second x channels x bits / 8 (0 when it cannot be computed).
 std::int64_t EchteBytesProSekunde(const WavKopf& kopf);
 

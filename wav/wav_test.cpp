@@ -13,29 +13,22 @@ struct FormatFall {
     const char* liste;
     const char* editor;
     const char* kopfeditor;
-    std::int32_t schaetzung;
     bool istModus;
 };
 
 TEST(Formatbeschreibung, TabelleGenerierterKoepfe) {
     const FormatFall faelle[] = {
-        {{16, 44100, 2},
-         "16Bit 44,1Khz Stereo",
-         "44Khz 16Bit Stereo",
-         "44100Khz 16Stereo",
-         176400,
-         true},
-        {{16, 22050, 1}, "16Bit 22,05Khz Mono", "22Khz 16Bit Mono", "22050Khz 16Mono", 44100, true},
-        {{8, 11025, 1}, "8Bit 11,025Khz Mono", "11Khz 8Bit Mono", "11025Khz 8Mono", 11025, true},
+        {{16, 44100, 2}, "16Bit 44,1Khz Stereo", "44Khz 16Bit Stereo", "44100Khz 16Stereo", true},
+        {{16, 22050, 1}, "16Bit 22,05Khz Mono", "22Khz 16Bit Mono", "22050Khz 16Mono", true},
+        {{8, 11025, 1}, "8Bit 11,025Khz Mono", "11Khz 8Bit Mono", "11025Khz 8Mono", true},
         {{24, 176400, 2},
          "24Bit 176,4Khz Stereo",
          "176Khz 24Bit Stereo",
          "176400Khz 24Stereo",
-         22050,
          true},
-        {{32, 48000, 1}, "32Bit 48Khz Mono", "48Khz 32Bit Mono", "48000Khz 32Mono", 11025, true},
-        {{16, 8000, 1}, "16Bit 8Khz Mono", "8Khz 16Bit Mono", "8000Khz 16Mono", 22050, false},
-        {{16, 44100, 4}, "16Bit 44,1Khz Mono", "44Khz 16Bit Mono", "44100Khz 16Mono", 88200, true},
+        {{32, 48000, 1}, "32Bit 48Khz Mono", "48Khz 32Bit Mono", "48000Khz 32Mono", true},
+        {{16, 8000, 1}, "16Bit 8Khz Mono", "8Khz 16Bit Mono", "8000Khz 16Mono", false},
+        {{16, 44100, 4}, "16Bit 44,1Khz Mono", "44Khz 16Bit Mono", "44100Khz 16Mono", true},
     };
     TestOrdner ordner;
     for (const auto& fall : faelle) {
@@ -47,7 +40,6 @@ TEST(Formatbeschreibung, TabelleGenerierterKoepfe) {
         ASSERT_TRUE(kopf);
         EXPECT_EQ(EditorFormatText(*kopf), fall.editor);
         EXPECT_EQ(KopfeditorFormatText(*kopf), fall.kopfeditor);
-        EXPECT_EQ(BytesProSekunde(*kopf), fall.schaetzung);
         EXPECT_EQ(ModusZuName(fall.liste).has_value(), fall.istModus);
     }
 }
