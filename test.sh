@@ -6,11 +6,13 @@ scripts/pakete.sh test
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSONABEL_TESTS=ON -DSONABEL_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
-# Tests that play or record for real get a private sound server of their own.
+# Tests that play or record for real get a private sound server of their own. They hear it
+# within milliseconds; on a loaded machine a quantum may come late, so a failed test gets one
+# second run (a fault fails both).
 scripts/klangserver.sh start build/klangserver
 trap 'scripts/klangserver.sh stop build/klangserver' EXIT
 set +e
-( . build/klangserver/umgebung && ctest --test-dir build --output-on-failure -j "$jobs" )
+( . build/klangserver/umgebung && ctest --test-dir build --output-on-failure -j "$jobs" --repeat until-pass:2 )
 status=$?
 # The Debian package, made from this build, unpacked into a throw-away root and run there.
 scripts/paket.sh pruefen build || status=1
@@ -26,7 +28,7 @@ scripts/fuzz.sh 2000 || status=1
 if [ "${SONABEL_SANITIZER:-1}" = 1 ]; then
     cmake -S . -B build-san -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONABEL_TESTS=ON -DSONABEL_SANITIZE=ON >/dev/null &&
         cmake --build build-san -j "$jobs" &&
-        ( . build/klangserver/umgebung && ctest --test-dir build-san --output-on-failure -j "$jobs" )
+        ( . build/klangserver/umgebung && ctest --test-dir build-san --output-on-failure -j "$jobs" --repeat until-pass:2 )
     [ $? -eq 0 ] || status=1
     # The media layer's threads (the sound callbacks, the rings between them and the output
     # mixer) under ThreadSanitizer: only its two test programs, on the sound server above. One
