@@ -1,3 +1,4 @@
+#include "core/verlauf.h"
 #include "fenster/tasten.h"
 #include "media/prozess.h"
 #include "mp3/mp3fenster.h"
@@ -257,10 +258,13 @@ TEST_F(Fenstertest, TastenWaehrendEinerOperationTunNichts) {
 }
 
 // While lame runs on the worker the window answers: the screen reader reads "Moment bitte...",
-// and the keys of a second conversion or of another operation start nothing.
+// and the keys of a second conversion, of another operation or of undo start nothing.
 TEST_F(Fenstertest, WaehrendDerArbeitLiestDerBildschirmleserUndNichtsZweitesStartet) {
     WavSchreiben(spuren + "Track001.wav", Sinus(44100, 2, 440, 8000));
     const std::string vorher = DateiLesen(spuren + "Track001.wav");
+    // A step that Ctrl+Z would undo.
+    Track("Track002.wav");
+    ASSERT_TRUE(InDenPapierkorb(spuren + "Track002.wav"));
     // A coder that notes each start and, writing nothing, waits until the test lets it end.
     const fs::path laeufe = ordner.Pfad("laeufe");
     const fs::path frei = ordner.Pfad("frei");
@@ -291,6 +295,7 @@ TEST_F(Fenstertest, WaehrendDerArbeitLiestDerBildschirmleserUndNichtsZweitesStar
             QTest::keyClick(QApplication::focusWidget(), taste, Qt::AltModifier);
         }
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
         DateiSchreiben(frei, "");
     });
     waehrend.start();
@@ -305,6 +310,7 @@ TEST_F(Fenstertest, WaehrendDerArbeitLiestDerBildschirmleserUndNichtsZweitesStar
     EXPECT_EQ(DateiLesen(laeufe), "lauf\n");
     EXPECT_EQ(dialoge.Anzahl(), 3);
     EXPECT_EQ(DateiLesen(spuren + "Track001.wav"), vorher);
+    EXPECT_FALSE(fs::exists(spuren + "Track002.wav"));
 }
 
 // Alt+Ä opens the effects window for the selected track, Alt+M the mixer; Escape comes back to
