@@ -83,7 +83,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS orca)
 set(CPACK_OUTPUT_FILE_PREFIX ${paket})
 include(CPack)
 
-if(SONABEL_TESTS)
+# The ThreadSanitizer build makes only the media layer's test programs, not the programs.
+if(SONABEL_TESTS AND NOT SONABEL_TSAN)
     add_test(NAME PaketProgrammeHilfeVersion COMMAND ${CMAKE_CURRENT_LIST_DIR}/programme_test.sh
         ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 endif()

@@ -124,24 +124,33 @@ struct Schrittname {
     bool spur;
 };
 constexpr Schrittname kSchrittnamen[] = {
-    {"CmdVolumen", "Maximieren", true},       {"CmdWeicherStart", "Weicher Start", true},
-    {"CmdWeichesEnde", "Weiches Ende", true}, {"CmdNiveau", "Niveau", true},
-    {"CmdTrackOpti", "Optimieren", false},    {"CmdZusammenfassen", "Zusammenfassen", false},
-    {"CmdPSchnitt", "Pausenschnitt", true},   {"CmdKanalTausch", "Kanaltausch", true},
-    {"CmdBalance", "Balance", true},          {"CmdKopfdaten", "Kopfdaten", true},
-    {"CmdKlang", "Klangeffekt", true},        {"CmdMixer", "Mischen", false},
-    {"CmdMP3", "MP3-Fenster", false},         {"CmdNachMp3", "MP3-Umwandlung", true},
-    {"CmdLöschen", "Löschen", true},          {"CmdCopy", "Kopieren", true},
+    {"CmdVolumen", "Maximieren", true},
+    {"CmdWeicherStart", "Weicher Start", true},
+    {"CmdWeichesEnde", "Weiches Ende", true},
+    {"CmdNiveau", "Niveau", true},
+    {"CmdTrackOpti", "Optimieren", false},
+    {"CmdZusammenfassen", "Zusammenfassen", false},
+    {"CmdPSchnitt", "Pausenschnitt", true},
+    {"CmdKanalTausch", "Kanaltausch", true},
+    {"CmdBalance", "Balance", true},
+    {"CmdKopfdaten", "Kopfdaten", true},
+    {"CmdKlang", "Klangeffekt", true},
+    {"CmdMixer", "Mischen", false},
+    {"CmdMP3", "MP3-Fenster", false},
+    {"CmdNachMp3", "MP3-Umwandlung", true},
+    {"CmdLöschen", "Löschen", true},
+    {"CmdCopy", "Kopieren", true},
+    {"CmdAngleichen", "Lautheit angleichen", false},
 };
 
 } // namespace
 
-void form1::KnopfVerbinden(QPushButton* knopf, void (form1::*klick)()) {
+void form1::KnopfVerbinden(QPushButton* knopf, std::function<void()> klick) {
     const std::string name = knopf->objectName().toStdString();
     const auto* eintrag = std::find_if(std::begin(kSchrittnamen), std::end(kSchrittnamen),
                                        [&](const Schrittname& s) { return name == s.knopf; });
     const Schrittname* schrittname = eintrag == std::end(kSchrittnamen) ? nullptr : eintrag;
-    connect(knopf, &QPushButton::clicked, this, [this, klick, schrittname] {
+    connect(knopf, &QPushButton::clicked, this, [this, klick = std::move(klick), schrittname] {
         // A click already on its way when an operation began (an access key's press
         // animation) must not start a second one inside it.
         if (Beschaeftigt::Aktiv()) {
@@ -155,8 +164,12 @@ void form1::KnopfVerbinden(QPushButton* knopf, void (form1::*klick)()) {
                                       sitzung_.gewaehlterDateiname
                                 : std::string(schrittname->schritt));
         }
-        (this->*klick)();
+        klick();
     });
+}
+
+void form1::KnopfVerbinden(QPushButton* knopf, void (form1::*klick)()) {
+    KnopfVerbinden(knopf, [this, klick] { (this->*klick)(); });
 }
 
 void form1::VerlaufSchritt(bool rueckgaengig) {
@@ -281,11 +294,7 @@ void form1::KnoepfeAnlegen() {
         {CmdAngleichen, CmdAngleichenClick},
     };
     for (auto [knopf, klick] : verarbeitung) {
-        connect(knopf, &QPushButton::clicked, this, [this, klick = klick] {
-            if (!Beschaeftigt::Aktiv()) {
-                klick(*this);
-            }
-        });
+        KnopfVerbinden(knopf, [this, klick = klick] { klick(*this); });
     }
     connect(LstDateien, &QListWidget::itemSelectionChanged, this, [this] {
         if (!listeWirdGebaut_) {
@@ -955,10 +964,6 @@ void form1::TasteLosgelassen(int taste, int maske) {
         CmdFortsetzen->click();
         return;
     }
-    if (maske == MaskeStrg && (taste == 'Z' || taste == 'Y') && aufnahme == Aufnahmezustand::Ruht) {
-        VerlaufSchritt(taste == 'Z');
-        return;
-    }
     if (!LstDateien->hasFocus()) {
         return;
     }
@@ -1002,6 +1007,16 @@ bool form1::eventFilter(QObject* objekt, QEvent* ereignis) {
             // Escape clicks the cancel button CmdEnde.
             if (taste->key() == Qt::Key_Escape && CmdEnde->isVisible()) {
                 CmdEnde->click();
+                return true;
+            }
+            // Undo and redo act on the press: many hands let go of Ctrl before the letter, and
+            // the letter's release then comes without it.
+            if ((taste->key() == Qt::Key_Z || taste->key() == Qt::Key_Y) &&
+                Umschaltmaske(taste->modifiers()) == MaskeStrg) {
+                gedrueckt_.remove(taste->key());
+                if (!taste->isAutoRepeat() && aufnahme_->Zustand() == Aufnahmezustand::Ruht) {
+                    VerlaufSchritt(taste->key() == Qt::Key_Z);
+                }
                 return true;
             }
             return false;

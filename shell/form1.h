@@ -106,6 +106,8 @@ class form1 : public QWidget, public Hauptfenster, private Wiedergabehaken, priv
   private:
     void KnoepfeAnlegen();
     QPushButton* Knopf(const char* name, const char* beschriftung);
+    // Connects a button's Click; a Click that changes files is one step of the folder's history.
+    void KnopfVerbinden(QPushButton* knopf, std::function<void()> klick);
     void KnopfVerbinden(QPushButton* knopf, void (form1::*klick)());
     void TabfolgeSetzen();
 

@@ -255,6 +255,10 @@ TEST_F(Fenstertest, TastenWaehrendEinerOperationTunNichts) {
     EXPECT_EQ(fenster->Aufnahme().Zustand(), Aufnahmezustand::Ruht);
     EXPECT_TRUE(fenster->CmdRecstop->isHidden());
     EXPECT_TRUE(fenster->CmdMoment->isHidden());
+    // The operation is one step of the folder's history, named as the user will hear its undo.
+    const auto verlauf = VerlaufLesen(spuren);
+    ASSERT_EQ(verlauf.size(), 1u);
+    EXPECT_EQ(verlauf[0].beschreibung, "Maximieren von Track001.wav");
 }
 
 // While lame runs on the worker the window answers: the screen reader reads "Moment bitte...",

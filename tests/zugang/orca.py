@@ -1,7 +1,7 @@
 """Checks what the screen reader says over one short path: start, move through the track list,
 raise a track's level. Orca runs headless with a German locale and writes every utterance to its
 debug file; the speech must hold the selected entry, "Moment bitte..." while the operation runs,
-the message at its end and the entry again afterwards.
+the message at its end and the entry again afterwards, and the undo and redo of it.
 """
 
 import os
@@ -260,6 +260,16 @@ def main(bilanz):
             weg["Enter"] = gesagt(eintrag, ab) >= 0
             bilanz.pruefe("Der Weg durch die Liste und Volumen läuft durch", all(weg.values()),
                           "Schritte %r; Fokus zuletzt: %r" % (weg, bus.letzter_fokus()))
+            # Undo and redo of the operation are heard, each with the track it touched.
+            for tasten, text in [("ctrl+z", "Rückgängig: Maximieren von " + LANGER_TRACK),
+                                 ("ctrl+y", "Wiederholt: Maximieren von " + LANGER_TRACK)]:
+                ab = len(mitschrift.gesprochen())
+                taste(tasten)
+                bilanz.pruefe("Orca liest nach %s \"%s\"" % (tasten, text), gesagt(text, ab, 15) >= 0,
+                              " | ".join(mitschrift.gesprochen()[ab:]))
+                ab = len(mitschrift.gesprochen())
+                taste("Return")
+                gesagt(eintrag, ab)
             dialoge_hoeren(bilanz, bus, mitschrift, gesagt)
             # Orca ends while the program still runs: the key presses that wake it reach a window.
             bilanz.pruefe("Orca endet auf SIGTERM", orca_beenden(orca),
