@@ -135,6 +135,14 @@ DIALOGLISTEN = [
     # A text field is read to its last character, with its selection.
     (["alt+f"], "44100 ausgewählt", "Kopfdaten: die Frequenz ganz"),
     (["Escape"], ZURUECK, None),
+    # Loudness of a short track: the spoken measurement, the target list, the result.
+    (["alt+1"], ".wav * ", None),
+    (["Down"], "Track002.wav", None),
+    (["alt+4"], "Track002.wav: Lautheit minus", "Lautheit: die Messung wird vorgelesen"),
+    (["Return"], ZURUECK, None),
+    (["alt+g"], "LUFS, Podcast", "Lautheit angleichen: das gewählte Ziel"),
+    (["Return"], "LUFS gebracht", "Lautheit angleichen: das Ergebnis wird vorgelesen"),
+    (["Return"], ZURUECK, None),
 ]
 PEGEL = re.compile(r"Pegel \d+ %")
 
