@@ -1,9 +1,10 @@
 // Times every whole-track operation of the real program (sonabel-cli, as a script runs it) on a
-// generated 16-bit stereo track, each run paired with a durable copy of the same file (copy,
-// fsync, rename: what a safe rewrite must at least cost) and with sox -D doing the same job,
-// many rounds in one run; prints medians and their ratios. Memory is the peak resident size of
-// the program itself, read at its exit. Before every timed run the disk is synced, so that no
-// run pays for the write-back of the one before. Not a test: run it by hand.
+// generated 16-bit stereo track (the folder's undo history kept, as for a user), each run paired
+// with a durable copy of the same file (copy, fsync, rename: what a safe rewrite must at least
+// cost) and with sox -D doing the same job, many rounds in one run; prints medians and their
+// ratios. Memory is the peak resident size of the program itself, read at its exit. Before every
+// timed run the disk is synced, so that no run pays for the write-back of the one before. Not a
+// test: run it by hand.
 //
 //   bench_verarbeitung [MEGABYTES=256] [ROUNDS=5] [FOLDER=$TMPDIR]
 //
@@ -155,8 +156,9 @@ void Aufraeumen(const fs::path& ordner, const std::vector<std::string>& behalten
             weg.push_back(e.path());
         }
     }
+    // The folder's history too: every round starts as a folder the program has not seen.
     for (const auto& p : weg) {
-        fs::remove(p, fehler);
+        fs::remove_all(p, fehler);
     }
 }
 
@@ -166,6 +168,34 @@ struct Vorgang {
     std::vector<std::string> sox; // effect after the output; empty: no sox counterpart
     bool zweiSpuren = false;      // merge: both tracks are read and written once
 };
+
+// Measuring the loudness (integrated, range, sample and true peak) of the track, paired with
+// ffmpeg's ebur128 filter measuring the same with its true peak, in the same rounds.
+void LautheitMessen(const fs::path& cli, const fs::path& ordner, const fs::path& quelle,
+                    int runden) {
+    const bool ffmpeg = std::system("ffmpeg -version >/dev/null 2>&1") == 0;
+    const fs::path spur = ordner / "Track001.wav";
+    Frisch(quelle, spur);
+    std::vector<double> sonabel, vergleich, verhaeltnisse;
+    bool gut = true;
+    for (int r = 0; r < runden; ++r) {
+        const Messung m = Programm({cli.string(), "lautheit", spur.string()});
+        gut = gut && m.gut;
+        sonabel.push_back(m.sekunden);
+        if (ffmpeg) {
+            const Messung f = Programm({"ffmpeg", "-nostdin", "-hide_banner", "-i", spur.string(),
+                                        "-af", "ebur128=peak=true+sample", "-f", "null", "-"});
+            vergleich.push_back(f.sekunden);
+            verhaeltnisse.push_back(m.sekunden / f.sekunden);
+        }
+    }
+    fs::remove(spur);
+    std::printf("\nLautheit messen (Median aus %d): Sonabel %.2f s", runden, Median(sonabel));
+    if (ffmpeg) {
+        std::printf(", ffmpeg ebur128 %.2f s (%.2f)", Median(vergleich), Median(verhaeltnisse));
+    }
+    std::printf("%s\n", gut ? "" : "  (FEHLGESCHLAGEN)");
+}
 
 // Point of the rename over a large old track: how long it takes when the rename frees the old
 // file's blocks, and when an open descriptor keeps them until later.
@@ -260,6 +290,8 @@ int main(int argc, char** argv) {
          {"pausenschnitt", "%", "1500", "1"},
          {"silence", "1", "0.1", "1%", "1", "1.0", "1%", ":", "newfile", ":", "restart"}},
         {"Zusammenfassen (2 Tracks)", {"zusammenfassen", "&"}, {}, true},
+        // Reads the track twice (measure, then the gain): the goal is at most twice the copy.
+        {"Lautheit angleichen (-16)", {"angleichen", "%", "-16"}, {}},
     };
 
     std::printf("\n%d Runden je Vorgang, Mediane. Referenz: dauerhafte Kopie derselben Daten "
@@ -343,6 +375,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", gut ? "" : "  (FEHLGESCHLAGEN)");
     }
     Aufraeumen(ordner, {"quelle.wav"});
+    LautheitMessen(cli, ordner, quelle, runden);
     UmbenennenMessen(ordner, quelle, runden);
     RueckschreibenMessen(ordner, laenge, runden);
     std::error_code fehler;

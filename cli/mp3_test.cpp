@@ -85,7 +85,9 @@ TEST(SonabelCliMp3, HinUndZurueckUndKopf) {
     DateiSchreiben(ordner.Pfad("kaputt.mp3"), std::string(3000, 'x'));
     lauf = Starten({"wav", Q(ordner.Pfad("kaputt.mp3"))});
     EXPECT_EQ(lauf.status, 1);
-    EXPECT_NE(lauf.fehler.find("kaputt.mp3 konnte nicht"), std::string::npos) << lauf.fehler;
+    // Only the German line: lame's own English words do not reach the user.
+    EXPECT_EQ(lauf.fehler,
+              "Die Datei kaputt.mp3 konnte nicht ins WAVE-Format konvertiert werden.\n");
     EXPECT_FALSE(fs::exists(ordner.Pfad("kaputt.wav")));
 
     const std::string vorher = DateiLesen(spur);

@@ -84,9 +84,16 @@ pid_t MitElternStarten(const std::vector<std::string>& argumente) {
         argv.push_back(const_cast<char*>(a.c_str()));
     }
     argv.push_back(nullptr);
+    // The child reads nothing and says nothing: its English lines must not reach the user,
+    // who hears the program's own German message about the outcome.
+    const int leer = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (leer < 0) {
+        return 0;
+    }
     // The child reports a failed exec through this pipe; a successful one closes it.
     int melder[2];
     if (::pipe2(melder, O_CLOEXEC) != 0) {
+        ::close(leer);
         return 0;
     }
     const pid_t eltern = ::getpid();
@@ -97,12 +104,16 @@ pid_t MitElternStarten(const std::vector<std::string>& argumente) {
         if (::getppid() != eltern) {
             ::_exit(127); // the parent is gone already
         }
+        for (int kanal = 0; kanal <= 2; ++kanal) {
+            ::dup2(leer, kanal);
+        }
         ::execve(datei.c_str(), argv.data(), environ);
         const int fehler = errno;
         [[maybe_unused]] auto n = ::write(melder[1], &fehler, sizeof fehler);
         ::_exit(127);
     }
     ::close(melder[1]);
+    ::close(leer);
     int fehler = 0;
     ssize_t gelesen = 0;
     if (pid > 0) {
