@@ -150,7 +150,8 @@ TEST(SonabelCli, BearbeitetUndMeldetWieDieFenster) {
     WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(200000, 'x'), WavFormat{8, 11025, 1});
     lauf = Starten({"kanaltausch", Q(ordner.Pfad("acht.wav"))});
     EXPECT_EQ(lauf.status, 1);
-    EXPECT_EQ(lauf.fehler, "Die Datei hat ein nicht unterstütztes Format!\n");
+    EXPECT_EQ(lauf.fehler,
+              "Die Datei acht.wav ist mono: sie hat keine zwei Kanäle zum Tauschen.\n");
     EXPECT_FALSE(fs::exists(ordner.Pfad("gedreht.wav")));
 
     lauf = Starten({"volumen", Q(ordner.Pfad("fehlt.wav"))});
@@ -168,7 +169,7 @@ TEST(SonabelCli, SchreibtNeueDateienInDenOrdnerDerSpur) {
     auto lauf = Starten({"kanaltausch", Q(ordner.Pfad("Track002.wav"))});
     EXPECT_EQ(lauf.status, 0);
     EXPECT_EQ(lauf.ausgabe, "Die beiden Kanäle der Datei wurden herumgedreht!\n"
-                            "Die Ergebnisdatei hat den Namen: Gedreht.wav\n");
+                            "Die Ergebnisdatei hat den Namen: gedreht.wav\n");
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("gedreht.wav"))[0], 1);
     fs::remove(ordner.Pfad("gedreht.wav"));
 
@@ -262,12 +263,14 @@ TEST(SonabelCli, OptimierenZaehltNurWasGetanWurdeUndBalanceMeldetSich) {
     TestOrdner ordner;
     WavSchreiben(ordner.Pfad("Track001.wav"), {1000, 2000});
     WavSchreiben(ordner.Pfad("Track002.wav"), {1000, 2000});
-    WavRohSchreiben(ordner.Pfad("Track003.wav"), "abcd", {8, 11025, 1});
+    std::string mulaw = WavKopfBytes({8, 11025, 1}, 4) + "abcd";
+    mulaw[20] = 7;
+    DateiSchreiben(ordner.Pfad("Track003.wav"), mulaw);
     auto lauf = Starten({"optimieren", Q(ordner.Wurzel())});
     EXPECT_EQ(lauf.status, 1);
     EXPECT_NE(lauf.ausgabe.find("Alle 2 Dateien wurden bearbeitet."), std::string::npos)
         << lauf.ausgabe;
-    EXPECT_NE(lauf.fehler.find("Track003.wav: Die Datei hat ein nicht unterstütztes Format!"),
+    EXPECT_NE(lauf.fehler.find("Track003.wav: Die Datei ist im Format μ-law gespeichert."),
               std::string::npos);
 
     lauf = Starten({"balance", Q(ordner.Pfad("Track001.wav")), "links", "50"});

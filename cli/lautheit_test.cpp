@@ -61,7 +61,8 @@ TEST(LautheitCli, FalscheZieleSindFalscheAufrufe) {
                              SF_FORMAT_FLOAT);
     const auto fremd = Starten({"angleichen", Q(ordner.Pfad("f.wav")), "-16"});
     EXPECT_EQ(fremd.status, 1);
-    EXPECT_EQ(fremd.fehler, std::string(FormatMeldung) + "\n");
+    EXPECT_EQ(fremd.fehler,
+              "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 32 Bit Gleitkomma.\n");
 }
 
 } // namespace

@@ -276,12 +276,16 @@ TEST(EffektVorhoeren, UnpassendeDateiWirdAbgelehntUndNichtsGeschrieben) {
     WavSchreiben(ordner.Pfad("gut.wav"), {1, 2, 3, 4});
     // A preview from before stays as it was.
     DateiSchreiben(ordner.Pfad("vorhören.wav"), "alt");
-    for (const char* name : {"acht.wav", "text.wav"}) {
+    // The reason where the file says it: a bit depth the effects do not take.
+    const std::pair<const char*, const char*> faelle[] = {
+        {"acht.wav", "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 8 Bit."},
+        {"text.wav", "Die Datei hat ein nicht unterstütztes Format!"}};
+    for (const auto& [name, meldung] : faelle) {
         auto ergebnis = EffektVorhoeren(ordner.Pfad(name), ordner.Wurzel(), 6, 0);
         EXPECT_EQ(ergebnis.status, Status::NichtUnterstuetzt) << name;
-        EXPECT_EQ(ergebnis.meldung, "Die Datei hat ein nicht unterstütztes Format!");
+        EXPECT_EQ(ergebnis.meldung, meldung);
         ergebnis = EchoErzeugen(ordner.Pfad(name), ordner.Wurzel(), 100);
-        EXPECT_EQ(ergebnis.meldung, "Die Datei hat ein nicht unterstütztes Format!");
+        EXPECT_EQ(ergebnis.meldung, meldung);
     }
     EXPECT_EQ(EffektVorhoeren(ordner.Pfad("fehlt.wav"), ordner.Wurzel(), 6, 0).status,
               Status::Dateifehler);

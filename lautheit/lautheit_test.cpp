@@ -292,7 +292,8 @@ TEST(Angleichen, LehntAbOhneZuSchreiben) {
         std::string meldung;
     };
     const Fall faelle[] = {
-        {"float.wav", -16, -1, Status::NichtUnterstuetzt, FormatMeldung},
+        {"float.wav", -16, -1, Status::NichtUnterstuetzt,
+         "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 32 Bit Gleitkomma."},
         {"still.wav", -16, -1, Status::Abgelehnt,
          "Die Datei still.wav ist zu leise zum Messen; ihre Lautheit wurde nicht verändert."},
         {"gut.wav", -80, -1, Status::Abgelehnt,

@@ -96,8 +96,10 @@ std::optional<Ergebnis> MischenPruefen(const Mischauftrag& auftrag) {
             return Ablehnung(Spurablehnung::Fehlt, pfad);
         }
         spuren[i] = SpurOeffnen(pfad);
-        if (!spuren[i] || !spuren[i]->Verarbeitbar()) {
-            return Ablehnung(Spurablehnung::Format, pfad);
+        const auto grund =
+            spuren[i] ? Ablehnungsgrund(*spuren[i], Probentiefen::Nur16Bit) : std::nullopt;
+        if (!spuren[i] || grund) {
+            return AblehnungMitGrund(Spurablehnung::Format, pfad, grund);
         }
     }
     return FormatePruefen(*spuren[0], *spuren[1]);

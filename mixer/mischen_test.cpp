@@ -300,7 +300,8 @@ TEST(Mischen, PruefungenVorDemMischen) {
         {{"Gemischt.WAV", "a.wav"}, MischdateiGewaehlt},
         {{"a.wav", "halb.wav"}, FormateUngleich},
         {{"mono.wav", "b.wav"}, FormateUngleich},
-        {{"acht.wav", "acht2.wav"}, format},
+        {{"acht.wav", "acht2.wav"},
+         "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 8 Bit."},
         {{"a.wav", "text.wav"}, format},
     };
     for (const auto& [namen, meldung] : faelle) {

@@ -1,6 +1,7 @@
 #include "processing/blockmaschine.h"
 
 #include "core/dateien.h"
+#include "wav/samplekodierung.h"
 #include "wav/wavleser.h"
 
 #include <algorithm>
@@ -243,8 +244,12 @@ Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int
     return Durchlauf::Fertig;
 }
 
-Durchlauf SpurUmschreiben(const Spur& quelle, const fs::path& zielpfad, const Blockplan& plan,
-                          const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
+namespace {
+
+// The rewrite of a track beside itself: lock, replacement, everything before the samples, the
+// walk `samples` writes, the chunks after them and the size fields, the rename.
+Durchlauf Umschreiben(const Spur& quelle, const fs::path& zielpfad,
+                      const std::function<Durchlauf(const BinaerDatei&, BinaerDatei&)>& samples) {
     Spursperre sperre(quelle.pfad);
     std::optional<Spursperre> zielsperre;
     std::error_code fehler;
@@ -266,11 +271,11 @@ Durchlauf SpurUmschreiben(const Spur& quelle, const fs::path& zielpfad, const Bl
     if (!ziel.Offen() || !VorspannKopieren(spur, quelle, ziel)) {
         return Durchlauf::Schreibfehler;
     }
-    const std::int64_t ende = quelle.datenEnde;
-    Durchlauf ergebnis = BloeckeDurchlaufen(spur, quelle, plan, bearbeiten, &ziel, fortschritt);
-    if (ergebnis == Durchlauf::Fertig && spur.Laenge() > ende) {
-        // Chunks after the samples (a LIST or id3 chunk) stay as they were.
-        ergebnis = BytesKopieren(spur, ende + 1, spur.Laenge(), ziel, ende + 1, {});
+    Durchlauf ergebnis = samples(spur, ziel);
+    // Chunks after the samples (a LIST or id3 chunk) stay as they were; the size fields say
+    // what the file holds, also after an unfinished recording.
+    if (ergebnis == Durchlauf::Fertig && !NachspannSchreiben(spur, quelle, ziel)) {
+        ergebnis = Durchlauf::Schreibfehler;
     }
     spur.Schliessen();
     ziel.Schliessen();
@@ -278,6 +283,78 @@ Durchlauf SpurUmschreiben(const Spur& quelle, const fs::path& zielpfad, const Bl
         return ergebnis;
     }
     return ersetzung.Uebernehmen() ? Durchlauf::Fertig : Ersetzungsdurchlauf(ersetzung);
+}
+
+// The walk over the values of `spur`, written to `ziel` when there is one.
+Durchlauf WerteWandern(const BinaerDatei& quelle, const Spur& spur,
+                       const Wertebearbeitung& bearbeiten, BinaerDatei* ziel,
+                       const Fortschritt& fortschritt) {
+    const auto kodierung = Samplekodierung::Von(spur.format);
+    if (!kodierung || spur.format.kanaele == 0) {
+        return Durchlauf::Lesefehler;
+    }
+    const std::int64_t probe = kodierung->bytes;
+    const std::int64_t rahmen = probe * spur.format.kanaele;
+    const std::int64_t gesamt = std::max<std::int64_t>(spur.DatenLaenge(), 0);
+    const std::int64_t ganze = gesamt / probe * probe;
+    const std::int64_t blockBytes = rahmen * 16384;
+    std::vector<std::byte> bytes(static_cast<std::size_t>(blockBytes));
+    std::vector<double> werte(static_cast<std::size_t>(blockBytes / probe));
+    for (std::int64_t erledigt = 0; erledigt < ganze;) {
+        const std::int64_t n = std::min(blockBytes, ganze - erledigt);
+        const std::int64_t position = spur.datenAnfang + 1 + erledigt;
+        if (quelle.Lesen(position, bytes.data(), n) < n) {
+            return Durchlauf::Lesefehler;
+        }
+        const auto anzahl = static_cast<std::size_t>(n / probe);
+        SamplesLesen(*kodierung, std::span(bytes.data(), static_cast<std::size_t>(n)),
+                     std::span(werte.data(), anzahl));
+        Werteblock block{werte.data(), static_cast<int>(anzahl), erledigt / probe};
+        bearbeiten(block);
+        if (ziel) {
+            SamplesSchreiben(*kodierung, std::span(werte.data(), anzahl),
+                             std::span(bytes.data(), static_cast<std::size_t>(n)));
+            if (!ziel->Schreiben(position, bytes.data(), n)) {
+                return Durchlauf::Schreibfehler;
+            }
+        }
+        erledigt += n;
+        if (!FortschrittMelden(fortschritt, erledigt, gesamt)) {
+            return Durchlauf::Abgebrochen;
+        }
+    }
+    if (ziel && ganze < gesamt) {
+        const std::int64_t rest = gesamt - ganze;
+        const std::int64_t position = spur.datenAnfang + 1 + ganze;
+        if (quelle.Lesen(position, bytes.data(), rest) < rest) {
+            return Durchlauf::Lesefehler;
+        }
+        if (!ziel->Schreiben(position, bytes.data(), rest)) {
+            return Durchlauf::Schreibfehler;
+        }
+    }
+    return Durchlauf::Fertig;
+}
+
+} // namespace
+
+Durchlauf SpurUmschreiben(const Spur& quelle, const fs::path& zielpfad, const Blockplan& plan,
+                          const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
+    return Umschreiben(quelle, zielpfad, [&](const BinaerDatei& spur, BinaerDatei& ziel) {
+        return BloeckeDurchlaufen(spur, quelle, plan, bearbeiten, &ziel, fortschritt);
+    });
+}
+
+Durchlauf WerteDurchlaufen(const BinaerDatei& quelle, const Spur& spur,
+                           const Wertebearbeitung& bearbeiten, const Fortschritt& fortschritt) {
+    return WerteWandern(quelle, spur, bearbeiten, nullptr, fortschritt);
+}
+
+Durchlauf WerteUmschreiben(const Spur& quelle, const fs::path& zielpfad,
+                           const Wertebearbeitung& bearbeiten, const Fortschritt& fortschritt) {
+    return Umschreiben(quelle, zielpfad, [&](const BinaerDatei& spur, BinaerDatei& ziel) {
+        return WerteWandern(spur, quelle, bearbeiten, &ziel, fortschritt);
+    });
 }
 
 } // namespace sonabel

@@ -117,6 +117,25 @@ Durchlauf SpurUmschreiben(const Spur& quelle, const std::filesystem::path& zielp
                           const Blockplan& plan, const Blockbearbeitung& bearbeiten,
                           const Fortschritt& fortschritt);
 
+// The samples of a track of any coding the sample codec reads, as values at the format's full
+// scale (see `wav/samplekodierung.h`), handed over in blocks of whole frames.
+struct Werteblock {
+    double* werte;      // `anzahl` values, interleaved by channel
+    int anzahl;         // a whole number of frames, but for a cut-off last frame
+    std::int64_t index; // number of value 0 counted from the first sample value
+};
+using Wertebearbeitung = std::function<void(Werteblock&)>;
+
+// Reads every whole sample of `spur` in blocks; bytes of a cut-off last sample are not handed
+// over. Progress once per block.
+Durchlauf WerteDurchlaufen(const BinaerDatei& quelle, const Spur& spur,
+                           const Wertebearbeitung& bearbeiten, const Fortschritt& fortschritt);
+// Rewrites the track into `zielpfad` as `SpurUmschreiben` does, its samples decoded, changed by
+// `bearbeiten` and coded back in the track's own format (integers rounded and held at the
+// format's limits, float kept as float); the bytes of a cut-off last sample stay.
+Durchlauf WerteUmschreiben(const Spur& quelle, const std::filesystem::path& zielpfad,
+                           const Wertebearbeitung& bearbeiten, const Fortschritt& fortschritt);
+
 // Rounds to the nearest integer, halves to the even one, as every scaled sample is rounded.
 // Adding and taking away 1.5 * 2^52 leaves no bits below the units, so the addition rounds in
 // the default mode exactly as std::nearbyint does, without a library call per sample. Exact

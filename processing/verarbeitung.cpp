@@ -19,14 +19,43 @@ namespace sonabel {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// "24 Bit", "32 Bit Gleitkomma": the sample coding in words.
+std::string Probentext(const Spur& spur) {
+    return std::to_string(spur.format.bitsProSample) + " Bit" +
+           (spur.Art() == Probenart::Gleitkomma ? " Gleitkomma" : "");
+}
+
+} // namespace
+
+std::optional<std::string> Ablehnungsgrund(const Spur& spur, Probentiefen tiefen) {
+    if (auto grund = Formatgrund(spur)) {
+        return grund;
+    }
+    if (!spur.Lesbar()) {
+        return std::string(FormatMeldung);
+    }
+    if (tiefen == Probentiefen::Nur16Bit && !spur.Verarbeitbar()) {
+        return "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat " + Probentext(spur) + ".";
+    }
+    return std::nullopt;
+}
+
 Ergebnis Ablehnung(Spurablehnung art, const fs::path& spur) {
+    return AblehnungMitGrund(art, spur, std::nullopt);
+}
+
+Ergebnis AblehnungMitGrund(Spurablehnung art, const fs::path& spur,
+                           const std::optional<std::string>& grund) {
     switch (art) {
     case Spurablehnung::Gesperrt:
         return SpurGesperrt();
     case Spurablehnung::Fehlt:
         break;
     case Spurablehnung::Format:
-        return FormatAbgelehnt();
+        return {Status::NichtUnterstuetzt,
+                grund ? *grund : Formatgrund(spur).value_or(FormatMeldung)};
     }
     return Dateifehler(spur);
 }
@@ -35,17 +64,26 @@ bool IstVerarbeitbar(const Spur& spur) {
     return spur.Verarbeitbar();
 }
 
-// Refuses what the operations must not touch: a missing file, or anything but a canonical
-// 16-bit PCM WAV, whose samples they would corrupt.
-std::optional<Ergebnis> Pruefen(const fs::path& spur) {
+// Refuses what the operation must not touch: a missing file, or one whose samples it would
+// corrupt.
+std::optional<Ergebnis> Pruefen(const fs::path& spur, Probentiefen tiefen) {
     if (!DateiVorhanden(spur)) {
         return Dateifehler(spur);
     }
     const auto geoeffnet = SpurOeffnen(spur);
-    if (!geoeffnet || !geoeffnet->Verarbeitbar()) {
-        return FormatAbgelehnt();
+    if (!geoeffnet) {
+        return Ablehnung(Spurablehnung::Format, spur);
+    }
+    if (auto grund = Ablehnungsgrund(*geoeffnet, tiefen)) {
+        return AblehnungMitGrund(Spurablehnung::Format, spur, grund);
     }
     return std::nullopt;
+}
+
+// A mono track has no second channel to swap or to balance against.
+Ergebnis MonoAbgelehnt(const fs::path& spur, const char* wozu) {
+    return Abgelehnt("Die Datei " + spur.filename().string() +
+                     " ist mono: sie hat keine zwei Kanäle " + wozu + ".");
 }
 
 namespace {
@@ -57,6 +95,33 @@ void Skalieren(std::int16_t& wert, double faktor) {
     if (std::fabs(v) < 32767.0) {
         wert = Runden(v);
     }
+}
+
+// The rules of the other sample codings work on values at the format's full scale; the 16-bit
+// rules stay as they are, value for value. `Stufen` is 2^(bits - 1), the steps of a half scale
+// of an integer format.
+double Stufen(const Spur& spur) {
+    return std::ldexp(1.0, spur.format.bitsProSample - 1);
+}
+bool Gleitkomma(const Spur& spur) {
+    return spur.Art() == Probenart::Gleitkomma;
+}
+
+// The scaling of the level change and the balance at any coding: a value whose scaled
+// magnitude would reach the largest step of an integer format keeps its old value; float is
+// never held.
+void SkalierenWert(double& wert, double faktor, double stufen, bool gleitkomma) {
+    const double v = wert * faktor;
+    if (gleitkomma || std::fabs(v) * stufen < stufen - 1.0) {
+        wert = v;
+    }
+}
+
+// The length of a track in bytes as its samples would fill a 16-bit track: the size limits of
+// the fades and the swap hold for the same sound at every bit depth.
+std::int64_t Laenge16(const Spur& spur) {
+    const int bytes = std::max(spur.format.bitsProSample / 8, 1);
+    return spur.DatenLaenge() / bytes * 2 + WavKopf::Groesse;
 }
 
 // Deletes the part files t0000001.wav ... of numbers above `behalten` that exist, by listing
@@ -139,12 +204,56 @@ Pausenbefund PausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
 
 Ergebnis VolumenMaximieren(const fs::path& spur, const Fortschritt& fortschritt) {
     return MitVerarbeitbarerSpur(
-        spur, [&](const Spur& geoeffnet) { return VolumenMaximieren(geoeffnet, fortschritt); });
+        spur, [&](const Spur& geoeffnet) { return VolumenMaximieren(geoeffnet, fortschritt); },
+        Probentiefen::Alle);
 }
 
 namespace {
 
+// Maximising at any other coding: the peak in 16-bit units, the same factor and the same
+// headroom (32766 of 32768) for integers; float is scaled and never held.
+Ergebnis WerteMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt) {
+    const fs::path& spur = geoeffnet.pfad;
+    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    if (!datei.Offen()) {
+        return Dateifehler(spur);
+    }
+    double spitze = 0.0;
+    auto durchlauf = WerteDurchlaufen(
+        datei, geoeffnet,
+        [&spitze](Werteblock& block) {
+            for (int i = 0; i < block.anzahl; ++i) {
+                spitze = std::max(spitze, block.werte[i]);
+            }
+        },
+        fortschritt);
+    datei.Schliessen();
+    if (durchlauf != Durchlauf::Fertig) {
+        return Auswerten(durchlauf, spur, {});
+    }
+    const double spitze16 = spitze * 32768.0;
+    const double faktor = spitze16 > 0.0 ? std::floor(327660.0 / spitze16) / 10.0 : 0.0;
+    if (spitze16 <= 0.0 || spitze16 >= 32767.0 || faktor < 1.0059) {
+        return {Status::BereitsMaximal, "Die Datei war bereits maximal ausgesteuert."};
+    }
+    const bool gleitkomma = Gleitkomma(geoeffnet);
+    constexpr double grenze = 32766.0 / 32768.0;
+    durchlauf = WerteUmschreiben(
+        geoeffnet, spur,
+        [faktor, gleitkomma, grenze](Werteblock& block) {
+            for (int i = 0; i < block.anzahl; ++i) {
+                const double v = block.werte[i] * faktor;
+                block.werte[i] = gleitkomma ? v : std::clamp(v, -grenze, grenze);
+            }
+        },
+        fortschritt);
+    return Auswerten(durchlauf, spur, "Die Optimierung ist fertig! ");
+}
+
 Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt) {
+    if (!geoeffnet.Verarbeitbar()) {
+        return WerteMaximieren(geoeffnet, fortschritt);
+    }
     const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
@@ -199,7 +308,7 @@ Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt
 }
 
 std::optional<Ergebnis> BlendenPruefen(const Spur& spur) {
-    if (spur.datenEnde <= 699999) {
+    if ((spur.Verarbeitbar() ? spur.datenEnde : Laenge16(spur)) <= 699999) {
         return Ergebnis{Status::ZuKlein,
                         "Die Datei ist kleiner als 700KB und kann daher\nnicht bearbeitet werden."};
     }
@@ -209,7 +318,7 @@ std::optional<Ergebnis> BlendenPruefen(const Spur& spur) {
 } // namespace
 
 std::optional<Ergebnis> BlendenPruefen(const fs::path& spur) {
-    if (auto abgelehnt = Pruefen(spur)) {
+    if (auto abgelehnt = Pruefen(spur, Probentiefen::Alle)) {
         return abgelehnt;
     }
     const auto geoeffnet = SpurOeffnen(spur);
@@ -220,17 +329,69 @@ std::optional<Ergebnis> BlendenPruefen(const fs::path& spur) {
 }
 
 Ergebnis Blenden(const fs::path& spur, Blende richtung, const Fortschritt& fortschritt) {
-    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) -> Ergebnis {
-        if (auto abgelehnt = BlendenPruefen(geoeffnet)) {
-            return *abgelehnt;
-        }
-        return Blenden(geoeffnet, richtung, fortschritt);
-    });
+    return MitVerarbeitbarerSpur(
+        spur,
+        [&](const Spur& geoeffnet) -> Ergebnis {
+            if (auto abgelehnt = BlendenPruefen(geoeffnet)) {
+                return *abgelehnt;
+            }
+            return Blenden(geoeffnet, richtung, fortschritt);
+        },
+        Probentiefen::Alle);
 }
 
 namespace {
 
+// The factor of the fades after each block of 32001 values: in by tenths to 1, out from 90 %
+// by tenths to silence once the next block reaches the zone. The repeated addition in double
+// precision is part of the result.
+double NaechsterBlendfaktor(double faktor, Blende richtung, bool inDerZone) {
+    if (richtung == Blende::Ein) {
+        faktor += 0.1;
+    }
+    if (faktor > 1.0) {
+        faktor = 1.0;
+    }
+    if (richtung == Blende::Aus && inDerZone) {
+        faktor -= 0.1;
+        if (faktor < 0.1) {
+            faktor = 0.0;
+        }
+    }
+    return faktor;
+}
+
+// The fades at any other coding: the blocks of 32001 values and the zone of the last 640000
+// bytes of the 16-bit rule, counted in values.
+Ergebnis WerteBlenden(const Spur& geoeffnet, Blende richtung, const Fortschritt& fortschritt) {
+    const fs::path& spur = geoeffnet.pfad;
+    const std::int64_t werte =
+        geoeffnet.DatenLaenge() / std::max(geoeffnet.format.bitsProSample / 8, 1);
+    double faktor = richtung == Blende::Ein ? 0.0 : 0.9;
+    std::int64_t block = 0;
+    auto durchlauf = WerteUmschreiben(
+        geoeffnet, spur,
+        [&](Werteblock& teil) {
+            for (int i = 0; i < teil.anzahl; ++i) {
+                const std::int64_t index = teil.index + i;
+                while (index >= 32001 * (block + 1)) {
+                    faktor =
+                        NaechsterBlendfaktor(faktor, richtung, 32001 * block >= werte - 352001);
+                    ++block;
+                }
+                teil.werte[i] *= faktor;
+            }
+        },
+        fortschritt);
+    return Auswerten(durchlauf, spur,
+                     richtung == Blende::Aus ? "Die Datei wurde weich ausgeblendet."
+                                             : "Die Datei wurde weich eingeblendet.");
+}
+
 Ergebnis Blenden(const Spur& geoeffnet, Blende richtung, const Fortschritt& fortschritt) {
+    if (!geoeffnet.Verarbeitbar()) {
+        return WerteBlenden(geoeffnet, richtung, fortschritt);
+    }
     const fs::path& spur = geoeffnet.pfad;
     const std::int64_t laenge = geoeffnet.datenEnde;
     const std::int64_t zone = laenge - 640000;
@@ -272,52 +433,108 @@ double ProzentFaktor(int prozent) {
 }
 
 Ergebnis NiveauAendern(const fs::path& spur, double faktor, const Fortschritt& fortschritt) {
-    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
-        const Blockplan plan{32001, 64002, 0, 0};
-        auto durchlauf = SpurUmschreiben(
-            geoeffnet, spur, plan,
-            [faktor](Block& block) {
-                const int ende = std::min(block.anzahl, block.ganze);
-                for (int i = 0; i < ende; ++i) {
-                    Skalieren(block.werte[i], faktor);
-                }
-            },
-            fortschritt);
-        return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
-    });
+    return MitVerarbeitbarerSpur(
+        spur,
+        [&](const Spur& geoeffnet) {
+            if (!geoeffnet.Verarbeitbar()) {
+                const double stufen = Stufen(geoeffnet);
+                const bool gleitkomma = Gleitkomma(geoeffnet);
+                auto durchlauf = WerteUmschreiben(
+                    geoeffnet, spur,
+                    [=](Werteblock& block) {
+                        for (int i = 0; i < block.anzahl; ++i) {
+                            SkalierenWert(block.werte[i], faktor, stufen, gleitkomma);
+                        }
+                    },
+                    fortschritt);
+                return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+            }
+            const Blockplan plan{32001, 64002, 0, 0};
+            auto durchlauf = SpurUmschreiben(
+                geoeffnet, spur, plan,
+                [faktor](Block& block) {
+                    const int ende = std::min(block.anzahl, block.ganze);
+                    for (int i = 0; i < ende; ++i) {
+                        Skalieren(block.werte[i], faktor);
+                    }
+                },
+                fortschritt);
+            return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+        },
+        Probentiefen::Alle);
 }
 
 Ergebnis BalanceAendern(const fs::path& spur, Kanal kanal, double faktor,
                         const Fortschritt& fortschritt) {
-    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
-        // Left samples have even numbers counted from the first data value, right ones odd; a
-        // block holds an odd number of values, so each block starts with the other channel.
-        const std::int64_t paritaet = kanal == Kanal::Links ? 0 : 1;
-        const Blockplan plan{64001, 128002, 64000, 0};
-        auto durchlauf = SpurUmschreiben(
-            geoeffnet, spur, plan,
-            [faktor, paritaet](Block& block) {
-                const int ende = std::min(block.anzahl, block.ganze);
-                for (int i = static_cast<int>((block.index + paritaet) % 2); i < ende; i += 2) {
-                    Skalieren(block.werte[i], faktor);
-                }
-            },
-            fortschritt);
-        return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
-    });
+    return MitVerarbeitbarerSpur(
+        spur,
+        [&](const Spur& geoeffnet) {
+            if (geoeffnet.format.kanaele != 2) {
+                return MonoAbgelehnt(spur, "für die Balance");
+            }
+            // Left samples have even numbers counted from the first data value, right ones odd; a
+            // block holds an odd number of values, so each block starts with the other channel.
+            const std::int64_t paritaet = kanal == Kanal::Links ? 0 : 1;
+            if (!geoeffnet.Verarbeitbar()) {
+                const double stufen = Stufen(geoeffnet);
+                const bool gleitkomma = Gleitkomma(geoeffnet);
+                auto durchlauf = WerteUmschreiben(
+                    geoeffnet, spur,
+                    [=](Werteblock& block) {
+                        for (int i = static_cast<int>((block.index + paritaet) % 2);
+                             i < block.anzahl; i += 2) {
+                            SkalierenWert(block.werte[i], faktor, stufen, gleitkomma);
+                        }
+                    },
+                    fortschritt);
+                return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+            }
+            const Blockplan plan{64001, 128002, 64000, 0};
+            auto durchlauf = SpurUmschreiben(
+                geoeffnet, spur, plan,
+                [faktor, paritaet](Block& block) {
+                    const int ende = std::min(block.anzahl, block.ganze);
+                    for (int i = static_cast<int>((block.index + paritaet) % 2); i < ende; i += 2) {
+                        Skalieren(block.werte[i], faktor);
+                    }
+                },
+                fortschritt);
+            return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+        },
+        Probentiefen::Alle);
 }
 
 Ergebnis Kanaltausch(const fs::path& spur, const fs::path& ordner, const Fortschritt& fortschritt) {
     return MitVerarbeitbarerSpur(
-        spur, [&](const Spur& geoeffnet) { return Kanaltausch(geoeffnet, ordner, fortschritt); });
+        spur, [&](const Spur& geoeffnet) { return Kanaltausch(geoeffnet, ordner, fortschritt); },
+        Probentiefen::Alle);
 }
 
 namespace {
 
 Ergebnis Kanaltausch(const Spur& geoeffnet, const fs::path& ordner,
                      const Fortschritt& fortschritt) {
-    if (geoeffnet.datenEnde <= 175999) {
+    if (geoeffnet.format.kanaele != 2) {
+        return MonoAbgelehnt(geoeffnet.pfad, "zum Tauschen");
+    }
+    if ((geoeffnet.Verarbeitbar() ? geoeffnet.datenEnde : Laenge16(geoeffnet)) <= 175999) {
         return {Status::ZuKlein, "Die Datei ist zu klein für die Bearbeitung!"};
+    }
+    const std::string fertig = std::string("Die beiden Kanäle der Datei wurden herumgedreht!\n"
+                                           "Die Ergebnisdatei hat den Namen: ") +
+                               Drehdateiname;
+    if (!geoeffnet.Verarbeitbar()) {
+        // Blocks of whole frames: every pair is one frame.
+        const fs::path ziel = ordner / Drehdateiname;
+        auto durchlauf = WerteUmschreiben(
+            geoeffnet, ziel,
+            [](Werteblock& block) {
+                for (int i = 0; i + 1 < block.anzahl; i += 2) {
+                    std::swap(block.werte[i], block.werte[i + 1]);
+                }
+            },
+            fortschritt);
+        return Auswerten(durchlauf, ziel, fertig);
     }
     // A frame may begin with the last value of one block and end with the first of the next:
     // the look-ahead value gives the partner of the last, the kept original that of the first.
@@ -341,9 +558,7 @@ Ergebnis Kanaltausch(const Spur& geoeffnet, const fs::path& ordner,
             vorigerLetzter = letzter;
         },
         fortschritt);
-    return Auswerten(durchlauf, ziel,
-                     "Die beiden Kanäle der Datei wurden herumgedreht!\n"
-                     "Die Ergebnisdatei hat den Namen: Gedreht.wav");
+    return Auswerten(durchlauf, ziel, fertig);
 }
 
 } // namespace
@@ -372,16 +587,27 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
     for (const auto& name : tracks) {
         const fs::path pfad = ordner / name;
         auto geoeffnet = DateiVorhanden(pfad) ? SpurOeffnen(pfad) : std::nullopt;
-        if (!geoeffnet || !geoeffnet->Verarbeitbar()) {
-            Ergebnis abgelehnt = Ablehnung(
-                DateiVorhanden(pfad) ? Spurablehnung::Format : Spurablehnung::Fehlt, pfad);
+        auto grund = geoeffnet ? Ablehnungsgrund(*geoeffnet, Probentiefen::Alle) : std::nullopt;
+        // Samples of one coding only: the result has the first track's head.
+        if (geoeffnet && !grund && !spuren.empty() &&
+            (geoeffnet->Art() != spuren.front().Art() ||
+             geoeffnet->format.bitsProSample != spuren.front().format.bitsProSample)) {
+            grund = "Die Tracks haben verschiedene Sampleformate (" + Probentext(spuren.front()) +
+                    " und " + Probentext(*geoeffnet) + ") und können nicht zusammengefasst werden.";
+        }
+        if (!geoeffnet || grund) {
+            Ergebnis abgelehnt = AblehnungMitGrund(
+                DateiVorhanden(pfad) ? Spurablehnung::Format : Spurablehnung::Fehlt, pfad, grund);
             abgelehnt.meldung += "\n" + name;
             return abgelehnt;
         }
         gesamt += std::max<std::int64_t>(geoeffnet->DatenLaenge(), 0);
         spuren.push_back(std::move(*geoeffnet));
     }
-    if (gesamt + WavKopf::Groesse > GroessteWavLaenge) {
+    const Spur& erste = spuren.front();
+    const std::int64_t nachspann =
+        erste.danach.empty() ? 0 : erste.dateiLaenge - erste.danach.front().anfang + 1;
+    if (gesamt + erste.datenAnfang + nachspann > GroessteWavLaenge) {
         return {Status::ZuGross, ZuGrossMeldung};
     }
     const fs::path ergebnis = ordner / Sammeldateiname;
@@ -390,7 +616,8 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
         return ErsetzungGescheitert(ersetzung);
     }
     BinaerDatei ziel(ersetzung);
-    // Each track's data bytes exactly, one after the other, behind the first track's header.
+    // Each track's data bytes exactly, one after the other, behind the first track's chunks
+    // before its samples, and then the chunks that followed them.
     std::int64_t geschrieben = 0;
     for (std::size_t nummer = 0; nummer < tracks.size(); ++nummer) {
         if (trackBeginnt) {
@@ -414,7 +641,8 @@ Ergebnis Zusammenfassen(const fs::path& ordner, const std::vector<std::string>& 
         }
         geschrieben += anzahl;
     }
-    const bool groessen = KopfGroessenSetzen(ziel);
+    BinaerDatei kopf(erste.pfad, BinaerDatei::Modus::Lesen);
+    const bool groessen = NachspannSchreiben(kopf, erste, ziel);
     ziel.Schliessen();
     if (!groessen || !ersetzung.Uebernehmen()) {
         return ErsetzungGescheitert(ersetzung);
@@ -430,12 +658,17 @@ fs::path Teildateiname(const fs::path& ordner, int nummer) {
 
 Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
                           const Fortschritt& fortschritt) {
+    std::optional<std::string> grund;
     return MitGepruefterSpur(
-        spur, IstVerarbeitbar,
+        spur,
+        [&grund](const Spur& geoeffnet) {
+            grund = Ablehnungsgrund(geoeffnet, Probentiefen::Nur16Bit);
+            return !grund;
+        },
         [&](const Spur& geoeffnet) { return PausenSuchen(geoeffnet, optionen, fortschritt); },
-        [](Spurablehnung art, const fs::path& pfad) {
+        [&grund](Spurablehnung art, const fs::path& pfad) {
             Pausenbefund befund;
-            befund.ergebnis = Ablehnung(art, pfad);
+            befund.ergebnis = AblehnungMitGrund(art, pfad, grund);
             return befund;
         });
 }
@@ -448,8 +681,10 @@ Pausenbefund PausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
     const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     // The rule's own bound: the samples' length less one, compared below with block positions
-    // as they stand. Its numbers are part of the result.
+    // as they stand in a track whose samples begin at byte 44. Its numbers are part of the
+    // result, so chunks before the samples shift the positions back to that layout.
     const std::int64_t letzte = geoeffnet.DatenLaenge() - 1;
+    const std::int64_t versatz = geoeffnet.datenAnfang - WavKopf::Groesse;
     // Blocks of 128002 bytes read every 64000 bytes. Near the end only the values 0 to n of a
     // block count, n shrinking with the bytes left.
     std::int64_t n = 64000;
@@ -464,7 +699,7 @@ Pausenbefund PausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
             for (std::int64_t i = 0; i <= bis; ++i) {
                 spitze = std::max<int>(spitze, block.werte[i]);
             }
-            const std::int64_t naechste = block.position + 64000;
+            const std::int64_t naechste = block.position - versatz + 64000;
             if (letzte < naechste + 64000) {
                 n = letzte - naechste;
             }
@@ -560,7 +795,8 @@ Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,
         if (durchlauf != Durchlauf::Fertig) {
             return Auswerten(durchlauf, name, {});
         }
-        const bool groessen = KopfGroessenSetzen(teil);
+        // Every part keeps the chunks around the track's samples.
+        const bool groessen = NachspannSchreiben(datei, geoeffnet, teil);
         teil.Schliessen();
         if (!groessen || !teile.back()->Bereitstellen()) {
             return Dateifehler(name);

@@ -17,18 +17,41 @@
 
 namespace sonabel {
 
-// What every operation on a track shares. `Pruefen` refuses a missing file or anything but a
-// canonical 16-bit PCM WAV, whose samples an operation would corrupt.
-std::optional<Ergebnis> Pruefen(const std::filesystem::path& spur);
-// The result of a refused opening (`MitGepruefterSpur`).
+// Which sample codings an operation takes: only 16-bit PCM, or every coding the sample codec
+// reads (8-bit unsigned, 16, 24 and 32-bit signed, 32-bit float).
+enum class Probentiefen { Nur16Bit, Alle };
+// Why an operation taking `tiefen` cannot process `spur`, as the German sentence the user
+// hears (a codec, more than two channels, a bit depth it does not take, format fields that
+// disagree); nullopt when it can.
+std::optional<std::string> Ablehnungsgrund(const Spur& spur, Probentiefen tiefen);
+// What every operation on a track shares. `Pruefen` refuses a missing file or anything the
+// operation cannot process, whose samples it would corrupt.
+std::optional<Ergebnis> Pruefen(const std::filesystem::path& spur,
+                                Probentiefen tiefen = Probentiefen::Nur16Bit);
+// The result of a refused opening (`MitGepruefterSpur`); a format refusal says `grund`, else
+// what can be named of the file (a codec, RF64), else the general sentence.
+Ergebnis AblehnungMitGrund(Spurablehnung art, const std::filesystem::path& spur,
+                           const std::optional<std::string>& grund);
+// The same without a reason of the caller's, to hand to `MitGepruefterSpur`.
 Ergebnis Ablehnung(Spurablehnung art, const std::filesystem::path& spur);
-// What the sample operations take: a canonical 16-bit PCM WAV with agreeing format fields.
+// What the 16-bit sample operations take: 16-bit PCM with agreeing format fields.
 bool IstVerarbeitbar(const Spur& spur);
-// Runs `tun` on the opened track under its lock when the sample operations may take it,
-// else gives the refusal.
+// Runs `tun` on the opened track under its lock when the operation may take it, else gives
+// the refusal with its reason.
 template <typename Tun>
-Ergebnis MitVerarbeitbarerSpur(const std::filesystem::path& spur, Tun&& tun) {
-    return MitGepruefterSpur(spur, IstVerarbeitbar, std::forward<Tun>(tun), Ablehnung);
+Ergebnis MitVerarbeitbarerSpur(const std::filesystem::path& spur, Tun&& tun,
+                               Probentiefen tiefen = Probentiefen::Nur16Bit) {
+    std::optional<std::string> grund;
+    return MitGepruefterSpur(
+        spur,
+        [&grund, tiefen](const Spur& geoeffnet) {
+            grund = Ablehnungsgrund(geoeffnet, tiefen);
+            return !grund;
+        },
+        std::forward<Tun>(tun),
+        [&grund](Spurablehnung art, const std::filesystem::path& pfad) {
+            return AblehnungMitGrund(art, pfad, grund);
+        });
 }
 
 // Raises the track to full level: finds its largest positive sample value, derives one factor

@@ -3,6 +3,7 @@
 #include "processing/blockmaschine.h"
 #include "sitzung/trackliste.h"
 #include "tests/fixtures.h"
+#include "wav/samplekodierung.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
@@ -336,7 +337,7 @@ TEST(Kanaltausch, TauschtJedesPaarAuchUeberBlockgrenzenInGedrehtWav) {
     auto ergebnis = Kanaltausch(pfad, ordner.Wurzel());
     ASSERT_EQ(ergebnis.status, Status::Fertig);
     EXPECT_EQ(ergebnis.meldung, "Die beiden Kanäle der Datei wurden herumgedreht!\n"
-                                "Die Ergebnisdatei hat den Namen: Gedreht.wav");
+                                "Die Ergebnisdatei hat den Namen: gedreht.wav");
     EXPECT_EQ(DateiLesen(pfad), vorher);
     auto gedreht = ordner.Pfad("gedreht.wav");
     const auto inhalt = DateiLesen(gedreht);
@@ -406,7 +407,9 @@ TEST(Zusammenfassen, BrauchtZweiTracksUndLehntFremdeFormateAb) {
     WavRohSchreiben(ordner.Pfad("acht.wav"), "abcd", WavFormat{8, 11025, 1});
     auto ergebnis = Zusammenfassen(ordner.Wurzel(), {"Track001.wav", "acht.wav"});
     EXPECT_EQ(ergebnis.status, Status::NichtUnterstuetzt);
-    EXPECT_EQ(ergebnis.meldung, std::string(FormatMeldung) + "\nacht.wav");
+    EXPECT_EQ(ergebnis.meldung,
+              "Die Tracks haben verschiedene Sampleformate (16 Bit und 8 Bit) und "
+              "können nicht zusammengefasst werden.\nacht.wav");
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "acht.wav"}));
 }
 
@@ -538,32 +541,28 @@ std::vector<std::pair<std::string, Operation>> AlleOperationen() {
     };
 }
 
-TEST(Verarbeitung, LehntAllesAbWasKeinKanonischesPcm16WavIst) {
+TEST(Verarbeitung, LehntAllesAbWasKeinPcm16WavIst) {
     const std::string daten(800000, '\x10');
     struct Art {
         std::string name;
         std::function<void(const fs::path&)> schreiben;
+        std::string meldung;
     };
-    const Art arten[] = {{"8 Bit",
+    const Art arten[] = {{"μ-law",
                           [&](const fs::path& p) {
-                              WavRohSchreiben(p, daten, WavFormat{8, 44100, 2});
-                          }},
-                         {"24 Bit",
-                          [&](const fs::path& p) {
-                              WavRohSchreiben(p, daten, WavFormat{24, 44100, 2});
-                          }},
-                         {"Fliesskomma",
+                              auto kopf = WavKopfBytes(WavFormat{8, 44100, 2}, 800000);
+                              kopf[20] = 7;
+                              DateiSchreiben(p, kopf + daten);
+                          },
+                          "Die Datei ist im Format μ-law gespeichert. Sonabel bearbeitet nur PCM- "
+                          "und Gleitkomma-WAVs."},
+                         {"Fliesskomma mit 16 Bit",
                           [&](const fs::path& p) {
                               auto kopf = WavKopfBytes(WavFormat{}, 800000);
                               kopf[20] = 3;
                               DateiSchreiben(p, kopf + daten);
-                          }},
-                         {"Zusatzblock", [&](const fs::path& p) {
-                              auto kopf = WavKopfBytes(WavFormat{}, 800000);
-                              DateiSchreiben(p, kopf.substr(0, 36) + "LIST" +
-                                                    std::string("\x04\0\0\0", 4) + "abcd" +
-                                                    kopf.substr(36) + daten);
-                          }}};
+                          },
+                          FormatMeldung}};
     for (const auto& art : arten) {
         for (const auto& [name, operation] : AlleOperationen()) {
             TestOrdner ordner;
@@ -572,7 +571,7 @@ TEST(Verarbeitung, LehntAllesAbWasKeinKanonischesPcm16WavIst) {
             const auto vorher = DateiLesen(pfad);
             auto ergebnis = operation(pfad, {});
             EXPECT_EQ(ergebnis.status, Status::NichtUnterstuetzt) << art.name << " " << name;
-            EXPECT_EQ(ergebnis.meldung, FormatMeldung);
+            EXPECT_EQ(ergebnis.meldung, art.meldung);
             EXPECT_EQ(DateiLesen(pfad), vorher);
             EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
         }
@@ -823,6 +822,16 @@ TEST(PausenschnittSchreiben, LoeschtNurVorhandeneTeileMitHoeherenNummern) {
                                     "t0000004.WAV", "t000003.wav", "t0020001.wav"}));
 }
 
+// `wav` with `chunk` appended after its samples and a RIFF size that counts it.
+std::string MitChunk(std::string wav, const std::string& chunk) {
+    wav += chunk;
+    const auto riff = static_cast<std::uint32_t>(wav.size() - 8);
+    for (int i = 0; i < 4; ++i) {
+        wav[static_cast<std::size_t>(4 + i)] = static_cast<char>((riff >> (8 * i)) & 0xff);
+    }
+    return wav;
+}
+
 TEST(FremdeWavs, AngehaengterListChunkBleibtByteFuerByte) {
     // A LIST chunk of odd size (with its pad byte) after the samples, as recorders append it.
     const std::string liste =
@@ -830,28 +839,38 @@ TEST(FremdeWavs, AngehaengterListChunkBleibtByteFuerByte) {
     for (const auto& [name, operation] : AlleOperationen()) {
         TestOrdner vergleich;
         auto ohne = Regionen(vergleich, Pruefmuster);
+        const auto ohneVorher = DateiLesen(ohne);
         ASSERT_TRUE(Erfolgreich(operation(ohne, {}))) << name;
 
         TestOrdner ordner;
         auto pfad = Regionen(ordner, Pruefmuster);
         DateiSchreiben(pfad, DateiLesen(pfad) + liste);
+        const auto vorher = DateiLesen(pfad);
         ASSERT_TRUE(Erfolgreich(operation(pfad, {}))) << name;
+        // A track the operation only reads stays as it was.
+        if (DateiLesen(ohne) == ohneVorher) {
+            EXPECT_EQ(DateiLesen(pfad), vorher) << name;
+        }
+        // Every result keeps the chunk, the parts of a split too, and its RIFF size counts it.
         for (const auto& datei : vergleich.Dateien()) {
-            // The track and gedreht.wav keep the chunk; the parts hold samples only.
-            const bool mitChunk = datei == "Track001.wav" || datei == "gedreht.wav";
+            if (datei == "Track001.wav" && DateiLesen(ohne) == ohneVorher) {
+                continue;
+            }
             EXPECT_EQ(DateiLesen(ordner.Pfad(datei)),
-                      DateiLesen(vergleich.Pfad(datei)) + (mitChunk ? liste : ""))
+                      MitChunk(DateiLesen(vergleich.Pfad(datei)), liste))
                 << name << " " << datei;
         }
     }
-    // Merged, only the samples of each track follow one another.
+    // Merged, the samples of each track follow one another, then the first track's chunk.
     TestOrdner ordner;
     Spur(ordner, "Track001.wav", {1, 2}, liste);
     Spur(ordner, "Track002.wav", {3, 4}, liste);
     ASSERT_EQ(Zusammenfassen(ordner.Wurzel(), {"Track001.wav", "Track002.wav"}).status,
               Status::Fertig);
-    EXPECT_EQ(WavSamplesLesen(ordner.Pfad("sample.wav")), (Werte{1, 2, 3, 4}));
-    KanonischerKopfErwartet(ordner.Pfad("sample.wav"), 16, 44100, 2);
+    TestOrdner erwartet;
+    Spur(erwartet, "sample.wav", {1, 2, 3, 4});
+    EXPECT_EQ(DateiLesen(ordner.Pfad("sample.wav")),
+              MitChunk(DateiLesen(erwartet.Pfad("sample.wav")), liste));
 }
 
 TEST(FremdeWavs, WiderspruechlicheFormatfelderWerdenAbgelehnt) {
@@ -860,10 +879,13 @@ TEST(FremdeWavs, WiderspruechlicheFormatfelderWerdenAbgelehnt) {
         int stelle; // 0-based offset of the field
         int bytes;
         std::uint32_t wert;
+        std::string meldung = FormatMeldung;
     };
     const Fall faelle[] = {
-        {"3 Kanäle", 22, 2, 3},
-        {"300 Kanäle", 22, 2, 300},
+        {"3 Kanäle", 22, 2, 3,
+         "Die Datei hat 3 Kanäle. Sonabel bearbeitet nur Mono- und Stereo-WAVs."},
+        {"300 Kanäle", 22, 2, 300,
+         "Die Datei hat 300 Kanäle. Sonabel bearbeitet nur Mono- und Stereo-WAVs."},
         {"Rate 0", 24, 4, 0},
         {"Blockausrichtung 0", 32, 2, 0},
         {"Blockausrichtung 2", 32, 2, 2},
@@ -881,7 +903,7 @@ TEST(FremdeWavs, WiderspruechlicheFormatfelderWerdenAbgelehnt) {
         for (const auto& [name, operation] : AlleOperationen()) {
             auto ergebnis = operation(pfad, {});
             EXPECT_EQ(ergebnis.status, Status::NichtUnterstuetzt) << fall.name << " " << name;
-            EXPECT_EQ(ergebnis.meldung, FormatMeldung);
+            EXPECT_EQ(ergebnis.meldung, fall.meldung);
         }
         EXPECT_EQ(DateiLesen(pfad), bytes) << fall.name;
         EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
@@ -903,6 +925,116 @@ TEST(FremdeWavs, UnfertigeAufnahmeGiltBisZumDateiende) {
         DateiSchreiben(pfad, bytes);
         ASSERT_EQ(NiveauAendern(pfad, 0.5).status, Status::Fertig) << feld;
         EXPECT_EQ(DateiLesen(pfad).substr(44), DateiLesen(erwartet).substr(44)) << feld;
+    }
+}
+
+// ---- Every bit depth ----------------------------------------------------------------------
+
+// The same sound at every coding the codec reads, through the operations that take them all:
+// each rule at the track's own full scale, written back in the track's own coding.
+TEST(JedeBittiefe, RegelnAmEigenenVollausschlag) {
+    struct Kodierung {
+        const char* name;
+        int bits;
+        bool gleitkomma;
+    };
+    const Kodierung kodierungen[] = {
+        {"8 Bit", 8, false},   {"16 Bit", 16, false}, {"24 Bit", 24, false},
+        {"32 Bit", 32, false}, {"Float", 32, true},
+    };
+    // Stereo frames of values at full scale, long enough for the swap; peak 0.4.
+    std::vector<double> klang;
+    for (int i = 0; i < 50000; ++i) {
+        klang.push_back(0.4 * std::sin(i * 0.01));
+        klang.push_back(-0.3 * std::cos(i * 0.013));
+    }
+    struct Regel {
+        const char* name;
+        std::function<Ergebnis(const fs::path&)> operation;
+        std::function<std::vector<double>(std::vector<double>, const Kodierung&)> erwartet;
+        const char* datei = "Track001.wav";
+    };
+    const Regel regeln[] = {
+        {"Niveau 50 %", [](const fs::path& p) { return NiveauAendern(p, 0.5); },
+         [](std::vector<double> w, const Kodierung&) {
+             for (auto& v : w) {
+                 v *= 0.5;
+             }
+             return w;
+         }},
+        // Values that would reach the largest step keep theirs; float is never held.
+        {"Niveau 300 %", [](const fs::path& p) { return NiveauAendern(p, 3.0); },
+         [](std::vector<double> w, const Kodierung& k) {
+             const double stufen = std::ldexp(1.0, k.bits - 1);
+             for (auto& v : w) {
+                 if (k.gleitkomma || std::fabs(v * 3.0) * stufen < stufen - 1) {
+                     v *= 3.0;
+                 }
+             }
+             return w;
+         }},
+        {"Balance rechts 50 %",
+         [](const fs::path& p) { return BalanceAendern(p, Kanal::Rechts, 0.5); },
+         [](std::vector<double> w, const Kodierung&) {
+             for (std::size_t i = 1; i < w.size(); i += 2) {
+                 w[i] *= 0.5;
+             }
+             return w;
+         }},
+        // The peak as the track holds it, in 16-bit units; 327660 / peak cut to one decimal
+        // (2.4 for 0.4, 2.5 at 8 bits, where 0.4 is stored as 51/128).
+        {"Maximieren", [](const fs::path& p) { return VolumenMaximieren(p); },
+         [](std::vector<double> w, const Kodierung& k) {
+             const double spitze = *std::max_element(w.begin(), w.end()) * 32768.0;
+             const double faktor = std::floor(327660.0 / spitze) / 10.0;
+             for (auto& v : w) {
+                 v *= faktor;
+                 if (!k.gleitkomma) {
+                     v = std::clamp(v, -32766.0 / 32768.0, 32766.0 / 32768.0);
+                 }
+             }
+             return w;
+         }},
+        {"Kanaltausch", [](const fs::path& p) { return Kanaltausch(p, p.parent_path()); },
+         [](std::vector<double> w, const Kodierung&) {
+             for (std::size_t i = 0; i + 1 < w.size(); i += 2) {
+                 std::swap(w[i], w[i + 1]);
+             }
+             return w;
+         },
+         "gedreht.wav"},
+    };
+    for (const auto& kodierung : kodierungen) {
+        const Samplekodierung art{kodierung.gleitkomma ? Probenart::Gleitkomma : Probenart::Pcm,
+                                  kodierung.bits / 8};
+        auto bytesVon = [&art](const std::vector<double>& werte) {
+            std::string bytes(werte.size() * static_cast<std::size_t>(art.bytes), '\0');
+            SamplesSchreiben(art, werte,
+                             std::span(reinterpret_cast<std::byte*>(bytes.data()), bytes.size()));
+            return bytes;
+        };
+        auto werteVon = [&art](const std::string& bytes) {
+            std::vector<double> werte(bytes.size() / static_cast<std::size_t>(art.bytes));
+            SamplesLesen(art,
+                         std::span(reinterpret_cast<const std::byte*>(bytes.data()), bytes.size()),
+                         werte);
+            return werte;
+        };
+        const std::string daten = bytesVon(klang);
+        std::string kopf = WavKopfBytes(WavFormat{kodierung.bits, 44100, 2},
+                                        static_cast<std::uint32_t>(daten.size()));
+        kopf[20] = kodierung.gleitkomma ? 3 : 1;
+        const auto gelesen = werteVon(daten); // the sound as the track holds it
+        for (const auto& regel : regeln) {
+            SCOPED_TRACE(std::string(kodierung.name) + " " + regel.name);
+            TestOrdner ordner;
+            const auto pfad = ordner.Pfad("Track001.wav");
+            DateiSchreiben(pfad, kopf + daten);
+            ASSERT_EQ(regel.operation(pfad).status, Status::Fertig);
+            const auto ergebnis = DateiLesen(ordner.Pfad(regel.datei));
+            EXPECT_EQ(ergebnis.substr(0, 44), kopf);
+            EXPECT_EQ(ergebnis.substr(44), bytesVon(regel.erwartet(gelesen, kodierung)));
+        }
     }
 }
 

@@ -11,7 +11,7 @@ if [ "$art" = paket ] || [ "$art" = test ]; then
     pakete+=(dpkg-dev help2man locales appstream desktop-file-utils)
 fi
 if [ "$art" = test ]; then
-    pakete+=(googletest libgtest-dev sox ffmpeg
+    pakete+=(googletest libgtest-dev sox ffmpeg sndfile-programs flac
         pipewire pipewire-bin pipewire-pulse wireplumber pulseaudio-utils libasound2-plugins dbus
         xvfb x11-xkb-utils x11-utils xdotool openbox at-spi2-core python3-pyatspi fonts-dejavu-core
         orca speech-dispatcher espeak-ng locales clang clang-format)

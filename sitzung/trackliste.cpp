@@ -1,6 +1,7 @@
 #include "sitzung/trackliste.h"
 
 #include "core/text.h"
+#include "wav/spur.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -100,12 +101,25 @@ Trackliste TracklisteLesen(const std::string& ordner) {
         if (f) {
             continue;
         }
-        auto kopf = KopfLesen(eintrag->path());
         liste.gesamtBytes += static_cast<float>(laenge);
-        if (auto dauer = DauerSekunden(laenge, kopf)) {
+        // The 44-byte header of PCM in one or two channels keeps its text and duration of
+        // always; any other layout or coding says what the one reader found.
+        const auto spur = SpurOeffnen(eintrag->path());
+        if (!spur || (spur->kanonisch && spur->format.formatTag == FormatTagPcm &&
+                      spur->format.kanaele <= 2)) {
+            auto kopf = KopfLesen(eintrag->path());
+            if (auto dauer = DauerSekunden(laenge, kopf)) {
+                liste.gesamtSekunden += *dauer;
+            }
+            liste.eintraege.push_back(EintragText(name, laenge, kopf));
+            continue;
+        }
+        const auto dauer = SpurSekunden(*spur);
+        if (dauer) {
             liste.gesamtSekunden += *dauer;
         }
-        liste.eintraege.push_back(EintragText(name, laenge, kopf));
+        liste.eintraege.push_back(name + " * " + GroesseText(laenge) + "  " +
+                                  (dauer ? DauerText(*dauer) : "") + "  " + FormatText(*spur));
     }
     WieTracklisteSortieren(liste.eintraege);
     return liste;

@@ -1,5 +1,6 @@
 #include "sitzung/trackliste.h"
 #include "tests/fixtures.h"
+#include "tests/wavmuster.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,39 @@ TEST(Trackliste, EintragMitDauerNachEigenerByterate) {
     EXPECT_EQ(liste.gesamtSekunden, 10 + 10 + 75);
     EXPECT_EQ(GesamtText(GesamtMenge(liste.gesamtBytes), liste.gesamtSekunden), "3,033051MB  1:35");
     EXPECT_EQ(DateinameAusEintrag(liste.eintraege[0]), "Track001.wav");
+}
+
+// Files of other programs say their true format, read by the one WAV reader: wherever the
+// format chunk stands, however many channels, whatever the coding.
+TEST(Trackliste, WahresFormatJederDatei) {
+    using namespace muster;
+    TestOrdner ordner;
+    const std::string liste = Chunk("LIST", "INFOISFT" + Le(4, 4) + "Test");
+    const std::pair<std::string, const char*> faelle[] = {
+        {Riff(liste + Chunk("fmt ", Fmt(2, 44100, 16)) + Chunk("data", std::string(176400, 0))),
+         "16Bit 44,1Khz Stereo"},
+        {Riff(Chunk("fmt ", FmtErweitert(2, 96000, 24, 1)) + Chunk("data", std::string(576000, 0))),
+         "24Bit 96Khz Stereo"},
+        {Riff(Chunk("fmt ", FmtErweitert(6, 48000, 16, 1)) + Chunk("data", std::string(576000, 0))),
+         "16Bit 48Khz 6 Kanäle"},
+        {Riff(Chunk("fmt ", Fmt(4, 44100, 16)) + Chunk("data", std::string(352800, 0))),
+         "16Bit 44,1Khz 4 Kanäle"},
+        {Riff(Chunk("fmt ", Fmt(2, 48000, 32, 3) + Le(0, 2)) + Chunk("fact", Le(48000, 4)) +
+              Chunk("data", std::string(384000, 0))),
+         "32Bit Float 48Khz Stereo"},
+        {Riff(Chunk("fmt ", Fmt(1, 8000, 8, 7) + Le(0, 2)) + Chunk("data", std::string(8000, 0))),
+         "μ-law 8Khz Mono"},
+    };
+    for (std::size_t i = 0; i < std::size(faelle); ++i) {
+        DateiSchreiben(ordner.Pfad("Track00" + std::to_string(i + 1) + ".wav"), faelle[i].first);
+    }
+    const auto gelesen = TracklisteLesen(ordner.OrdnerText());
+    ASSERT_EQ(gelesen.eintraege.size(), std::size(faelle));
+    for (std::size_t i = 0; i < std::size(faelle); ++i) {
+        const std::string& eintrag = gelesen.eintraege[i];
+        EXPECT_TRUE(eintrag.ends_with(std::string("  0:01  ") + faelle[i].second)) << eintrag;
+    }
+    EXPECT_EQ(gelesen.gesamtSekunden, 6);
 }
 
 TEST(Trackliste, SortiertOhneGrossKleinNachDeutscherOrdnungUndNurWav) {

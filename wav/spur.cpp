@@ -60,8 +60,90 @@ bool Spur::KanonischesPcm16() const {
 }
 
 bool Spur::Verarbeitbar() const {
-    return kanonisch && format.formatTag == FormatTagPcm && format.bitsProSample == 16 &&
-           FormatfelderStimmig(format);
+    return Art() == Probenart::Pcm && format.bitsProSample == 16 && FormatfelderStimmig(format);
+}
+
+bool Spur::Lesbar() const {
+    const bool gleitkomma = Art() == Probenart::Gleitkomma && format.bitsProSample == 32;
+    return (Art() == Probenart::Pcm || gleitkomma) && FormatfelderStimmig(format);
+}
+
+std::string KodierungName(std::uint16_t kodierung) {
+    switch (kodierung) {
+    case 2:
+    case 0x11:
+        return "ADPCM";
+    case 6:
+        return "A-law";
+    case 7:
+        return "μ-law";
+    case 0x50:
+        return "MPEG";
+    case 0x55:
+        return "MP3";
+    default:
+        return std::to_string(kodierung);
+    }
+}
+
+std::string FormatText(const Spur& spur) {
+    const auto kanaele = spur.format.kanaele;
+    const std::string kanalwort = kanaele == 2   ? "Stereo"
+                                  : kanaele <= 1 ? "Mono"
+                                                 : std::to_string(kanaele) + " Kanäle";
+    std::string art;
+    switch (spur.Art()) {
+    case Probenart::Pcm:
+        art = std::to_string(spur.format.bitsProSample) + "Bit";
+        break;
+    case Probenart::Gleitkomma:
+        art = std::to_string(spur.format.bitsProSample) + "Bit Float";
+        break;
+    case Probenart::Andere:
+        art = KodierungName(spur.format.kodierung);
+        break;
+    }
+    return art + " " + KilohertzText(static_cast<std::int32_t>(spur.format.samplesProSekunde)) +
+           "Khz " + kanalwort;
+}
+
+std::optional<std::int64_t> SpurSekunden(const Spur& spur) {
+    // PCM and float from their frames; a codec from the byte rate its header names.
+    const std::int64_t rate =
+        spur.Art() == Probenart::Andere
+            ? spur.format.bytesProSekunde
+            : static_cast<std::int64_t>(spur.format.samplesProSekunde) * spur.format.blockAlign;
+    if (rate <= 0) {
+        return std::nullopt;
+    }
+    return spur.DatenLaenge() / rate;
+}
+
+std::optional<std::string> Formatgrund(const Spur& spur) {
+    if (spur.Art() == Probenart::Andere) {
+        return "Die Datei ist im Format " + KodierungName(spur.format.kodierung) +
+               " gespeichert. Sonabel bearbeitet nur PCM- und Gleitkomma-WAVs.";
+    }
+    if (spur.format.kanaele > 2) {
+        return "Die Datei hat " + std::to_string(spur.format.kanaele) +
+               " Kanäle. Sonabel bearbeitet nur Mono- und Stereo-WAVs.";
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Formatgrund(const fs::path& pfad) {
+    if (const auto spur = SpurOeffnen(pfad)) {
+        return Formatgrund(*spur);
+    }
+    // RF64 (and its broadcast twin BW64) replaces the RIFF head for files beyond 4 GB.
+    char kennung[4] = {};
+    BinaerDatei datei(pfad, BinaerDatei::Modus::Lesen);
+    if (datei.Offen() && datei.Lesen(1, kennung, 4) == 4 &&
+        (std::memcmp(kennung, "RF64", 4) == 0 || std::memcmp(kennung, "BW64", 4) == 0)) {
+        return std::string("Die Datei ist im Format RF64 gespeichert. Sonabel bearbeitet nur "
+                           "WAV-Dateien mit RIFF-Kopf bis 4 GB.");
+    }
+    return std::nullopt;
 }
 
 WavKopf Spur::Kopf() const {
@@ -161,9 +243,17 @@ bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei
     }
     char feld[4];
     Le32Schreiben(feld, static_cast<std::uint32_t>(ende - 8));
-    const bool riff = ziel.Schreiben(5, feld, 4);
+    bool gut = ziel.Schreiben(5, feld, 4);
+    // The sample count of a "fact" chunk: the frames the new samples hold.
+    for (const auto& chunk : spur.davor) {
+        if (chunk.Kennung() == "fact" && chunk.groesse >= 4 && spur.format.blockAlign > 0) {
+            const std::int64_t rahmen = (samplesEnde - spur.datenAnfang) / spur.format.blockAlign;
+            Le32Schreiben(feld, static_cast<std::uint32_t>(rahmen));
+            gut = ziel.Schreiben(chunk.anfang + 9, feld, 4) && gut;
+        }
+    }
     Le32Schreiben(feld, static_cast<std::uint32_t>(samplesEnde - spur.datenAnfang));
-    return ziel.Schreiben(spur.datenAnfang - 3, feld, 4) && riff;
+    return ziel.Schreiben(spur.datenAnfang - 3, feld, 4) && gut;
 }
 
 } // namespace sonabel

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -53,8 +54,12 @@ struct Spur {
     bool KanonischesPcm() const;
     // The same at 16 bits per sample.
     bool KanonischesPcm16() const;
-    // What the sample operations may rewrite: canonical 16-bit PCM with agreeing format fields.
+    // What the sample operations may rewrite: 16-bit PCM (plain or extensible) with agreeing
+    // format fields, in any layout of chunks around the samples.
     bool Verarbeitbar() const;
+    // Samples whose coding the sample codec reads: PCM of 8, 16, 24 or 32 bits or 32-bit
+    // float, 1 or 2 channels, with agreeing format fields.
+    bool Lesbar() const;
     // The typed 44-byte header of the format fields and sizes, as `KopfLesen` gives it for a
     // canonical file.
     WavKopf Kopf() const;
@@ -73,6 +78,21 @@ inline bool KanonischesPcm(const std::optional<Spur>& spur) {
 inline bool KanonischesPcm16(const std::optional<Spur>& spur) {
     return spur && spur->KanonischesPcm16();
 }
+
+// The list's format text of a track, as it is: "16Bit 44,1Khz Stereo" (the text of the 44-byte
+// header for PCM of one or two channels), "32Bit Float 48Khz Stereo", "24Bit 96Khz 6 Kanäle",
+// "μ-law 8Khz Mono".
+std::string FormatText(const Spur& spur);
+// The track's length in whole seconds from its samples and format; nullopt without a rate.
+std::optional<std::int64_t> SpurSekunden(const Spur& spur);
+
+// The name users know a sample coding by ("μ-law", "A-law", "ADPCM", "MP3"), else its number.
+std::string KodierungName(std::uint16_t kodierung);
+// Why no sample operation can take `spur`, as a German sentence: a codec instead of PCM or
+// float samples, more than two channels. nullopt when neither holds.
+std::optional<std::string> Formatgrund(const Spur& spur);
+// The same for a file that may not open as a WAV: an RF64 file is named as such.
+std::optional<std::string> Formatgrund(const std::filesystem::path& pfad);
 
 // Where the samples of `spur` end (0-based, just past the last byte), or the length of the file
 // when it is no readable WAV.
@@ -105,8 +125,8 @@ auto MitGepruefterSpur(const std::filesystem::path& pfad, Annehmbar&& annehmbar,
 // before its samples (RIFF head, chunks, the data chunk's head) to the same place of `ziel`;
 // the samples are then written from datenAnfang on. `NachspannSchreiben` appends the chunks
 // that followed the samples (after a pad byte when the samples are odd in number) and writes
-// the RIFF size and the data size. False when a file cannot be read or written, or the result
-// is larger than a WAV can describe.
+// the RIFF size, the data size and the sample count of a "fact" chunk before the samples. False
+// when a file cannot be read or written, or the result is larger than a WAV can describe.
 bool VorspannKopieren(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& ziel);
 bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& ziel);
 

@@ -141,7 +141,9 @@ TEST(SpurOeffnen, WasDieSampleoperationenNehmen) {
         {"8 Bit", Riff(Chunk("fmt ", Fmt(1, 22050, 8)) + Chunk("data", daten)), true, false, false},
         {"Byterate falsch", Riff(Chunk("fmt ", falscheRate) + Chunk("data", daten)), true, true,
          false},
-        {"LIST davor", Riff(Fmt16 + Info + Chunk("data", daten)), false, false, false},
+        {"LIST davor", Riff(Fmt16 + Info + Chunk("data", daten)), false, false, true},
+        {"erweitert", Riff(Chunk("fmt ", FmtErweitert(2, 44100, 16, 1)) + Chunk("data", daten)),
+         false, false, true},
         {"Gleitkomma", Riff(Chunk("fmt ", Fmt(2, 44100, 32, 3)) + Chunk("data", daten)), false,
          false, false},
     };

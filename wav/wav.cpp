@@ -1,5 +1,7 @@
 #include "wav/wav.h"
 
+#include "wav/spur.h"
+
 #include "core/bereichkopie.h"
 #include "wav/wavleser.h"
 
@@ -343,6 +345,9 @@ std::string KopfeditorFormatText(const WavKopf& kopf) {
 }
 
 std::string Formatbeschreibung(const fs::path& pfad) {
+    if (const auto spur = SpurOeffnen(pfad)) {
+        return FormatText(*spur);
+    }
     auto kopf = KopfLesen(pfad);
     return kopf ? FormatText(*kopf) : std::string();
 }

@@ -28,7 +28,7 @@ TEST(Formatbeschreibung, TabelleGenerierterKoepfe) {
          true},
         {{32, 48000, 1}, "32Bit 48Khz Mono", "48Khz 32Bit Mono", "48000Khz 32Mono", true},
         {{16, 8000, 1}, "16Bit 8Khz Mono", "8Khz 16Bit Mono", "8000Khz 16Mono", false},
-        {{16, 44100, 4}, "16Bit 44,1Khz Mono", "44Khz 16Bit Mono", "44100Khz 16Mono", true},
+        {{16, 44100, 4}, "16Bit 44,1Khz 4 Kanäle", "44Khz 16Bit Mono", "44100Khz 16Mono", false},
     };
     TestOrdner ordner;
     for (const auto& fall : faelle) {

@@ -1,0 +1,374 @@
+// WAVs as other programs and recorders write them, made at test time by the real writers and by
+// hand, run through every whole-track operation, effect, echo and mix of sonabel-cli. A file
+// that can be processed gives the same samples as the same sound in a 44-byte-header track,
+// keeps every chunk of its own around them and has size fields that say what it holds; a file
+// that cannot is left byte for byte and refused by name.
+#include "tests/cli_lauf.h"
+#include "tests/fixtures.h"
+#include "tests/wavmuster.h"
+#include "wav/spur.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <QStandardPaths>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace sonabel {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace muster;
+
+// 2 s of two tones (left louder), 3.5 s of silence, 2.5 s of tones: 16-bit stereo at 44.1 kHz,
+// long enough for the fades also in mono, and with one pause for the split.
+std::string Klangbytes() {
+    const int rate = 44100;
+    std::vector<std::int16_t> werte;
+    for (int abschnitt = 0; abschnitt < 3; ++abschnitt) {
+        const int frames = abschnitt == 0 ? rate * 2 : abschnitt == 1 ? rate * 7 / 2 : rate * 5 / 2;
+        for (int i = 0; i < frames; ++i) {
+            const double t = static_cast<double>(i) / rate;
+            const bool still = abschnitt == 1;
+            werte.push_back(static_cast<std::int16_t>(
+                still ? 0 : std::lround(12000 * std::sin(2 * M_PI * 440 * t))));
+            werte.push_back(static_cast<std::int16_t>(
+                still ? 0 : std::lround(5000 * std::sin(2 * M_PI * 660 * t))));
+        }
+    }
+    return std::string(reinterpret_cast<const char*>(werte.data()), werte.size() * 2);
+}
+
+bool Ausfuehren(const char* programm, const QStringList& argumente) {
+    QProcess prozess;
+    prozess.start(programm, argumente);
+    return prozess.waitForFinished(60000) && prozess.exitStatus() == QProcess::NormalExit &&
+           prozess.exitCode() == 0;
+}
+
+// One way a WAV comes to the user: from the canonical 16-bit stereo `quelle` to `ziel`.
+struct Fall {
+    const char* name;
+    const char* programm; // the writer, nullptr for a file made by hand
+    std::function<void(const fs::path& quelle, const fs::path& ziel)> machen;
+    std::string meldung; // empty when the file is processed, else every operation's refusal
+};
+
+void PrintTo(const Fall& fall, std::ostream* aus) {
+    *aus << fall.name;
+}
+
+Fall MitFfmpeg(const char* name, QStringList optionen, std::string meldung = {}) {
+    return {name, "ffmpeg",
+            [optionen](const fs::path& quelle, const fs::path& ziel) {
+                ASSERT_TRUE(Ausfuehren("ffmpeg", QStringList{"-v", "error", "-y", "-i", Q(quelle)} +
+                                                     optionen + QStringList{Q(ziel)}));
+            },
+            std::move(meldung)};
+}
+
+// A file made by hand around the source's samples.
+Fall VonHand(const char* name, std::function<std::string(const std::string& samples)> bauen,
+             std::string meldung = {}) {
+    return {name, nullptr,
+            [bauen](const fs::path& quelle, const fs::path& ziel) {
+                DateiSchreiben(ziel, bauen(DateiLesen(quelle).substr(44)));
+            },
+            std::move(meldung)};
+}
+
+const std::string Liste =
+    Chunk("LIST", "INFOISFT" + Le(14, 4) + std::string("Sonabel Test\0\0", 14));
+const std::string Codec = " gespeichert. Sonabel bearbeitet nur PCM- und Gleitkomma-WAVs.";
+
+std::vector<Fall> Faelle() {
+    return {
+        MitFfmpeg("ffmpeg LIST vor den Samples", {"-c:a", "pcm_s16le"}),
+        MitFfmpeg("ffmpeg bext", {"-write_bext", "1", "-c:a", "pcm_s16le"}),
+        MitFfmpeg("ffmpeg mono", {"-ac", "1", "-c:a", "pcm_s16le"}),
+        VonHand("fmt 18, fact, JUNK, FLLR, PEAK davor, LIST und id3 danach",
+                [](const std::string& s) {
+                    return Riff(Chunk("fmt ", Fmt(2, 44100, 16) + Le(0, 2)) +
+                                Chunk("fact", Le(7, 4)) + Chunk("JUNK", std::string(28, '\0')) +
+                                Chunk("FLLR", std::string(13, 'f')) +
+                                Chunk("PEAK", Le(1, 4) + Le(0, 4) + std::string(16, 'p')) +
+                                Chunk("data", s) + Liste + Chunk("id3 ", "ID3\x03 tag"));
+                }),
+        VonHand("erweitert mit PCM, LIST danach",
+                [](const std::string& s) {
+                    return Riff(Chunk("fmt ", FmtErweitert(2, 44100, 16, 1)) + Chunk("data", s) +
+                                Liste);
+                }),
+        VonHand("unfertige Aufnahme: Datengröße 0",
+                [](const std::string& s) {
+                    return Riff(Chunk("fmt ", Fmt(2, 44100, 16)) + Liste + Chunk("data", s, 0u));
+                }),
+        VonHand("unfertige Aufnahme: Datengröße hinter dem Dateiende",
+                [](const std::string& s) {
+                    return Riff(Chunk("fmt ", Fmt(2, 44100, 16)) + Chunk("data", s, 0x7ffffff0u));
+                }),
+        MitFfmpeg("ffmpeg 8 Bit", {"-c:a", "pcm_u8"}),
+        MitFfmpeg("ffmpeg 24 Bit erweitert", {"-c:a", "pcm_s24le"}),
+        MitFfmpeg("ffmpeg Float erweitert mit fact", {"-c:a", "pcm_f32le"}),
+        {"sox 24 Bit erweitert mit fact",
+         "sox",
+         [](const fs::path& quelle, const fs::path& ziel) {
+             ASSERT_TRUE(Ausfuehren("sox", {Q(quelle), "-b", "24", Q(ziel)}));
+         },
+         {}},
+        {"sndfile-convert Float mit fact und PEAK",
+         "sndfile-convert",
+         [](const fs::path& quelle, const fs::path& ziel) {
+             ASSERT_TRUE(Ausfuehren("sndfile-convert", {"-float32", Q(quelle), Q(ziel)}));
+         },
+         {}},
+        MitFfmpeg("ffmpeg μ-law", {"-c:a", "pcm_mulaw"}, "Die Datei ist im Format μ-law" + Codec),
+        MitFfmpeg("ffmpeg A-law", {"-c:a", "pcm_alaw"}, "Die Datei ist im Format A-law" + Codec),
+        MitFfmpeg("ffmpeg ADPCM", {"-c:a", "adpcm_ima_wav"},
+                  "Die Datei ist im Format ADPCM" + Codec),
+        MitFfmpeg("ffmpeg 6 Kanäle", {"-ac", "6", "-c:a", "pcm_s16le"},
+                  "Die Datei hat 6 Kanäle. Sonabel bearbeitet nur Mono- und Stereo-WAVs."),
+        MitFfmpeg("ffmpeg RF64", {"-rf64", "always", "-c:a", "pcm_s16le"},
+                  "Die Datei ist im Format RF64 gespeichert. Sonabel bearbeitet nur WAV-Dateien "
+                  "mit RIFF-Kopf bis 4 GB."),
+        VonHand(
+            "unbekannter Codec 0x92",
+            [](const std::string& s) {
+                return Riff(Chunk("fmt ", Fmt(2, 44100, 16, 0x92)) + Chunk("data", s));
+            },
+            "Die Datei ist im Format 146" + Codec),
+    };
+}
+
+// One operation of sonabel-cli on Track001.wav, with Track002.wav (a copy) beside it for the
+// merge and the mix, and the files it writes.
+struct Operation {
+    const char* name;
+    std::function<QStringList(const fs::path& ordner)> aufruf;
+    std::vector<std::string> ergebnisse;
+    const char* monoGrund = nullptr; // the channel operations refuse mono tracks
+    bool nur16Bit = false;           // the split, the effects, the echo and the mix
+};
+
+const std::vector<Operation>& Operationen() {
+    static const std::vector<Operation> tabelle = {
+        {"volumen",
+         [](const fs::path& o) {
+             return QStringList{"volumen", Q(o / "Track001.wav")};
+         },
+         {"Track001.wav"}},
+        {"einblenden",
+         [](const fs::path& o) {
+             return QStringList{"einblenden", Q(o / "Track001.wav")};
+         },
+         {"Track001.wav"}},
+        {"ausblenden",
+         [](const fs::path& o) {
+             return QStringList{"ausblenden", Q(o / "Track001.wav")};
+         },
+         {"Track001.wav"}},
+        {"niveau",
+         [](const fs::path& o) {
+             return QStringList{"niveau", Q(o / "Track001.wav"), "150"};
+         },
+         {"Track001.wav"}},
+        {"balance",
+         [](const fs::path& o) {
+             return QStringList{"balance", Q(o / "Track001.wav"), "links", "50"};
+         },
+         {"Track001.wav"},
+         "für die Balance"},
+        {"kanaltausch",
+         [](const fs::path& o) {
+             return QStringList{"kanaltausch", Q(o / "Track001.wav")};
+         },
+         {"gedreht.wav"},
+         "zum Tauschen"},
+        {"pausenschnitt",
+         [](const fs::path& o) {
+             return QStringList{"pausenschnitt", Q(o / "Track001.wav"), "500", "1"};
+         },
+         {"t0000001.wav", "t0000002.wav"},
+         nullptr,
+         true},
+        {"zusammenfassen",
+         [](const fs::path& o) {
+             return QStringList{"zusammenfassen", Q(o)};
+         },
+         {"sample.wav"}},
+        {"effekt",
+         [](const fs::path& o) {
+             return QStringList{"effekt", Q(o / "Track001.wav"), "2"};
+         },
+         {"vorhören.wav"},
+         nullptr,
+         true},
+        {"echo",
+         [](const fs::path& o) {
+             return QStringList{"echo", Q(o / "Track001.wav"), "250"};
+         },
+         {"vorhören.wav"},
+         nullptr,
+         true},
+        {"mischen",
+         [](const fs::path& o) {
+             return QStringList{"mischen", Q(o / "Track001.wav"), Q(o / "Track002.wav"), "0", "400",
+                                "50"};
+         },
+         {"gemischt.wav"},
+         nullptr,
+         true},
+    };
+    return tabelle;
+}
+
+// Every chunk but the data chunk, as id and content; a "fact" chunk's count is checked apart.
+std::vector<std::string> Fremdchunks(const fs::path& pfad) {
+    const auto spur = SpurOeffnen(pfad);
+    const std::string bytes = DateiLesen(pfad);
+    std::vector<std::string> chunks;
+    for (const auto& liste : {spur->davor, spur->danach}) {
+        for (const auto& chunk : liste) {
+            if (chunk.Kennung() == "data") {
+                continue;
+            }
+            chunks.push_back(
+                chunk.Kennung() +
+                (chunk.Kennung() == "fact"
+                     ? std::string()
+                     : bytes.substr(static_cast<std::size_t>(chunk.anfang + 8), chunk.groesse)));
+        }
+    }
+    return chunks;
+}
+
+std::string Samplebytes(const fs::path& pfad) {
+    const auto spur = SpurOeffnen(pfad);
+    return DateiLesen(pfad).substr(static_cast<std::size_t>(spur->datenAnfang),
+                                   static_cast<std::size_t>(spur->DatenLaenge()));
+}
+
+// The coding libsndfile must find in a file written in the format of `spur`.
+int SndfileFormat(const Spur& spur) {
+    const int art = spur.format.formatTag == FormatTagErweitert ? SF_FORMAT_WAVEX : SF_FORMAT_WAV;
+    if (spur.Art() == Probenart::Gleitkomma) {
+        return art | SF_FORMAT_FLOAT;
+    }
+    switch (spur.format.bitsProSample) {
+    case 8:
+        return art | SF_FORMAT_PCM_U8;
+    case 24:
+        return art | SF_FORMAT_PCM_24;
+    case 32:
+        return art | SF_FORMAT_PCM_32;
+    default:
+        return art | SF_FORMAT_PCM_16;
+    }
+}
+
+// `ergebnis` written from the foreign track `quelle` against `vergleich` written from the same
+// sound in a 44-byte-header track.
+void ErgebnisPruefen(const fs::path& ergebnis, const fs::path& vergleich, const fs::path& quelle) {
+    SCOPED_TRACE(ergebnis.filename().string());
+    const auto spur = SpurOeffnen(ergebnis);
+    const auto herkunft = SpurOeffnen(quelle);
+    ASSERT_TRUE(spur && herkunft && DateiVorhanden(vergleich));
+    EXPECT_EQ(Samplebytes(ergebnis), Samplebytes(vergleich));
+    EXPECT_EQ(Fremdchunks(ergebnis), Fremdchunks(quelle));
+    // Size fields that say what the file holds.
+    const std::string bytes = DateiLesen(ergebnis);
+    EXPECT_EQ(spur->riffGroesse, bytes.size() - 8);
+    EXPECT_EQ(spur->davor.back().groesse, spur->DatenLaenge());
+    EXPECT_EQ(spur->datenChunkEnde, spur->datenEnde);
+    for (const auto& chunk : spur->davor) {
+        if (chunk.Kennung() == "fact") {
+            EXPECT_EQ(
+                bytes.substr(static_cast<std::size_t>(chunk.anfang + 8), 4),
+                Le(static_cast<std::uint32_t>(spur->DatenLaenge() / spur->format.blockAlign), 4));
+        }
+    }
+    // libsndfile reads it in the track's format.
+    SF_INFO info{};
+    SNDFILE* datei = sf_open(ergebnis.c_str(), SFM_READ, &info);
+    ASSERT_NE(datei, nullptr) << sf_strerror(nullptr);
+    EXPECT_EQ(info.format, SndfileFormat(*herkunft));
+    EXPECT_EQ(info.channels, herkunft->format.kanaele);
+    EXPECT_EQ(info.samplerate, static_cast<int>(herkunft->format.samplesProSekunde));
+    EXPECT_EQ(info.frames, spur->DatenLaenge() / spur->format.blockAlign);
+    sf_close(datei);
+}
+
+class FremdeWav : public testing::TestWithParam<Fall> {};
+
+TEST_P(FremdeWav, JedeOperation) {
+    const Fall& fall = GetParam();
+    SCOPED_TRACE(fall.name);
+    if (fall.programm && QStandardPaths::findExecutable(fall.programm).isEmpty()) {
+        GTEST_SKIP() << fall.programm << " fehlt";
+    }
+    TestOrdner quellordner;
+    const fs::path quelle = quellordner.Pfad("quelle.wav");
+    const std::string klang = Klangbytes();
+    DateiSchreiben(quelle,
+                   WavKopfBytes(WavFormat{}, static_cast<std::uint32_t>(klang.size())) + klang);
+    const fs::path fremd = quellordner.Pfad("fremd.wav");
+    fall.machen(quelle, fremd);
+    const std::string original = DateiLesen(fremd);
+    const auto spur = SpurOeffnen(fremd);
+
+    for (const auto& operation : Operationen()) {
+        SCOPED_TRACE(operation.name);
+        TestOrdner ordner;
+        fs::copy_file(fremd, ordner.Pfad("Track001.wav"));
+        fs::copy_file(fremd, ordner.Pfad("Track002.wav"));
+        const auto vorher = ordner.Dateien();
+        const auto lauf = Starten(operation.aufruf(ordner.Wurzel()));
+        std::string verweigert = fall.meldung;
+        if (verweigert.empty() && operation.nur16Bit && spur->format.bitsProSample != 16) {
+            verweigert = "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat " +
+                         std::to_string(spur->format.bitsProSample) + " Bit" +
+                         (spur->Art() == Probenart::Gleitkomma ? " Gleitkomma." : ".");
+        }
+        if (verweigert.empty() && operation.monoGrund && spur->format.kanaele == 1) {
+            verweigert = "Die Datei Track001.wav ist mono: sie hat keine zwei Kanäle " +
+                         std::string(operation.monoGrund) + ".";
+        }
+        if (!verweigert.empty()) {
+            EXPECT_EQ(lauf.status, 1);
+            EXPECT_NE(lauf.fehler.find(verweigert), std::string::npos) << lauf.fehler;
+            EXPECT_EQ(ordner.Dateien(), vorher);
+            EXPECT_EQ(DateiLesen(ordner.Pfad("Track001.wav")), original);
+            EXPECT_EQ(DateiLesen(ordner.Pfad("Track002.wav")), original);
+            continue;
+        }
+        ASSERT_EQ(lauf.status, 0) << lauf.fehler;
+        // The same sound in 44-byte-header tracks, through the same operation.
+        TestOrdner vergleich;
+        const std::string samples = Samplebytes(fremd);
+        std::string kopf = WavKopfBytes(WavFormat{spur->format.bitsProSample,
+                                                  static_cast<int>(spur->format.samplesProSekunde),
+                                                  spur->format.kanaele},
+                                        static_cast<std::uint32_t>(samples.size()));
+        if (spur->Art() == Probenart::Gleitkomma) {
+            kopf[20] = 3;
+        }
+        DateiSchreiben(vergleich.Pfad("Track001.wav"), kopf + samples);
+        DateiSchreiben(vergleich.Pfad("Track002.wav"), kopf + samples);
+        ASSERT_EQ(Starten(operation.aufruf(vergleich.Wurzel())).status, 0);
+        EXPECT_EQ(ordner.Dateien(), vergleich.Dateien());
+        for (const auto& name : operation.ergebnisse) {
+            ErgebnisPruefen(ordner.Pfad(name), vergleich.Pfad(name), fremd);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Korpus, FremdeWav, testing::ValuesIn(Faelle()),
+                         [](const testing::TestParamInfo<Fall>& fall) {
+                             return "Fall" + std::to_string(fall.index);
+                         });
+
+} // namespace
+} // namespace sonabel
