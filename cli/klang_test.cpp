@@ -106,7 +106,7 @@ TEST(KlangCli, UnpassendeDateiWirdAbgelehnt) {
     for (const auto& argumente : faelle) {
         auto lauf = Starten(argumente);
         EXPECT_EQ(lauf.status, 1) << argumente.join(' ').toStdString();
-        EXPECT_EQ(lauf.fehler, "Die Datei hat ein nicht unterstütztes Format!\n");
+        EXPECT_EQ(lauf.fehler, "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 8 Bit.\n");
     }
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"acht.wav", "t.wav"}));
 }

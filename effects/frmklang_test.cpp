@@ -107,7 +107,7 @@ TEST_F(Klangfenster, UnpassendeSpurGibtEineMeldungUndKeineVorschau) {
     Dialogbediener bediener({Bestaetigen});
     bediener.Waehrend([&] { QTest::keyClick(klang.LstKlang, Qt::Key_Return); });
     ASSERT_EQ(bediener.Anzahl(), 1);
-    EXPECT_EQ(bediener.Text(0), "Die Datei hat ein nicht unterstütztes Format!");
+    EXPECT_EQ(bediener.Text(0), "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 8 Bit.");
     EXPECT_FALSE(fs::exists(ordner.Pfad("vorhören.wav")));
     EXPECT_EQ(klang.focusWidget(), klang.LstKlang);
 }
