@@ -60,7 +60,9 @@ constexpr Befehl Tabelle[] = {
      "fügt QUELLDATEI (gleiches Format) bei BEI_MS ein", cli::Einfuegen, "Einfügen"},
     {"stille", "DATEI BEI_MS SEKUNDEN", 3, 3, "fügt bei BEI_MS SEKUNDEN (1 bis 32000) Stille ein",
      cli::Stille, "Stille einfügen"},
-    {"entknacken", "DATEI BEI_MS", 2, 2, "überdeckt ein Knacken bei BEI_MS mit dem Klang davor",
+    {"entknacken", "DATEI BEI_MS", 2, 2,
+     "überdeckt ein Knacken bei BEI_MS mit dem Klang davor\n"
+     "(etwa eine Fünftelsekunde, in jedem Format)",
      cli::Entknacken, "Entknacken"},
     {"zerlegen", "DATEI MS [MS ...]", 2, Beliebig,
      "zerlegt die Datei an den Marken MS in t0000001.wav,\n"

@@ -34,6 +34,10 @@ Spurangabe Spur(std::string_view text) {
 // Milliseconds or seconds: a whole number from 0; nullopt after naming the fault.
 std::optional<std::int64_t> Zeit(std::string_view text) {
     auto wert = Gelesen<std::int64_t>(text);
+    if (!wert && !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos) {
+        Aufruf("Die Zahl ist zu groß: " + std::string(text));
+        return std::nullopt;
+    }
     if (!wert || *wert < 0) {
         Aufruf("Zeiten und Sekunden müssen ganze Zahlen ab 0 sein: " + std::string(text));
         return std::nullopt;
@@ -54,13 +58,6 @@ std::optional<std::vector<std::int64_t>> Zeiten(Argumente a, std::size_t ab) {
     return zeiten;
 }
 
-// The end of the track in milliseconds, rounded up, so that it reaches its last byte.
-std::int64_t EndeMs(const Spurformat& format) {
-    const std::int64_t proSekunde = format.BytesProSekunde();
-    return (format.datenLaenge / proSekunde) * 1000 +
-           ((format.datenLaenge % proSekunde) * 1000 + proSekunde - 1) / proSekunde;
-}
-
 // True when `zeiten` all lie within the track (or it is no track the editor can change, which
 // the operation refuses itself); else false after naming the first time past its end and the
 // track's length.
@@ -69,7 +66,7 @@ bool ImTrack(const fs::path& spur, std::span<const std::int64_t> zeiten) {
     if (!format) {
         return true;
     }
-    const std::int64_t ende = EndeMs(*format);
+    const std::int64_t ende = format->EndeMs();
     for (std::int64_t ms : zeiten) {
         if (ms > ende) {
             std::fprintf(

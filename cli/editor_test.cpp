@@ -37,6 +37,19 @@ TEST(EditorCli, FalscheAufrufeEndenMitZwei) {
         EXPECT_EQ(lauf.status, 2) << argumente.join(' ').toStdString();
         EXPECT_NE(lauf.fehler.find("sonabel-cli --help"), std::string::npos);
     }
+    // A number beyond every time is called too large, not "no whole number".
+    const QString riesig = "99999999999999999999";
+    for (const QStringList& argumente :
+         {QStringList{"block-loeschen", t, "0", riesig},
+          QStringList{"block-speichern", t, riesig, "1"}, QStringList{"block-tauschen", t, riesig},
+          QStringList{"einfuegen", t, riesig, t}, QStringList{"stille", t, riesig, "1"},
+          QStringList{"stille", t, "0", riesig}, QStringList{"entknacken", t, riesig},
+          QStringList{"zerlegen", t, "10", riesig}}) {
+        auto lauf = Starten(argumente);
+        EXPECT_EQ(lauf.status, 2) << argumente.join(' ').toStdString();
+        EXPECT_EQ(lauf.fehler.rfind("Die Zahl ist zu groß: " + riesig.toStdString() + "\n", 0), 0u)
+            << lauf.fehler;
+    }
     auto hilfe = Starten({"--help"});
     EXPECT_EQ(hilfe.status, 0);
     for (const char* zeile :
@@ -135,6 +148,8 @@ TEST(EditorCli, AblehnungenEndenMitEins) {
         {{"stille", Q(spur), "92233720368547758", "1"}, "Die Zeit 92233720368547758" + ende},
         {{"entknacken", Q(spur), "1500"}, "Die Zeit 1500" + ende},
         {{"zerlegen", Q(spur), "500", "99000"}, "Die Zeit 99000" + ende},
+        // At the end itself there is nothing left to cover.
+        {{"entknacken", Q(spur), "1000"}, "Die Zeit liegt hinter dem Ende des Tracks (0:01).\n"},
     };
     const std::string vorher = DateiLesen(spur);
     for (const auto& fall : faelle) {

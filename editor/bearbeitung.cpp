@@ -5,6 +5,7 @@
 #include "wav/wav.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <vector>
 
 namespace sonabel {
@@ -87,6 +88,18 @@ Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& pfad) {
         return {Status::Abgebrochen, AbbruchMeldung};
     }
     return Dateifehler(pfad);
+}
+
+// The refusal of the first of `zeiten` (ms) past the end of the track, if any.
+std::optional<Ergebnis> HinterDemEnde(const Spurformat& format,
+                                      std::initializer_list<std::int64_t> zeiten) {
+    const std::int64_t ende = format.EndeMs();
+    for (std::int64_t ms : zeiten) {
+        if (ms > ende) {
+            return Abgelehnt(ZeitHinterDemEnde(format));
+        }
+    }
+    return std::nullopt;
 }
 
 using Teile = std::function<Durchlauf(Zusammensetzung&)>;
@@ -178,6 +191,22 @@ std::int64_t Spurformat::LaengeMs() const {
     return rate > 0 ? datenLaenge * 1000 / rate : 0;
 }
 
+std::int64_t Spurformat::EndeMs() const {
+    const std::int64_t rate = BytesProSekunde();
+    return rate > 0 ? (datenLaenge * 1000 + rate - 1) / rate : 0;
+}
+
+std::string Editorzeit(std::int64_t sekunden) {
+    sekunden = std::max<std::int64_t>(sekunden, 0);
+    const std::int64_t rest = sekunden % 60;
+    return std::to_string(sekunden / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+}
+
+std::string ZeitHinterDemEnde(const Spurformat& format) {
+    return "Die Zeit liegt hinter dem Ende des Tracks (" + Editorzeit(format.LaengeMs() / 1000) +
+           ").";
+}
+
 std::optional<Spurformat> BearbeitbaresFormat(const Spur& spur) {
     if (!spur.KanonischesPcm()) {
         return std::nullopt;
@@ -218,6 +247,9 @@ Ergebnis BlockSpeichern(const fs::path& spur, const fs::path& blockdatei, std::i
                         std::int64_t bisMs, const Fortschritt& fortschritt) {
     return MitBearbeitbarerSpur(
         spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            if (auto spaet = HinterDemEnde(format, {vonMs, bisMs})) {
+                return *spaet;
+            }
             const std::int64_t von = DatenOffset(format, vonMs);
             const std::int64_t bis = DatenOffset(format, bisMs);
             if (vonMs >= bisMs || von >= bis) {
@@ -238,6 +270,9 @@ Ergebnis BlockLoeschen(const fs::path& spur, std::int64_t vonMs, std::int64_t bi
                        const Fortschritt& fortschritt) {
     return MitBearbeitbarerSpur(
         spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            if (auto spaet = HinterDemEnde(format, {vonMs, bisMs})) {
+                return *spaet;
+            }
             const std::int64_t von = DatenOffset(format, vonMs);
             const std::int64_t bis = DatenOffset(format, bisMs);
             if (vonMs >= bisMs || von >= bis) {
@@ -266,6 +301,9 @@ Ergebnis BlockTauschen(const fs::path& spur, const fs::path& blockdatei, std::in
     }
     return MitBearbeitbarerSpur(
         spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            if (auto spaet = HinterDemEnde(format, {vonMs})) {
+                return *spaet;
+            }
             const auto blockspur = SpurOeffnen(blockdatei);
             const auto block = BearbeitbaresFormat(blockspur);
             if (!block || !block->GleichesFormat(format)) {
@@ -281,6 +319,9 @@ Ergebnis DateiEinfuegen(const fs::path& spur, std::int64_t beiMs, const fs::path
                         const Fortschritt& fortschritt) {
     return MitBearbeitbarerSpur(
         spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            if (auto spaet = HinterDemEnde(format, {beiMs})) {
+                return *spaet;
+            }
             if (format.datenLaenge + WavKopf::Groesse <= 31999) {
                 return {Status::ZuKlein, DateiZuKlein};
             }
@@ -316,6 +357,9 @@ Ergebnis StilleEinfuegen(const fs::path& spur, std::int64_t beiMs, std::int64_t 
     }
     return MitBearbeitbarerSpur(
         spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            if (auto spaet = HinterDemEnde(format, {beiMs})) {
+                return *spaet;
+            }
             if (format.datenLaenge + WavKopf::Groesse <= 31999) {
                 return {Status::ZuKlein, DateiZuKlein};
             }
@@ -330,17 +374,25 @@ Ergebnis StilleEinfuegen(const fs::path& spur, std::int64_t beiMs, std::int64_t 
 }
 
 std::int64_t KnackBytes(const Spurformat& format) {
-    return 32000 - 32000 % format.Rahmen();
+    // 32000 bytes of CD quality (176400 bytes a second), as frames of the track's rate.
+    const std::int64_t rahmen = std::int64_t{format.samplesProSekunde} * 32000 / 176400;
+    return rahmen * format.Rahmen();
 }
 
 Ergebnis Entknacken(const fs::path& spur, std::int64_t beiMs, const Fortschritt& fortschritt) {
     return MitBearbeitbarerSpur(
         spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            const std::int64_t s = DatenOffset(format, beiMs);
+            // At the end there is no click left to cover: refused rather than done with nothing
+            // changed.
+            if (beiMs > format.EndeMs() || (s >= format.datenLaenge && format.datenLaenge > 0)) {
+                return Abgelehnt(ZeitHinterDemEnde(format));
+            }
+            // The piece before the click and the piece it covers must both fit.
             const std::int64_t k = KnackBytes(format);
             if (format.datenLaenge < 2 * k) {
                 return {Status::ZuKlein, DateiZuKlein};
             }
-            const std::int64_t s = DatenOffset(format, beiMs);
             // Near the start there is nothing before the click to cover it with: the sound after
             // the first piece covers the first piece.
             const std::int64_t quelle = s < k ? k : s - k;
@@ -359,6 +411,11 @@ Ergebnis AnMarkenZerlegen(const fs::path& spur, const fs::path& ordner,
     }
     return MitBearbeitbarerSpur(
         spur, [&](const Spur& geoeffnet, const Spurformat& format) -> Ergebnis {
+            const std::int64_t ende = format.EndeMs();
+            if (std::any_of(markenMs.begin(), markenMs.end(),
+                            [ende](std::int64_t ms) { return ms > ende; })) {
+                return Abgelehnt(ZeitHinterDemEnde(format));
+            }
             std::vector<std::int64_t> schnitte;
             for (std::int64_t ms : markenMs) {
                 const std::int64_t offset = DatenOffset(format, ms);
@@ -376,9 +433,13 @@ Ergebnis AnMarkenZerlegen(const fs::path& spur, const fs::path& ordner,
 }
 
 Markenliste::Setzergebnis Markenliste::Setzen(std::int64_t ms, const Spurformat& format) {
+    // A cut at the start or the end would make a part without sound.
     const std::int64_t offset = DatenOffset(format, ms);
-    if (offset <= 0 || offset >= format.datenLaenge) {
-        return {Ausgang::Ignoriert, {}};
+    if (offset <= 0) {
+        return {Ausgang::Abgelehnt, MarkeAmAnfang};
+    }
+    if (offset >= format.datenLaenge) {
+        return {Ausgang::Abgelehnt, MarkeAmEnde};
     }
     auto stelle = std::lower_bound(
         marken_.begin(), marken_.end(), offset,

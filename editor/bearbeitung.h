@@ -30,6 +30,9 @@ struct Spurformat {
     std::int64_t BytesProSekunde() const { return Rahmen() * samplesProSekunde; }
     // Length of the data in whole milliseconds (rounded down).
     std::int64_t LaengeMs() const;
+    // The end of the data in milliseconds, rounded up: the last time that still lies in the
+    // track, so that it reaches its last byte.
+    std::int64_t EndeMs() const;
     bool GleichesFormat(const Spurformat& andere) const {
         return bits == andere.bits && samplesProSekunde == andere.samplesProSekunde &&
                kanaele == andere.kanaele;
@@ -47,6 +50,13 @@ std::int64_t DatenOffset(const Spurformat& format, std::int64_t ms);
 
 inline constexpr const char* BlockDateiname = "block.wav";
 
+// Whole seconds as the editor shows them: minutes, ":", two-digit seconds (0:05, 59:59,
+// 600:00).
+std::string Editorzeit(std::int64_t sekunden);
+
+// The refusal of a time past the end of the track, naming the track's length.
+std::string ZeitHinterDemEnde(const Spurformat& format);
+
 // Messages of the refusals.
 inline constexpr const char* KeinBlockZumLoeschen = "kein Block zum löschen markiert";
 inline constexpr const char* KeinBlockZumSpeichern = "Es ist kein Block zum Speichern markiert.";
@@ -62,6 +72,12 @@ inline constexpr const char* KeineMarkenZumZerlegen =
     "Es sind keine Marken für das Zerlegen gesetzt!";
 inline constexpr const char* KnackpunktNichtMarkiert =
     "Der Knackpunkt muss zuerst mit F1 und F5 markiert werden.";
+inline constexpr const char* MarkeAmAnfang =
+    "Am Anfang des Tracks kann keine Marke gesetzt werden.";
+inline constexpr const char* MarkeAmEnde = "Am Ende des Tracks kann keine Marke gesetzt werden.";
+
+// Every operation below refuses a time past the end of the track (after EndeMs) with
+// ZeitHinterDemEnde, before anything is written: a time is never moved to the end.
 
 // Writes the data from DatenOffset(von) to DatenOffset(bis) behind the track's header into
 // `blockdatei`, with size fields from its length. Refused when that range is empty.
@@ -89,12 +105,15 @@ Ergebnis StilleEinfuegen(const std::filesystem::path& spur, std::int64_t beiMs,
                          std::int64_t sekunden, const Fortschritt& fortschritt = {});
 std::string StilleEingefuegtMeldung(std::int64_t sekunden);
 
-// Covers a click: the 32000 bytes (whole frames) before DatenOffset(bei) are copied over the
-// same number of bytes from it; when the mark lies within the first of them, the second
-// 32000 bytes are copied over the first. The length stays.
+// Covers a click: the KnackBytes before DatenOffset(bei) are copied over the same number of
+// bytes from it; when the mark lies within the first of them, the second KnackBytes are copied
+// over the first. The length stays. Refused when the track holds less than twice KnackBytes,
+// and when the mark lies at or after the end of the data (there is nothing to cover).
 Ergebnis Entknacken(const std::filesystem::path& spur, std::int64_t beiMs,
                     const Fortschritt& fortschritt = {});
-// Bytes covered by a declick: 32000 rounded down to whole frames.
+// Bytes covered by a declick: the same time at every format, the time 32000 bytes last in CD
+// quality (about 181 ms): rate x 32000 / 176400 whole frames (rounded down) times the frame
+// size. CD quality gives 8000 frames, 32000 bytes.
 std::int64_t KnackBytes(const Spurformat& format);
 
 // Splits the track at the markers (times in ms, ascending) into t0000001.wav ... in `ordner`:
@@ -108,13 +127,14 @@ Ergebnis AnMarkenZerlegen(const std::filesystem::path& spur, const std::filesyst
 class Markenliste {
   public:
     static constexpr std::size_t Hoechstzahl = 128;
-    enum class Ausgang { Gesetzt, Ignoriert, Voll };
+    enum class Ausgang { Gesetzt, Ignoriert, Abgelehnt, Voll };
     struct Setzergebnis {
         Ausgang ausgang;
         std::string meldung; // "Marke n gesetzt!", the refusal, or empty when ignored
     };
-    // A marker at `ms` of the track of `format`. A duplicate (same data offset), one at the
-    // start and one at or after the end are ignored without a message.
+    // A marker at `ms` of the track of `format`. A duplicate (same data offset) is ignored
+    // without a message; one at the start or at or after the end cuts nothing and is refused
+    // saying so (MarkeAmAnfang, MarkeAmEnde).
     Setzergebnis Setzen(std::int64_t ms, const Spurformat& format);
     void Leeren() { marken_.clear(); }
     const std::vector<std::int64_t>& Marken() const { return marken_; }

@@ -202,6 +202,92 @@ TEST(Editoroperationen, JedeOperationInJedemFormat) {
     }
 }
 
+// A declick covers the same time at every format, the time 32000 bytes last in CD quality, in
+// whole frames; CD quality itself stays as it always was, 32000 bytes.
+TEST(Editoroperationen, EntknackenUeberdecktInJedemFormatGleichVielZeit) {
+    struct Fall {
+        WavFormat format;
+        std::int64_t bytes; // covered
+    };
+    const Fall faelle[] = {
+        {{8, 11025, 1}, 2000},   // 2000 frames of one byte
+        {{16, 44100, 1}, 16000}, // 8000 frames of two bytes
+        {{16, 44100, 2}, 32000}, // 8000 frames of four bytes
+        {{24, 48000, 2}, 52242}, // 8707 frames (8707.48) of six bytes
+    };
+    for (const auto& fall : faelle) {
+        const auto& f = fall.format;
+        SCOPED_TRACE(std::to_string(f.bits) + " Bit " + std::to_string(f.rate) + " Hz " +
+                     std::to_string(f.kanaele));
+        TestOrdner ordner;
+        const auto spur = ordner.Pfad("Track001.wav");
+        const std::int64_t rahmen = f.bits / 8 * f.kanaele;
+        const std::string original = Muster(rahmen * f.rate * 3);
+        const Spurformat format = Format(f, static_cast<std::int64_t>(original.size()));
+        EXPECT_EQ(KnackBytes(format), fall.bytes);
+        const auto k = static_cast<std::size_t>(fall.bytes);
+
+        // The bytes just before the mark cover as many from it.
+        WavRohSchreiben(spur, original, f);
+        const auto bei = static_cast<std::size_t>(rahmen * f.rate); // 1000 ms
+        ASSERT_EQ(Entknacken(spur, 1000).status, Status::Fertig);
+        std::string erwartet = original;
+        erwartet.replace(bei, k, original.substr(bei - k, k));
+        EXPECT_EQ(Daten(spur), erwartet);
+        KanonischerKopfErwartet(spur, f.bits, f.rate, f.kanaele);
+
+        // Twice the covered bytes are enough; a frame less is too small.
+        WavRohSchreiben(spur, original.substr(0, 2 * k), f);
+        EXPECT_EQ(Entknacken(spur, 10).status, Status::Fertig);
+        WavRohSchreiben(spur, original.substr(0, 2 * k - rahmen), f);
+        const auto klein = Entknacken(spur, 10);
+        EXPECT_EQ(klein.status, Status::ZuKlein);
+        EXPECT_EQ(klein.meldung, "Die Datei ist zu klein.");
+    }
+}
+
+// A time past the end of the track is refused by every operation, however large, naming the
+// track's length; nothing is edited at the end instead or at a place the time wrapped around to.
+TEST(Editoroperationen, ZeitenHinterDemEndeWerdenAbgelehnt) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    const auto block = ordner.Pfad("block.wav");
+    const std::string original = Muster(176400 * 10 + 4 * 2205); // 10.05 s
+    WavRohSchreiben(spur, original);
+    WavRohSchreiben(block, Muster(40000));
+    const std::string laenge = "Die Zeit liegt hinter dem Ende des Tracks (0:10).";
+    for (const std::int64_t spaet :
+         {std::int64_t{10051}, std::int64_t{418293516420648}, std::int64_t{92233720368547758},
+          std::numeric_limits<std::int64_t>::max()}) {
+        SCOPED_TRACE(spaet);
+        const std::pair<const char*, Ergebnis> faelle[] = {
+            {"speichern", BlockSpeichern(spur, ordner.Pfad("neu.wav"), 0, spaet)},
+            {"löschen", BlockLoeschen(spur, 0, spaet)},
+            {"löschen ab", BlockLoeschen(spur, spaet, spaet)},
+            {"tauschen", BlockTauschen(spur, block, spaet)},
+            {"einfügen", DateiEinfuegen(spur, spaet, block)},
+            {"Stille", StilleEinfuegen(spur, spaet, 1)},
+            {"entknacken", Entknacken(spur, spaet)},
+            {"zerlegen", AnMarkenZerlegen(spur, ordner.Wurzel(), {500, spaet})},
+        };
+        for (const auto& [name, ergebnis] : faelle) {
+            EXPECT_EQ(ergebnis.status, Status::Abgelehnt) << name;
+            EXPECT_EQ(ergebnis.meldung, laenge) << name;
+        }
+    }
+    // At the very end there is no click left to cover: refused, not done with nothing changed.
+    const auto amEnde = Entknacken(spur, 10050);
+    EXPECT_EQ(amEnde.status, Status::Abgelehnt);
+    EXPECT_EQ(amEnde.meldung, laenge);
+    EXPECT_EQ(Daten(spur), original);
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "block.wav"}));
+    // The end itself is a time of the track: a block up to it, silence behind the last sample.
+    EXPECT_EQ(BlockSpeichern(spur, ordner.Pfad("neu.wav"), 10000, 10050).status, Status::Fertig);
+    EXPECT_EQ(Daten(ordner.Pfad("neu.wav")), original.substr(1764000));
+    EXPECT_EQ(StilleEinfuegen(spur, 10050, 1).status, Status::Fertig);
+    EXPECT_EQ(Daten(spur), original + std::string(176400, '\0'));
+}
+
 // The block is saved, made quieter by the level change and put back: exactly where it was
 // taken, the rest of the track untouched.
 TEST(Editoroperationen, SpeichernNiveauUndTauschenTreffenDieStelle) {
@@ -244,7 +330,7 @@ TEST(Editoroperationen, AblehnungenLassenAllesWieEsWar) {
         {"Löschen rückwärts", BlockLoeschen(spur, 600, 500), Status::Abgelehnt,
          "kein Block zum löschen markiert"},
         {"Löschen hinter dem Ende", BlockLoeschen(spur, 1500, 2000), Status::Abgelehnt,
-         "kein Block zum löschen markiert"},
+         "Die Zeit liegt hinter dem Ende des Tracks (0:01)."},
         {"Speichern ohne Block", BlockSpeichern(spur, block, 700, 100), Status::Abgelehnt,
          "Es ist kein Block zum Speichern markiert."},
         {"Tauschen ohne block.wav", BlockTauschen(spur, block, 100), Status::Abgelehnt,
@@ -264,7 +350,7 @@ TEST(Editoroperationen, AblehnungenLassenAllesWieEsWar) {
         {"Stille in 31999 Bytes", StilleEinfuegen(klein, 10, 1), Status::ZuKlein,
          "Die Datei ist zu klein."},
         {"Entknacken zu kurz", Entknacken(klein, 10), Status::ZuKlein, "Die Datei ist zu klein."},
-        {"Zerlegen ohne Marken", AnMarkenZerlegen(spur, ordner.Wurzel(), {0, 5000}),
+        {"Zerlegen ohne Marken", AnMarkenZerlegen(spur, ordner.Wurzel(), {0, 1000}),
          Status::Abgelehnt, "Es sind keine Marken für das Zerlegen gesetzt!"},
         {"12 Bit speichern", BlockSpeichern(zwoelf, block, 0, 100), Status::NichtUnterstuetzt,
          Format},
@@ -334,20 +420,24 @@ TEST(Editormarken, SortiertOhneDoppelteUndHoechstens128) {
         {10000, Markenliste::Ausgang::Gesetzt, "Marke 2 gesetzt!"},
         {20000, Markenliste::Ausgang::Gesetzt, "Marke 3 gesetzt!"},
         {20000, Markenliste::Ausgang::Ignoriert, ""},
-        {0, Markenliste::Ausgang::Ignoriert, ""},
-        {600000, Markenliste::Ausgang::Ignoriert, ""}, // the end
-        {700000, Markenliste::Ausgang::Ignoriert, ""},
+        {0, Markenliste::Ausgang::Abgelehnt,
+         "Am Anfang des Tracks kann keine Marke gesetzt werden."},
+        {599999, Markenliste::Ausgang::Gesetzt, "Marke 4 gesetzt!"},
+        {600000, Markenliste::Ausgang::Abgelehnt, // the end
+         "Am Ende des Tracks kann keine Marke gesetzt werden."},
+        {700000, Markenliste::Ausgang::Abgelehnt,
+         "Am Ende des Tracks kann keine Marke gesetzt werden."},
     };
     for (const auto& s : schritte) {
         auto ergebnis = marken.Setzen(s.ms, format);
         EXPECT_EQ(ergebnis.ausgang, s.ausgang) << s.ms;
         EXPECT_EQ(ergebnis.meldung, s.meldung) << s.ms;
     }
-    EXPECT_EQ(marken.Marken(), (std::vector<std::int64_t>{10000, 20000, 30000}));
+    EXPECT_EQ(marken.Marken(), (std::vector<std::int64_t>{10000, 20000, 30000, 599999}));
     for (std::int64_t ms = 1; marken.Anzahl() < 128; ++ms) {
         EXPECT_EQ(marken.Setzen(ms * 100 + 1, format).ausgang, Markenliste::Ausgang::Gesetzt);
     }
-    auto voll = marken.Setzen(599999, format);
+    auto voll = marken.Setzen(599000, format);
     EXPECT_EQ(voll.ausgang, Markenliste::Ausgang::Voll);
     EXPECT_EQ(voll.meldung,
               "Es können höchstens 128 Marken gesetzt werden!\nDiese Marke wurde nicht gesetzt.");

@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "core/verlauf.h"
+#include "core/zahl.h"
 #include "wav/wav.h"
 
 #include <algorithm>
@@ -14,7 +15,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A number the user typed: digits with an optional decimal point or comma, blanks around it.
+// A number the user typed and nothing else: digits with an optional decimal point or comma,
+// blanks around it.
 std::optional<double> Dezimalzahl(std::string text) {
     std::replace(text.begin(), text.end(), ',', '.');
     const auto anfang = text.find_first_not_of(' ');
@@ -31,13 +33,15 @@ std::optional<double> Dezimalzahl(std::string text) {
     return wert;
 }
 
-} // namespace
-
-std::string Editorzeit(std::int64_t sekunden) {
-    sekunden = std::max<std::int64_t>(sekunden, 0);
-    const std::int64_t rest = sekunden % 60;
-    return std::to_string(sekunden / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+// The number an answer begins with, a comma taken as the decimal point; whatever follows is
+// ignored, so that a default text such as "1 bis 3" or an answer such as "3 Sekunden" reads
+// as its first number.
+std::optional<double> Zahl(std::string text) {
+    std::replace(text.begin(), text.end(), ',', '.');
+    return FuehrendeZahl(text);
 }
+
+} // namespace
 
 Editorsteuerung::Editorsteuerung(Wiedergabemodell& wiedergabe, Editoransicht& ansicht)
     : spieler_(wiedergabe), ansicht_(ansicht) {}
@@ -56,6 +60,9 @@ void Editorsteuerung::Laden(const fs::path& spur, const fs::path& ordner,
     ansicht_.StatuszeileAendern();
     if (laenge_ <= 0) {
         ansicht_.Melden(NichtGeoeffnet);
+    } else if (!BearbeitbaresFormat(SpurOeffnen(spur_))) {
+        // It plays, but no key changes it: said now rather than at the first edit.
+        ansicht_.Melden(FormatMeldung);
     }
 }
 
@@ -164,18 +171,27 @@ void Editorsteuerung::Zeitsprung(const std::string& antwort) {
     if (antwort.empty() || !PruefenGeoeffnet()) {
         return;
     }
+    // Minutes and seconds when a number alone stands before the first ':' ("2:05", the default
+    // "0:00 bis 0:10" reads 0:00), else seconds ("90 bis 1:30" reads 90).
     std::optional<double> sekunden;
-    if (const auto doppelpunkt = antwort.find(':'); doppelpunkt != std::string::npos) {
-        auto minuten = Dezimalzahl(antwort.substr(0, doppelpunkt));
-        auto rest = Dezimalzahl(antwort.substr(doppelpunkt + 1));
-        if (minuten && rest) {
+    const auto doppelpunkt = antwort.find(':');
+    const auto minuten = doppelpunkt == std::string::npos
+                             ? std::nullopt
+                             : Dezimalzahl(antwort.substr(0, doppelpunkt));
+    if (minuten) {
+        if (auto rest = Zahl(antwort.substr(doppelpunkt + 1))) {
             sekunden = *minuten * 60 + *rest;
         }
     } else {
-        sekunden = Dezimalzahl(antwort);
+        sekunden = Zahl(antwort);
     }
-    if (!sekunden || *sekunden < 0) {
+    if (!sekunden || !(*sekunden >= 0)) {
         ansicht_.Melden("Ungültige Eingabe!");
+        return;
+    }
+    // Compared before rounding: digits beyond any length read as infinity.
+    if (!(*sekunden < static_cast<double>(laenge_ / 1000 + 1))) {
+        ansicht_.Melden("Diese Zeitangabe liegt außerhalb der Audiodatei!");
         return;
     }
     const auto ziel = static_cast<std::int64_t>(std::llround(*sekunden));
@@ -397,7 +413,7 @@ Ergebnis Editorsteuerung::DateiEinfuegen(const fs::path& quelle, const Fortschri
 
 Ergebnis Editorsteuerung::StilleEinfuegen(const std::string& antwort,
                                           const Fortschritt& fortschritt) {
-    auto wert = Dezimalzahl(antwort);
+    auto wert = Zahl(antwort);
     const std::int64_t sekunden = wert && std::fabs(*wert) < 1e9 ? std::llround(*wert) : 0;
     if (sekunden < 1 || sekunden > 32000) {
         return {Status::Abgelehnt, StilleBereich};
@@ -449,7 +465,7 @@ std::optional<std::string> Editorsteuerung::MarkeVorgabe() {
 }
 
 void Editorsteuerung::GeheZurMarke(const std::string& antwort) {
-    auto wert = antwort.empty() ? std::optional<double>(0.0) : Dezimalzahl(antwort);
+    auto wert = antwort.empty() ? std::optional<double>(0.0) : Zahl(antwort);
     const std::int64_t k = wert && std::fabs(*wert) < 1e9 ? std::llround(*wert) : 0;
     if (k < 1 || k > static_cast<std::int64_t>(marken_.Anzahl())) {
         ansicht_.Melden("Ungültige Eingabe!");

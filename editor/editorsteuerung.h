@@ -31,16 +31,13 @@ class Editoransicht {
     virtual Ergebnis Arbeiten(const std::function<Ergebnis()>& arbeit) { return arbeit(); }
 };
 
-// Whole seconds as the status line shows them: minutes, ":", two-digit seconds (0:05, 59:59,
-// 600:00).
-std::string Editorzeit(std::int64_t sekunden);
-
 class Editorsteuerung {
   public:
     Editorsteuerung(Wiedergabemodell& wiedergabe, Editoransicht& ansicht);
 
     // Opening: no block, no insertion point, no markers, not paused; the player opens the
-    // track. `sprungweite` is W of the settings (10 to 250).
+    // track. `sprungweite` is W of the settings (10 to 250). A track the player cannot open is
+    // said (NichtGeoeffnet), one it plays but the editor cannot change too (FormatMeldung).
     void Laden(const std::filesystem::path& spur, const std::filesystem::path& ordner,
                std::int64_t sprungweite);
     void Schliessen();
@@ -53,7 +50,8 @@ class Editorsteuerung {
     void Springen(Sprung sprung);
     void Dateianfang();
     void Dateiende();
-    // U: the input box's default text, then the answer (empty ends).
+    // U: the input box's default text, then the answer (empty ends). The answer's first time
+    // counts, so that the default text itself goes to 0:00.
     std::string ZeitsprungVorgabe();
     void Zeitsprung(const std::string& antwort);
     void KurzvorschauEnde();
@@ -84,7 +82,8 @@ class Editorsteuerung {
     Ergebnis Entknacken(const Fortschritt& fortschritt);
     // Markers (M, G, Z).
     void MarkeSetzen();
-    // G: nullopt when there is no marker (the message is shown); else the default text.
+    // G: nullopt when there is no marker (the message is shown); else the default text, whose
+    // first number the answer reads as it does every answer's.
     std::optional<std::string> MarkeVorgabe();
     void GeheZurMarke(const std::string& antwort);
     Ergebnis Zerlegen(const Fortschritt& fortschritt);

@@ -557,6 +557,138 @@ TEST(Form2, AblehnungenMitIhrenMeldungen) {
     }
 }
 
+// The default texts of the input boxes, accepted as they stand, and answers with words after
+// the number: each reads as its first number.
+TEST(Form2, VorgabetexteUndZahlenMitWortenGelten) {
+    struct Fall {
+        const char* name;
+        std::function<void(Aufbau&)> vorher;
+        Qt::Key taste;
+        std::vector<Dialogbediener::Handler> antworten;
+        std::vector<std::string> befehle; // after `vorher`
+        QStringList meldungen;
+        std::function<void(Aufbau&)> pruefen;
+    };
+    auto zweiMarken = [](Aufbau& a) {
+        a.Pausieren(6000);
+        a.Taste(Qt::Key_M, {Ok()});
+        a.Pausieren(3000);
+        a.Taste(Qt::Key_M, {Ok()});
+    };
+    const Fall faelle[] = {
+        {"G mit der Vorgabe",
+         zweiMarken,
+         Qt::Key_G,
+         {Bestaetigen},
+         {"stop", "play 3000"},
+         {"1 bis 2"},
+         [](Aufbau& a) {
+             EXPECT_EQ(a.form->Steuerung().Blockende(), 3000);
+             EXPECT_TRUE(a.form->Steuerung().Pausiert());
+         }},
+        {"G mit Worten",
+         zweiMarken,
+         Qt::Key_G,
+         {Antworten("2. Marke")},
+         {"stop", "play 6000"},
+         {"1 bis 2"},
+         [](Aufbau&) {}},
+        {"U mit der Vorgabe",
+         [](Aufbau& a) { a.spieler.position = 4000; },
+         Qt::Key_U,
+         {Bestaetigen},
+         {"stop", "play 0"},
+         {"0:00 bis 0:10"},
+         [](Aufbau& a) {
+             EXPECT_EQ(a.form->Steuerung().Fortsetzposition(), 0);
+             EXPECT_EQ(a.form->Steuerung().Einfuegepunkt(), 0);
+             EXPECT_TRUE(a.form->Steuerung().Pausiert());
+         }},
+        {"U mit Worten",
+         [](Aufbau&) {},
+         Qt::Key_U,
+         {Antworten("7 Sekunden")},
+         {"stop", "play 7000"},
+         {"0:00 bis 0:10"},
+         [](Aufbau& a) { EXPECT_EQ(a.form->Steuerung().Fortsetzposition(), 7000); }},
+        {"U mit Minuten und Worten",
+         [](Aufbau&) {},
+         Qt::Key_U,
+         {Antworten("0:08 Minuten")},
+         {"stop", "play 8000"},
+         {"0:00 bis 0:10"},
+         [](Aufbau&) {}},
+        {"U mit unendlich vielen Ziffern",
+         [](Aufbau&) {},
+         Qt::Key_U,
+         {Antworten(QString(400, '9')), Ok()},
+         {"stop"},
+         {"0:00 bis 0:10", "Diese Zeitangabe liegt außerhalb der Audiodatei!"},
+         [](Aufbau&) {}},
+        {"S mit Worten",
+         [](Aufbau& a) { a.Pausieren(1000); },
+         Qt::Key_S,
+         {Antworten("2 Sekunden"), Ok()},
+         {"stop", "stop", "close", "open Track001.wav"},
+         {"", "Stille von etwa 2 Sekunden wurde eingefügt."},
+         [](Aufbau& a) { EXPECT_EQ(fs::file_size(a.spur), 44u + 12 * 176400); }},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        Aufbau a;
+        fall.vorher(a);
+        a.spieler.befehle.clear();
+        auto bediener = a.Taste(fall.taste, fall.antworten);
+        EXPECT_EQ(a.spieler.befehle, fall.befehle);
+        EXPECT_EQ(bediener.Texte(), fall.meldungen);
+        fall.pruefen(a);
+    }
+}
+
+// A marker at the start of the track would cut off nothing: the window says why none is set.
+TEST(Form2, MarkeAmAnfangWirdMitGrundAbgelehnt) {
+    Aufbau a;
+    // The default text of U goes to 0:00 and pauses there.
+    a.Taste(Qt::Key_U, {Bestaetigen});
+    ASSERT_TRUE(a.form->Steuerung().Pausiert());
+    auto bediener = a.Taste(Qt::Key_M, {Ok()});
+    EXPECT_EQ(bediener.Texte(),
+              QStringList{"Am Anfang des Tracks kann keine Marke gesetzt werden."});
+    EXPECT_EQ(a.form->Steuerung().Marken().Anzahl(), 0u);
+    // At the end neither.
+    a.Pausieren(10000);
+    bediener = a.Taste(Qt::Key_M, {Ok()});
+    EXPECT_EQ(bediener.Texte(), QStringList{"Am Ende des Tracks kann keine Marke gesetzt werden."});
+    EXPECT_EQ(a.form->Steuerung().Marken().Anzahl(), 0u);
+}
+
+// A track the player plays but the editor cannot change is said at opening, not only at the
+// first edit; a key that would change it then says the same and leaves it as it was.
+TEST(Form2, NichtUnterstuetztesFormatWirdBeimOeffnenGesagt) {
+    TestOrdner ordner;
+    FalschesHauptfenster fenster{ordner};
+    FalscherSpieler spieler;
+    std::string fliess = WavKopfBytes({32, 44100, 2}, 352800) + std::string(352800, '\0');
+    fliess[20] = 3; // floating point samples
+    const auto spur = ordner.Pfad("Track001.wav");
+    DateiSchreiben(spur, fliess);
+    fenster.Waehlen("Track001.wav");
+    std::unique_ptr<Form2> form;
+    Dialogbediener bediener({Ok()});
+    bediener.Waehrend([&] { form = std::make_unique<Form2>(fenster, spieler); });
+    EXPECT_EQ(bediener.Texte(), QStringList{"Die Datei hat ein nicht unterstütztes Format!"});
+    Zeigen(*form);
+    form->CmdWiedergabe->setFocus();
+    spieler.position = 1000;
+    QTest::keyClick(form->CmdWiedergabe, Qt::Key_F1);
+    spieler.position = 1500;
+    QTest::keyClick(form->CmdWiedergabe, Qt::Key_F5);
+    Dialogbediener loeschen({Ok()});
+    loeschen.Waehrend([&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_L); });
+    EXPECT_EQ(loeschen.Texte(), QStringList{"Die Datei hat ein nicht unterstütztes Format!"});
+    EXPECT_EQ(DateiLesen(spur), fliess);
+}
+
 TEST(Form2, BlockNiveauUndTauschSetzenDenGeaendertenBlockZurueck) {
     Aufbau a;
     const std::string vorher = Daten(a.spur);

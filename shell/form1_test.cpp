@@ -358,6 +358,41 @@ TEST_F(Fenstertest, NachDemEditorBleibtDieBearbeiteteSpurGewaehlt) {
     EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track002.wav");
 }
 
+// B and Z in the editor, pressed there, add block.wav and the parts t0000001.wav and
+// t0000002.wav, all listed before the tracks: the list still selects the edited track.
+TEST_F(Fenstertest, NachBUndZImEditorBleibtDieBearbeiteteSpurGewaehlt) {
+    Track("Track001.wav");
+    Track("Track002.wav", 44100 * 4 * 3);
+    Oeffnen();
+    ListeWaehlen(1);
+    QStringList imEditor;
+    Dialogbediener bediener({[&](QWidget* editor) {
+        QTest::keyClick(editor, Qt::Key_F1); // the block from 0:00
+        // The editor's own dialogs come while this one is answered: a bediener of their own.
+        Dialogbediener innen({Antworten("2"), Druecken(QMessageBox::Ok), Antworten("1"),
+                              Druecken(QMessageBox::Ok), Druecken(QMessageBox::Ok)});
+        innen.Waehrend([&] {
+            for (Qt::Key k : {Qt::Key_U, Qt::Key_B, Qt::Key_U, Qt::Key_M, Qt::Key_Z}) {
+                // U to 0:02, B saves the block, U to 0:01, M a marker there, Z splits.
+                QTest::keyClick(editor, k);
+            }
+        });
+        imEditor = innen.Texte();
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }});
+    bediener.Waehrend([&] { Taste(Qt::Key_B, Qt::AltModifier); });
+    ASSERT_EQ(bediener.Anzahl(), 1);
+    EXPECT_EQ(bediener.Titel(0), "Bearbeitung");
+    EXPECT_EQ(imEditor, (QStringList{"0:00 bis 0:03", "Der Block wurde gespeichert!",
+                                     "0:00 bis 0:03", "Marke 1 gesetzt!",
+                                     "Die Wave-Datei wurde in 2 einzelne Dateien zerlegt!"}));
+    ASSERT_EQ(fenster->LstDateien->count(), 5);
+    EXPECT_TRUE(fenster->LstDateien->item(2)->text().startsWith("t0000002.wav * "));
+    ASSERT_TRUE(fenster->LstDateien->currentItem());
+    EXPECT_TRUE(fenster->LstDateien->currentItem()->text().startsWith("Track002.wav * "));
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track002.wav");
+}
+
 TEST_F(Fenstertest, ListeMitEintraegenSummenUndNaechstemNamen) {
     Track("Track003.wav", 441000);
     Track("block.wav", 1764000);
