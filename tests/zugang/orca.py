@@ -136,6 +136,8 @@ DIALOGLISTEN = [
     (["alt+f"], "44100 ausgewählt", "Kopfdaten: die Frequenz ganz"),
     (["Escape"], ZURUECK, None),
     # Loudness of a short track: the spoken measurement, the target list, the result.
+    # From a button, so that Alt+1 moves the focus (and Orca speaks) wherever it was.
+    (["shift+Tab"], "Druckknopf", None),
     (["alt+1"], ".wav * ", None),
     (["Down"], "Track002.wav", None),
     (["alt+4"], "Track002.wav: Lautheit minus", "Lautheit: die Messung wird vorgelesen"),
