@@ -252,15 +252,26 @@ def editor_pruefen(bilanz, bus, hauptfenster_, eintrag):
 
 
 def dateiwahl_pruefen(bilanz, bus):
-    """In the editor: P pauses, I opens the file choice with the focus in its list, said with the
+    """In the editor: W plays and P pauses, I opens the file choice with the focus in its list, said with the
     file it would take (the first other WAV file of the folder); Escape returns to the editor."""
+    # From the status line (a text field takes the letters) to a button first.
+    marke = bus.druecke("Tab")
+    bus.warte_fokus(marke, "push button", None, 3)
+    # W plays from the start, P pauses there: the insertion point for I.
+    taste("w")
+    bus.warte(lambda: False, 0.5)
     marke = bus.druecke("p")
-    bus.warte_fokus(marke, "push button", "r = Resumefunktion", 3)
+    bus.warte(lambda: False, 0.5)
     marke = bus.druecke("i")
     eintrag = bus.warte(lambda: next(
         (e for e in bus.fokus_seit(marke) if e.rolle == "list item"), None), 10)
     if not bilanz.pruefe("Dateiwahl: die Liste bekommt den Fokus mit einem Eintrag", eintrag,
                          "Fokus: %s" % fokus_text(bus, marke)):
+        # A message instead of the choice: closed, so that the walk goes on in the editor.
+        letzter = bus.letzter_fokus()
+        if letzter and fenster_von(letzter.quelle) is not None:
+            bilanz.hinweis("Meldung: " + meldungstext(fenster_von(letzter.quelle)))
+        taste("Return")
         return
     dialog = fenster_von(eintrag.quelle)
     listen = [liste for liste in alle(dialog, "list") if sichtbar(liste)]
@@ -283,8 +294,14 @@ def mixer_pruefen(bilanz, bus, hauptfenster_):
     """Alt+M opens the mixer with the focus in its track list, said with the entry the user is
     on; every entry says whether it is chosen, and Space changes what the entry says."""
     marke = bus.druecke("alt+m")
-    ereignis = bus.warte(lambda: next(
-        (e for e in bus.fokus_seit(marke) if e.rolle == "list item"), None), 10)
+
+    def angesagt():
+        fokus = bus.fokus_seit(marke)
+        liste = max((i for i, e in enumerate(fokus) if e.rolle == "list"), default=-1)
+        return next((e for e in fokus[liste + 1:] if e.rolle == "list item"), None) \
+            if liste >= 0 else None
+
+    ereignis = bus.warte(angesagt, 10)
     if not bilanz.pruefe("Mixer: die Trackliste bekommt den Fokus mit ihrem Eintrag",
                          ereignis and ereignis.name.endswith(".wav nicht ausgewählt"),
                          "Fokus: %s" % fokus_text(bus, marke)):
@@ -299,7 +316,7 @@ def mixer_pruefen(bilanz, bus, hauptfenster_):
     taste("space")
     erster = bus.warte(lambda: liste[0].name if liste[0].name.endswith(" ausgewählt") and
                        not liste[0].name.endswith("nicht ausgewählt") else None, 5)
-    bilanz.pruefe("Mixer: nach der Leertaste sagt der Eintrag "ausgewählt"", erster,
+    bilanz.pruefe("Mixer: nach der Leertaste sagt der Eintrag \"ausgewählt\"", erster,
                   "Eintrag %r" % liste[0].name)
     marke = bus.druecke("Escape")
     bilanz.pruefe("Mixer: Escape führt ins Hauptfenster zurück", bus.warte(lambda: next(
