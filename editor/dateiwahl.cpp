@@ -1,6 +1,7 @@
 #include "editor/dateiwahl.h"
 
 #include "editor/editorsteuerung.h"
+#include "fenster/listenansage.h"
 #include "sitzung/trackliste.h"
 
 #include <QEvent>
@@ -78,6 +79,8 @@ Dateiwahl::Dateiwahl(QWidget* eltern, Wiedergabemodell& wiedergabe, const fs::pa
         }
         LstDateien->setFocus();
     });
+    // Opened with the focus in the list: the screen reader hears the file it would take.
+    ListeSagtAuswahl(LstDateien);
     LstDateien->installEventFilter(this);
     CmdOk->installEventFilter(this);
     LstDateien->setFocus();

@@ -75,6 +75,8 @@ constexpr Hilfethemenzeile Form2Themen[] = {
     {26, "CmdMarkeSetzen", "*$$*Marke setzen"},
     {27, "CmdZerlegen", "*$$*Zerlegen"},
     {29, "CmdGehzuMarke", "*$$*Gehe zur Marke"},
+    // Shown in place of the pause button while playback is paused.
+    {30, "CmdResume", "*$$*Resume Bearbeitung"},
 };
 
 constexpr Hilfethemenzeile Mp3Themen[] = {

@@ -79,6 +79,8 @@ TEST(Hilfethemen, Form1KenntNurDieKnoepfe) {
     }
     EXPECT_FALSE(Hilfethema(Hilfefenster::Form2, 28));
     EXPECT_EQ(Hilfethema(Hilfefenster::Form2, 29), "*$$*Gehe zur Marke");
+    // The resume button has a topic of its own, not the pause button's.
+    EXPECT_EQ(Hilfethema(Hilfefenster::Form2, 30), "*$$*Resume Bearbeitung");
 }
 
 TEST(Hilfethemen, IndizesSindJeFensterEindeutig) {

@@ -46,8 +46,13 @@ void ListeneintragAnsagen(QListWidget* liste) {
     if (liste == nullptr || !liste->hasFocus() || !QAccessible::isActive()) {
         return;
     }
+    // In a list where each entry is chosen on its own (Space), the entry the user is on is the
+    // current one, chosen or not; in the others, the selected one.
+    const auto art = liste->selectionMode();
+    const bool einzelnGewaehlt =
+        art == QAbstractItemView::MultiSelection || art == QAbstractItemView::ExtendedSelection;
     int zeile = liste->currentRow();
-    if (zeile < 0 || !liste->item(zeile)->isSelected()) {
+    if (zeile < 0 || (!einzelnGewaehlt && !liste->item(zeile)->isSelected())) {
         const auto auswahl = liste->selectedItems();
         if (auswahl.isEmpty()) {
             return;

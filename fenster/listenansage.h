@@ -7,8 +7,9 @@ class QListWidget;
 
 namespace sonabel {
 
-// Tells the screen reader the selected entry of `liste` as the focused object; nothing when the
-// list has no focus, no selected entry, or no screen reader listens.
+// Tells the screen reader the selected entry of `liste` as the focused object (in a list of
+// several choices, the current entry, chosen or not); nothing when the list has no focus, no
+// such entry, or no screen reader listens.
 void ListeneintragAnsagen(QListWidget* liste);
 
 // From now on `liste` says its selected entry whenever it gets the focus, after what the

@@ -9,6 +9,7 @@
 #include "processing/frmniveau.h"
 #include "sitzung/trackliste.h"
 
+#include <QAccessible>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,6 +37,18 @@ void Beschriften(QLabel* beschriftung, QListWidget* liste, const QString& text) 
     beschriftung->setText(text);
     beschriftung->setBuddy(liste);
     liste->setAccessibleName(text);
+}
+
+// What the screen reader says of a track entry: its name and whether it is chosen (the list
+// shows the name alone); and the state alone as its description, which the screen reader says
+// when it changes on the entry the user is on (a changed name of a list entry it ignores).
+QString Wahlzustand(const QListWidgetItem* eintrag) {
+    return eintrag->isSelected() ? QStringLiteral("ausgewählt")
+                                 : QStringLiteral("nicht ausgewählt");
+}
+void WahlBeschriften(QListWidgetItem* eintrag) {
+    eintrag->setData(Qt::AccessibleTextRole, eintrag->text() + ' ' + Wahlzustand(eintrag));
+    eintrag->setData(Qt::AccessibleDescriptionRole, Wahlzustand(eintrag));
 }
 
 QStringList Texte(const std::vector<int>& millisekunden) {
@@ -125,6 +138,7 @@ mixer::mixer(Hauptfenster& fenster) : Dialograhmen(fenster) {
     for (QWidget* kind : findChildren<QWidget*>()) {
         kind->installEventFilter(this);
     }
+    connect(LstDateien, &QListWidget::itemSelectionChanged, this, &mixer::WahlAnsagen);
     connect(LstDateien, &QListWidget::itemSelectionChanged, this, &mixer::LstDateienClick);
     connect(CmdLautEins, &QPushButton::clicked, this, [this] { LautstaerkeAendern(ersteName_); });
     connect(CmdLautZwei, &QPushButton::clicked, this, [this] { LautstaerkeAendern(zweiteName_); });
@@ -150,11 +164,31 @@ void mixer::MixerListeFuellen() {
     QSignalBlocker ruhe(LstDateien);
     LstDateien->clear();
     for (const auto& name : TracksImOrdner(fenster_.Zustand().aufnahmeordner)) {
-        LstDateien->addItem(Q(name));
+        auto* eintrag = new QListWidgetItem(Q(name), LstDateien);
+        WahlBeschriften(eintrag);
     }
     // The first entry is the current one, not yet chosen.
     if (LstDateien->count() > 0) {
         LstDateien->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    }
+}
+
+void mixer::WahlAnsagen() {
+    for (int i = 0; i < LstDateien->count(); ++i) {
+        QListWidgetItem* eintrag = LstDateien->item(i);
+        if (eintrag->data(Qt::AccessibleDescriptionRole).toString() == Wahlzustand(eintrag)) {
+            continue;
+        }
+        WahlBeschriften(eintrag);
+        // The entry the user is on says its new state at once (Space chose it or took it back).
+        if (eintrag == LstDateien->currentItem() && LstDateien->hasFocus() &&
+            QAccessible::isActive()) {
+            for (auto art : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
+                QAccessibleEvent ereignis(LstDateien, art);
+                ereignis.setChild(i);
+                QAccessible::updateAccessibility(&ereignis);
+            }
+        }
     }
 }
 
@@ -208,12 +242,15 @@ void mixer::LstDateienClick() {
 
 void mixer::FokusErhalten(QWidget* steuerelement) {
     if (steuerelement == LstDateien) {
-        QSignalBlocker ruhe(LstDateien);
-        for (int index : {ersterIndex_, zweiterIndex_}) {
-            if (index >= 0 && index < LstDateien->count()) {
-                LstDateien->item(index)->setSelected(true);
+        {
+            QSignalBlocker ruhe(LstDateien);
+            for (int index : {ersterIndex_, zweiterIndex_}) {
+                if (index >= 0 && index < LstDateien->count()) {
+                    LstDateien->item(index)->setSelected(true);
+                }
             }
         }
+        WahlAnsagen();
     } else if (steuerelement == LstDateiEins || steuerelement == LstDateiZwei ||
                steuerelement == CmdAbbruch) {
         MixerGeraeteSchliessen();

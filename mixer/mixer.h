@@ -54,6 +54,9 @@ class mixer : public Dialograhmen {
   private:
     void MixerListeFuellen();
     void TrackwahlLesen();
+    // Every track entry tells the screen reader whether it is chosen; the current entry says a
+    // change at once.
+    void WahlAnsagen();
     void MixerGeraeteSchliessen();
     void LstDateienClick();
     void LautstaerkeAendern(const std::string& name);

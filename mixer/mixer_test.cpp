@@ -6,6 +6,7 @@
 #include "tests/dialoge.h"
 #include "tests/falsches_hauptfenster.h"
 #include "tests/fixtures.h"
+#include "tests/zugangsereignisse.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +110,48 @@ TEST_F(Mixerfenster, LeertasteWaehltDieErstenZweiInListenreihenfolge) {
     EXPECT_EQ(bediener.Text(0), "Bitte den zweiten Track zum Mischen wählen!");
     EXPECT_EQ(m.focusWidget(), m.LstDateien);
     EXPECT_FALSE(fs::exists(ordner.Pfad("gemischt.wav")));
+}
+
+// The screen reader hears each track entry with its state, and the entry the user is on: when
+// the window opens with nothing chosen, after Space at once, and when the focus comes back
+// after the refusal of a mix without two tracks.
+TEST_F(Mixerfenster, EintraegeSagenObSieGewaehltSind) {
+    Zugangsereignisse zugang;
+    mixer m(fenster);
+    auto gesagt = [&](int zeile) {
+        return m.LstDateien->item(zeile)->data(Qt::AccessibleTextRole).toString();
+    };
+    Zeigen(m);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.LstDateien->hasFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zugang.ZuletztFokussiert(m.LstDateien, 0); }, 1000));
+    EXPECT_EQ(gesagt(0), "block.wav nicht ausgewählt");
+    EXPECT_EQ(m.LstDateien->item(0)->text(), "block.wav");
+
+    m.LstDateien->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+    zugang.Vergessen();
+    QTest::keyClick(m.LstDateien, Qt::Key_Space);
+    EXPECT_EQ(gesagt(1), "Track001.wav ausgewählt");
+    EXPECT_EQ(gesagt(2), "Track002.wav nicht ausgewählt");
+    // The state as the entry's description, told as changed: the screen reader says that.
+    EXPECT_EQ(m.LstDateien->item(1)->data(Qt::AccessibleDescriptionRole), "ausgewählt");
+    EXPECT_TRUE(zugang.Gemeldet(QAccessible::DescriptionChanged, m.LstDateien, 1));
+    zugang.Vergessen();
+    QTest::keyClick(m.LstDateien, Qt::Key_Space);
+    EXPECT_EQ(gesagt(1), "Track001.wav nicht ausgewählt");
+    EXPECT_EQ(m.LstDateien->item(1)->data(Qt::AccessibleDescriptionRole), "nicht ausgewählt");
+    EXPECT_TRUE(zugang.Gemeldet(QAccessible::DescriptionChanged, m.LstDateien, 1));
+    // Only the entry the user is on speaks up; the others change quietly.
+    EXPECT_FALSE(zugang.Gemeldet(QAccessible::DescriptionChanged, m.LstDateien, 0));
+
+    // Nothing chosen: the entry the user is on is said all the same.
+    Dialogbediener bediener({Bestaetigen});
+    zugang.Vergessen();
+    bediener.Waehrend([&] { QTest::keyClick(m.LstDateien, Qt::Key_M, Qt::AltModifier); });
+    EXPECT_EQ(bediener.Text(0), "Bitte den zweiten Track zum Mischen wählen!");
+    m.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.LstDateien->hasFocus(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return zugang.ZuletztFokussiert(m.LstDateien, 1); }, 1000));
 }
 
 // The whole road by keys: two tracks, the second 100 ms later, the first lowered to 50 %.

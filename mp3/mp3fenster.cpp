@@ -177,6 +177,9 @@ void MP3Fenster::CmdNormalClick() {
 }
 
 void MP3Fenster::Mp3NachWav() {
+    // lame reads the file while it is decoded: what plays stops first, as before every
+    // operation.
+    wiedergabe_.Schliessen();
     const std::string name = GewaehlteDatei();
     if (name.empty()) {
         Meldung(this, QStringLiteral("Sie haben keine Datei zum Konvertieren gewählt."),
@@ -197,14 +200,16 @@ void MP3Fenster::Mp3NachWav() {
         [mp3 = Pfad(name), lame = LameProgramm(fenster_.Zustand().programmordner)](
             const Fortschritt& f) { return Mp3Dekodieren(mp3, lame, f); });
     beschaeftigt.Beenden();
-    Mp3ListeFuellen();
-    // "Moment bitte..." keeps the focus while the message is read; the list gets it after.
+    // "Moment bitte..." keeps the focus while the message is read; only then is the list
+    // rebuilt (a new current entry is announced as if it had the focus) and focused.
     Meldung(this, ergebnis.status == Mp3Status::Fertig ? QString::fromUtf8(KonvertierungErledigt)
                                                        : Q(ergebnis.meldung));
+    Mp3ListeFuellen();
     LstDateien->setFocus();
 }
 
 void MP3Fenster::CmdAlleNachWaveClick() {
+    wiedergabe_.Schliessen();
     // A WAV already beside its MP3 may be a track the user has worked on: each is replaced only
     // when the user says so, asked once before the run starts.
     std::vector<std::string> namen;
@@ -236,8 +241,8 @@ void MP3Fenster::CmdAlleNachWaveClick() {
         }
     }
     beschaeftigt.Beenden();
-    Mp3ListeFuellen();
     Meldung(this, abbruch ? Q(*abbruch) : Abschlussmeldung(fehlgeschlagen));
+    Mp3ListeFuellen();
     LstDateien->setFocus();
 }
 
@@ -363,6 +368,10 @@ void NachMp3Konvertieren(Hauptfenster& fenster) {
         Meldung(fenster.Fenster(), QStringLiteral("Ungültige Eingabe!"));
         return;
     }
+    // The buttons go before the question, as for every operation that hides them: the screen
+    // reader takes in their hiding while the question is read, and after the answer the focus
+    // moves once, to "Moment bitte...", which is then heard.
+    fenster.KnoepfeVerbergen();
     const bool alle = Frage(fenster.Fenster(), QStringLiteral("Alle Wave-Dateien konvertieren?"),
                             QStringLiteral("Abfrage"), Standardknopf::Nein);
     std::vector<std::string> spuren;
@@ -379,7 +388,6 @@ void NachMp3Konvertieren(Hauptfenster& fenster) {
     const std::string lame = LameProgramm(sitzung.programmordner);
     std::vector<std::string> fehlgeschlagen;
     std::optional<std::string> meldung;
-    fenster.KnoepfeVerbergen();
     Beschaeftigt beschaeftigt(fenster);
     for (const auto& spur : spuren) {
         auto ergebnis = beschaeftigt.Ausfuehren(
@@ -397,11 +405,13 @@ void NachMp3Konvertieren(Hauptfenster& fenster) {
         }
     }
     beschaeftigt.Beenden();
+    // "Moment bitte..." keeps the focus while the message is read; only then come the buttons
+    // and the rebuilt list (a new current entry is announced as if it had the focus), and the
+    // list gets the focus.
+    Meldung(fenster.Fenster(), meldung ? Q(*meldung) : Abschlussmeldung(fehlgeschlagen));
     fenster.KnoepfeZeigen();
     fenster.ListeAktualisieren();
     fenster.NaechsterTrackname();
-    // "Moment bitte..." keeps the focus while the message is read; the list gets it after.
-    Meldung(fenster.Fenster(), meldung ? Q(*meldung) : Abschlussmeldung(fehlgeschlagen));
     fenster.ListeFokussieren();
 }
 

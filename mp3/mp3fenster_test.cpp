@@ -122,11 +122,21 @@ TEST(MP3Fenster, EinzelnUndAlleNachWaveAuchNachEinemFehler) {
     FalschesHauptfenster fenster(ordner);
     MP3Fenster mp3(fenster);
     Zeigen(mp3);
+    // What plays is stopped and closed before lame reads the file.
+    QTest::keyClick(mp3.LstDateien, Qt::Key_Space);
+    ASSERT_EQ(Modus(Geraet(ordner, "a.mp3")), "playing");
     {
-        Dialogbediener dialoge({Druecken(QMessageBox::Ok)});
+        // The message is read while "Moment bitte..." is there; the list is rebuilt after it,
+        // since a new current entry is announced to the screen reader as if it had the focus.
+        Dialogbediener dialoge({[&mp3](QWidget* meldung) {
+            EXPECT_TRUE(mp3.CmdMoment->isVisible());
+            EXPECT_EQ(mp3.LstDateien->currentItem()->text(), "a.mp3");
+            Druecken(QMessageBox::Ok)(meldung);
+        }});
         dialoge.Waehrend([&] { Zugriffstaste(mp3, Qt::Key_K); });
         EXPECT_EQ(dialoge.Texte(), QStringList{"Konvertierung erledigt!"});
     }
+    EXPECT_NE(MedienBefehl("status " + Geraet(ordner, "a.mp3") + " mode").fehler, 0);
     KanonischerKopfErwartet(ordner.Pfad("a.wav"), 16, 44100, 2);
     EXPECT_EQ(mp3.LstDateien->currentItem()->text(), "a.mp3 * schon konvertiert");
     EXPECT_TRUE(fenster.Aufgerufen("WartesignalStarten"));
@@ -299,9 +309,19 @@ TEST(NachMp3Konvertieren, EinTrackOderAlleMitDerGewaehltenBitrate) {
     // All tracks; one of them is no WAV at all and is named at the end.
     DateiSchreiben(ordner.Pfad("Track003.wav"), std::string(5000, 'x'));
     fenster.aufrufe.clear();
+    // Where each dialog comes among the main window's calls: the buttons are hidden before the
+    // question, and shown again and the list rebuilt only after the closing message, so that the
+    // screen reader hears one focus move to "Moment bitte..." and then the message.
+    auto notiert = [&fenster](const char* was, Dialogbediener::Handler antwort) {
+        return [&fenster, was, antwort](QWidget* dialog) {
+            fenster.aufrufe.push_back(was);
+            antwort(dialog);
+        };
+    };
     {
-        Dialogbediener dialoge(
-            {Antworten("6"), Druecken(QMessageBox::Yes), Druecken(QMessageBox::Ok)});
+        Dialogbediener dialoge({notiert("Eingabe", Antworten("6")),
+                                notiert("Frage", Druecken(QMessageBox::Yes)),
+                                notiert("Meldung", Druecken(QMessageBox::Ok))});
         dialoge.Waehrend([&] { NachMp3Konvertieren(fenster); });
         EXPECT_EQ(dialoge.Text(2),
                   "Konvertierung beendet. Nicht konvertiert werden konnte:\r\nTrack003.wav");
@@ -312,10 +332,11 @@ TEST(NachMp3Konvertieren, EinTrackOderAlleMitDerGewaehltenBitrate) {
     EXPECT_EQ(Bitrate(ordner.Pfad("Track001.mp3")), 320);
     EXPECT_EQ(Bitrate(ordner.Pfad("Track002.mp3")), 320);
     EXPECT_EQ(fenster.aufrufe,
-              (std::vector<std::string>{
-                  "WiedergabeStoppen", "KnoepfeVerbergen", "BusyanzeigeZeigen",
-                  "WartesignalStarten", "WartesignalStoppen", "KnoepfeZeigen", "ListeAktualisieren",
-                  "NaechsterTrackname", "ListeFokussieren", "BusyanzeigeVerbergen"}));
+              (std::vector<std::string>{"WiedergabeStoppen", "Eingabe", "KnoepfeVerbergen", "Frage",
+                                        "BusyanzeigeZeigen", "WartesignalStarten",
+                                        "WartesignalStoppen", "Meldung", "KnoepfeZeigen",
+                                        "ListeAktualisieren", "NaechsterTrackname",
+                                        "ListeFokussieren", "BusyanzeigeVerbergen"}));
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 # Runs the checks that hear the main window as a blind user does: sonabel on a virtual screen
 # with a window manager, a private D-Bus session and the accessibility bus; the AT-SPI check
 # reads the tree and the focus events, the Orca check reads what the screen reader speaks.
-# Usage: scripts/zugang.sh atspi|orca|alle|NAME BUILDORDNER (NAME: one check tests/zugang/NAME.py)
+# Usage: scripts/zugang.sh atspi|orca|orca_fenster|alle|NAME BUILDORDNER (NAME: one check
+# tests/zugang/NAME.py; alle: atspi, orca and orca_fenster)
 # Each check prints one line "N passed, N failed"; the exit status is non-zero on any failure.
 # SONABEL_ZUGANG_BEHALTEN=1 keeps the folder of a run (/tmp/sonabel-zugang.*) with its logs.
 set -euo pipefail
@@ -114,6 +115,7 @@ alle)
     gesamt=0
     pruefung atspi || gesamt=1
     pruefung orca || gesamt=1
+    pruefung orca_fenster || gesamt=1
     exit $gesamt
     ;;
 *)

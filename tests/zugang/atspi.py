@@ -3,7 +3,8 @@ the title, every button's name and access key, the track list with its entries, 
 with Tab and access keys, Enter, a message box read as an alert, the busy button taking the focus
 while a long operation runs, the list entry announced when the focus comes back, and the
 dialogs of the main window: every control named, Escape back to the main window; the MP3
-window's list entries and counts line; every text field read to its last character.
+window's list entries and counts line; every text field read to its last character; the editor's
+file choice and the mixer's track list said with their entry.
 """
 
 import os
@@ -244,9 +245,83 @@ def editor_pruefen(bilanz, bus, hauptfenster_, eintrag):
             (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
              and fenster_von(e.quelle).name == "Bearbeitung"), None), 5),
             "Fokus: %s" % fokus_text(bus, marke))
+    dateiwahl_pruefen(bilanz, bus)
     marke = bus.druecke("Escape")
     bilanz.pruefe("Escape schließt den Editor; die Liste sagt ihren Eintrag",
                   liste_mit_eintrag(bus, marke, eintrag), "Fokus: %s" % fokus_text(bus, marke))
+
+
+def dateiwahl_pruefen(bilanz, bus):
+    """In the editor: W plays and P pauses, I opens the file choice with the focus in its list, said with the
+    file it would take (the first other WAV file of the folder); Escape returns to the editor."""
+    # From the status line (a text field takes the letters) to a button first.
+    marke = bus.druecke("Tab")
+    bus.warte_fokus(marke, "push button", None, 3)
+    # W plays from the start, P pauses there: the insertion point for I.
+    taste("w")
+    bus.warte(lambda: False, 0.5)
+    marke = bus.druecke("p")
+    bus.warte(lambda: False, 0.5)
+    marke = bus.druecke("i")
+    eintrag = bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if e.rolle == "list item"), None), 10)
+    if not bilanz.pruefe("Dateiwahl: die Liste bekommt den Fokus mit einem Eintrag", eintrag,
+                         "Fokus: %s" % fokus_text(bus, marke)):
+        # A message instead of the choice: closed, so that the walk goes on in the editor.
+        letzter = bus.letzter_fokus()
+        if letzter and fenster_von(letzter.quelle) is not None:
+            bilanz.hinweis("Meldung: " + meldungstext(fenster_von(letzter.quelle)))
+        taste("Return")
+        return
+    dialog = fenster_von(eintrag.quelle)
+    listen = [liste for liste in alle(dialog, "list") if sichtbar(liste)]
+    namen = [kind.name for kind in listen[0]] if len(listen) == 1 else []
+    bilanz.pruefe("Dateiwahl: der angesagte Eintrag ist die gewählte Datei",
+                  namen and eintrag.name == namen[0] and namen[0].lower().endswith(".wav"),
+                  "angesagt %r, Liste %r" % (eintrag.name, namen))
+    unbenannt = [rolle for rolle in BEDIENELEMENTE for objekt in alle(dialog, rolle)
+                 if sichtbar(objekt) and not objekt.name.strip()]
+    bilanz.pruefe("Dateiwahl: jedes Bedienelement hat einen Namen", not unbenannt,
+                  "ohne Namen: %s" % ", ".join(unbenannt))
+    marke = bus.druecke("Escape")
+    bilanz.pruefe("Dateiwahl: Escape führt in den Editor zurück", bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) is not None
+         and fenster_von(e.quelle).name == "Bearbeitung"), None), 5),
+        "Fokus: %s" % fokus_text(bus, marke))
+
+
+def mixer_pruefen(bilanz, bus, hauptfenster_):
+    """Alt+M opens the mixer with the focus in its track list, said with the entry the user is
+    on; every entry says whether it is chosen, and Space changes what the entry says."""
+    marke = bus.druecke("alt+m")
+
+    def angesagt():
+        fokus = bus.fokus_seit(marke)
+        liste = max((i for i, e in enumerate(fokus) if e.rolle == "list"), default=-1)
+        return next((e for e in fokus[liste + 1:] if e.rolle == "list item"), None) \
+            if liste >= 0 else None
+
+    ereignis = bus.warte(angesagt, 10)
+    if not bilanz.pruefe("Mixer: die Trackliste bekommt den Fokus mit ihrem Eintrag",
+                         ereignis and ereignis.name.endswith(".wav nicht ausgewählt"),
+                         "Fokus: %s" % fokus_text(bus, marke)):
+        if fenster_von(bus.letzter_fokus().quelle) != hauptfenster_:
+            taste("Escape")
+        return
+    liste = ereignis.quelle.parent
+    namen = [kind.name for kind in liste]
+    bilanz.pruefe("Mixer: jeder Eintrag sagt, dass er nicht gewählt ist",
+                  namen and all(n.endswith(".wav nicht ausgewählt") for n in namen),
+                  "Einträge %r" % namen)
+    taste("space")
+    erster = bus.warte(lambda: liste[0].name if liste[0].name.endswith(" ausgewählt") and
+                       not liste[0].name.endswith("nicht ausgewählt") else None, 5)
+    bilanz.pruefe("Mixer: nach der Leertaste sagt der Eintrag \"ausgewählt\"", erster,
+                  "Eintrag %r" % liste[0].name)
+    marke = bus.druecke("Escape")
+    bilanz.pruefe("Mixer: Escape führt ins Hauptfenster zurück", bus.warte(lambda: next(
+        (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) == hauptfenster_), None), 10),
+        "Fokus: %s" % fokus_text(bus, marke))
 
 
 def mp3fenster_pruefen(bilanz, bus, hauptfenster_):
@@ -361,6 +436,7 @@ def main(bilanz):
             if eintrag and eintrag[0] != ANY_ENTRY:
                 eintrag = [eintraege[eintrag[0]]]
             dialog_pruefen(bilanz, bus, fenster, tasten, knopf, *eintrag)
+        mixer_pruefen(bilanz, bus, fenster)
         mp3fenster_pruefen(bilanz, bus, fenster)
 
         # Escape is the cancel button "X Programmende": the program ends.

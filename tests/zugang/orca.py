@@ -38,6 +38,8 @@ class Mitschrift:
 
     def _lesen(self):
         rest = b""
+        # An utterance with line breaks (a message of two lines) spans several lines of the log.
+        offen = None
         while True:
             try:
                 daten = os.read(self.haupt, 65536)
@@ -51,9 +53,18 @@ class Mitschrift:
             for zeile in zeilen:
                 zeile = zeile.decode("utf-8", "replace").rstrip()
                 self.zeilen = self.zeilen[-20:] + [zeile]
-                treffer = SPRECHZEILE.search(zeile)
+                if offen is not None:
+                    offen += " " + zeile
+                elif "SPEECH OUTPUT: '" in zeile:
+                    offen = zeile
+                else:
+                    continue
+                treffer = SPRECHZEILE.search(offen)
                 if treffer:
                     self.saetze.append(treffer.group(1))
+                    offen = None
+                elif len(offen) > 5000:
+                    offen = None
 
     def gesprochen(self):
         return list(self.saetze)
