@@ -35,15 +35,6 @@ def nicht_gewaehlt(text):
     return ".wav nicht ausgewählt" in text
 
 
-def wird_gewaehlt(text):
-    """What Space says of the entry the user is on: that it is chosen now."""
-    return text.rstrip(".").endswith("ausgewählt") and "nicht ausgewählt" not in text
-
-
-def wird_abgewaehlt(text):
-    return text.rstrip(".").endswith("nicht ausgewählt")
-
-
 # The walk: keys, what Orca must say after them (a text it contains, a tuple of alternatives, or
 # a test of one utterance), and the name of the check (None: a step on the way, which ends the
 # walk when it is not heard). Each step searches Orca's speech from after what the step before
@@ -80,14 +71,19 @@ WEG = [
      "Dateiwahl: Orca sagt die gewählte Datei"),
     (["Escape"], "Resumefunktion", None),
     (["Escape"], ".wav * ", None),
-    # The mixer: every entry with its state, Space says the new one, and the entry is said again
-    # when the focus comes back after the refusal of one track alone.
+    # The mixer: every entry with its state, said again when the user comes back to it (Space
+    # itself Orca 43 does not answer for a list entry) and when the focus comes back after the
+    # refusal of one track alone.
     (["alt+m"], nicht_gewaehlt, "Mixer: die Liste sagt ihren Eintrag beim Öffnen"),
     (["Down"], nicht_gewaehlt, None),
-    (["space"], wird_gewaehlt, "Mixer: Leertaste sagt \"ausgewählt\""),
+    (["space"], None, None),
+    (["Up"], nicht_gewaehlt, None),
+    (["Down"], gewaehlt, "Mixer: der gewählte Eintrag sagt \"ausgewählt\""),
     (["alt+m"], "Bitte den zweiten Track zum Mischen wählen", None),
     (["Return"], gewaehlt, "Mixer: nach der Meldung sagt die Liste ihren Eintrag"),
-    (["space"], wird_abgewaehlt, "Mixer: Leertaste sagt \"nicht ausgewählt\""),
+    (["space"], None, None),
+    (["Up"], nicht_gewaehlt, None),
+    (["Down"], nicht_gewaehlt, "Mixer: ein abgewählter Eintrag sagt \"nicht ausgewählt\""),
     (["Escape"], ".wav * ", None),
 ]
 
