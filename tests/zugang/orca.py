@@ -146,11 +146,14 @@ DIALOGLISTEN = [
     # A text field is read to its last character, with its selection.
     (["alt+f"], "44100 ausgewählt", "Kopfdaten: die Frequenz ganz"),
     (["Escape"], ZURUECK, None),
-    # Loudness of a short track: the spoken measurement, the target list, the result.
-    # From a button, so that Alt+1 moves the focus (and Orca speaks) wherever it was.
+]
+# Loudness of a short track, after the recording (whose new track is then selected): the spoken
+# measurement, the target list, the result. From a button first, so that Alt+1 moves the focus
+# (and Orca speaks) wherever it was.
+LAUTHEIT = [
     (["shift+Tab"], "Druckknopf", None),
     (["alt+1"], ".wav * ", None),
-    (["Down"], "Track002.wav", None),
+    (["Up"], "Track002.wav", None),
     (["alt+4"], "Track002.wav: Lautheit minus", "Lautheit: die Messung wird vorgelesen"),
     (["Return"], ZURUECK, None),
     (["alt+g"], "LUFS, Podcast", "Lautheit angleichen: das gewählte Ziel"),
@@ -160,9 +163,10 @@ DIALOGLISTEN = [
 PEGEL = re.compile(r"Pegel \d+ %")
 
 
-def dialoge_hoeren(bilanz, bus, mitschrift, gesagt):
-    """Walks the lists of the dialogs and the level of a recording as a listening user."""
-    for tasten, text, name in DIALOGLISTEN:
+def schritte_hoeren(bilanz, bus, mitschrift, schritte):
+    """Presses each step's keys and waits for what Orca must say; a step with a name is a check,
+    one without ends the walk when it is not heard. False when the walk ended early."""
+    for tasten, text, name in schritte:
         ab = len(mitschrift.gesprochen())
         taste(*tasten)
         texte = text if isinstance(text, tuple) else (text,)
@@ -174,7 +178,15 @@ def dialoge_hoeren(bilanz, bus, mitschrift, gesagt):
         elif not gehoert:
             bilanz.pruefe("Orca sagt nach %s \"%s\"" % ("+".join(tasten), " oder ".join(texte)), False,
                           " | ".join(mitschrift.gesprochen()[ab:]))
-            return
+            return False
+    return True
+
+
+def dialoge_hoeren(bilanz, bus, mitschrift, gesagt):
+    """Walks the lists of the dialogs, the level of a recording and the loudness of a track as a
+    listening user."""
+    if not schritte_hoeren(bilanz, bus, mitschrift, DIALOGLISTEN):
+        return
     if os.environ.get("SONABEL_KLANGSERVER") != "1":
         bilanz.hinweis("Kein Klangserver: der Pegel einer Aufnahme wird nicht gehört")
         return
@@ -208,7 +220,8 @@ def dialoge_hoeren(bilanz, bus, mitschrift, gesagt):
     # S stops; the list then names the new track.
     ab = len(mitschrift.gesprochen())
     taste("s")
-    gesagt(NAECHSTER_TRACK, ab, 15)
+    if gesagt(NAECHSTER_TRACK, ab, 15) >= 0:
+        schritte_hoeren(bilanz, bus, mitschrift, LAUTHEIT)
 
 
 def main(bilanz):
