@@ -105,7 +105,7 @@ std::optional<Ergebnis> HinterDemEnde(const Spurformat& format,
 using Teile = std::function<Durchlauf(Zusammensetzung&)>;
 
 // Writes `ziel` anew: the header of `spur` (read from `spurdatei`), then what `teile` appends,
-// with size fields from the new length; beside the target first, then renamed over it in one
+// then the chunks that followed the track's samples, with size fields from the new length; beside the target first, then renamed over it in one
 // step.
 Ergebnis Neuschreiben(const Spur& spur, const BinaerDatei& spurdatei, const fs::path& ziel,
                       std::int64_t datenBytes, const Teile& teile, const Fortschritt& fortschritt,
@@ -127,7 +127,8 @@ Ergebnis Neuschreiben(const Spur& spur, const BinaerDatei& spurdatei, const fs::
         if (durchlauf != Durchlauf::Fertig) {
             return Auswerten(durchlauf, durchlauf == Durchlauf::Lesefehler ? spur.pfad : ziel);
         }
-        if (!KopfGroessenSetzen(neu)) {
+        // The chunks that followed the samples follow the new ones; the sizes count them.
+        if (!NachspannSchreiben(spurdatei, spur, neu)) {
             return Dateifehler(ziel);
         }
     }

@@ -9,6 +9,7 @@
 
 #include <limits>
 
+#include <functional>
 #include <future>
 
 namespace sonabel {
@@ -199,6 +200,53 @@ TEST(Editoroperationen, JedeOperationInJedemFormat) {
         EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{
                                         "Track001.wav", "Track002.wav", "block.wav", "t0000001.wav",
                                         "t0000002.wav", "t0000003.wav", "t0000004.wav"}));
+    }
+}
+
+// Chunks after the samples (tags a recorder or another program appended) stay byte for byte
+// behind the new samples, with the sizes counting them, whatever the operation did in between.
+TEST(Editoroperationen, ChunkNachDenSamplesBleibt) {
+    const WavFormat f{16, 44100, 2};
+    const std::string liste =
+        std::string("LIST") + std::string("\x0b\0\0\0", 4) + "INFOISFTab" + std::string("c\0", 2);
+    const std::string original = Muster(44100 * 4 * 8);
+    const std::string quelle = Muster(4 * 333).substr(4);
+    const std::pair<const char*, std::function<Ergebnis(const fs::path&, TestOrdner&)>> faelle[] = {
+        {"block-loeschen",
+         [](const fs::path& p, TestOrdner&) { return BlockLoeschen(p, 1003, 2501); }},
+        {"stille", [](const fs::path& p, TestOrdner&) { return StilleEinfuegen(p, 777, 1); }},
+        {"entknacken", [](const fs::path& p, TestOrdner&) { return Entknacken(p, 5000); }},
+        {"block-tauschen",
+         [&](const fs::path& p, TestOrdner& o) {
+             WavRohSchreiben(o.Pfad("block.wav"), quelle, f);
+             return BlockTauschen(p, o.Pfad("block.wav"), 1003);
+         }},
+        {"einfuegen",
+         [&](const fs::path& p, TestOrdner& o) {
+             WavRohSchreiben(o.Pfad("Track002.wav"), quelle, f);
+             return DateiEinfuegen(p, 1234, o.Pfad("Track002.wav"));
+         }},
+    };
+    for (const auto& [name, operation] : faelle) {
+        TestOrdner ohne;
+        WavRohSchreiben(ohne.Pfad("Track001.wav"), original, f);
+        ASSERT_EQ(operation(ohne.Pfad("Track001.wav"), ohne).status, Status::Fertig) << name;
+        TestOrdner mit;
+        WavRohSchreiben(mit.Pfad("Track001.wav"), original, f);
+        std::string datei = DateiLesen(mit.Pfad("Track001.wav")) + liste;
+        const auto riff = static_cast<std::uint32_t>(datei.size() - 8);
+        for (int i = 0; i < 4; ++i) {
+            datei[static_cast<std::size_t>(4 + i)] = static_cast<char>((riff >> (8 * i)) & 0xff);
+        }
+        DateiSchreiben(mit.Pfad("Track001.wav"), datei);
+        ASSERT_EQ(operation(mit.Pfad("Track001.wav"), mit).status, Status::Fertig) << name;
+        std::string erwartet = DateiLesen(ohne.Pfad("Track001.wav")) + liste;
+        const auto groesse = static_cast<std::uint32_t>(erwartet.size() - 8);
+        for (int i = 0; i < 4; ++i) {
+            erwartet[static_cast<std::size_t>(4 + i)] =
+                static_cast<char>((groesse >> (8 * i)) & 0xff);
+        }
+        EXPECT_EQ(DateiLesen(mit.Pfad("Track001.wav")), erwartet) << name;
     }
 }
 
