@@ -105,8 +105,8 @@ std::optional<Ergebnis> HinterDemEnde(const Spurformat& format,
 using Teile = std::function<Durchlauf(Zusammensetzung&)>;
 
 // Writes `ziel` anew: the header of `spur` (read from `spurdatei`), then what `teile` appends,
-// then the chunks that followed the track's samples, with size fields from the new length; beside the target first, then renamed over it in one
-// step.
+// then the chunks that followed the track's samples, with size fields from the new length; beside
+// the target first, then renamed over it in one step.
 Ergebnis Neuschreiben(const Spur& spur, const BinaerDatei& spurdatei, const fs::path& ziel,
                       std::int64_t datenBytes, const Teile& teile, const Fortschritt& fortschritt,
                       std::string fertig) {
@@ -209,7 +209,8 @@ std::string ZeitHinterDemEnde(const Spurformat& format) {
 }
 
 std::optional<Spurformat> BearbeitbaresFormat(const Spur& spur) {
-    if (!spur.KanonischesPcm()) {
+    // Contradictory fields (block align, byte rate) would put the cuts between the samples.
+    if (!spur.KanonischesPcm() || !FormatfelderStimmig(spur.format)) {
         return std::nullopt;
     }
     const WavKopf kopf = spur.Kopf();

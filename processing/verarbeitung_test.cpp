@@ -1,3 +1,4 @@
+#include "editor/bearbeitung.h"
 #include "processing/verarbeitung.h"
 
 #include "processing/blockmaschine.h"
@@ -538,6 +539,13 @@ std::vector<std::pair<std::string, Operation>> AlleOperationen() {
              }
              return PausenschnittSchreiben(p, p.parent_path(), befund, f);
          }},
+        // The editor's byte operations meet the same failures.
+        {"Block löschen",
+         [](const fs::path& p, const Fortschritt& f) { return BlockLoeschen(p, 100, 600, f); }},
+        {"Stille",
+         [](const fs::path& p, const Fortschritt& f) { return StilleEinfuegen(p, 300, 1, f); }},
+        {"Entknacken",
+         [](const fs::path& p, const Fortschritt& f) { return Entknacken(p, 1500, f); }},
     };
 }
 
