@@ -2,8 +2,12 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
 #include <QStyle>
 
 #include <algorithm>
@@ -159,12 +163,62 @@ QAccessibleInterface* ZeilenfeldFabrik(const QString& klasse, QObject* objekt) {
     return nullptr;
 }
 
+// A line edit reached by Tab or an access key selects its text before Qt announces the focus.
+// The screen reader reads the new selection at once (the field is focused already) and then
+// the field with its selection: the user hears the value twice. Between a field's focus-in and
+// the announcement of that focus, a short-lived update handler leaves out the field's selection
+// and caret news; the announcement says the selection. Every other event is passed on as it
+// came, and the handler is gone with the announcement.
+QPointer<QLineEdit> ankommendesFeld;
+
+void Weitergeben(QAccessibleEvent* ereignis);
+
+void FensterSchliessen() {
+    ankommendesFeld = nullptr;
+    QAccessible::installUpdateHandler(nullptr);
+}
+
+void Weitergeben(QAccessibleEvent* ereignis) {
+    const bool feld = ankommendesFeld != nullptr && ereignis->object() == ankommendesFeld;
+    if (feld && (ereignis->type() == QAccessible::TextSelectionChanged ||
+                 ereignis->type() == QAccessible::TextCaretMoved)) {
+        return;
+    }
+    // Anything else ends the window and reaches the screen reader as usual. A model change of a
+    // table is the exception: Qt has applied it to the table's interface before this handler,
+    // and sending it again would apply it twice.
+    FensterSchliessen();
+    if (ereignis->type() != QAccessible::TableModelChanged) {
+        QAccessible::updateAccessibility(ereignis);
+    }
+}
+
+class Fokusbeobachter : public QObject {
+  protected:
+    bool eventFilter(QObject* objekt, QEvent* ereignis) override {
+        if (ereignis->type() != QEvent::FocusIn || !QAccessible::isActive()) {
+            return false;
+        }
+        auto* feld = qobject_cast<QLineEdit*>(objekt);
+        if (feld == nullptr || ankommendesFeld != nullptr) {
+            return false;
+        }
+        ankommendesFeld = feld;
+        QAccessible::installUpdateHandler(Weitergeben);
+        // Should the announcement not come, the window ends with this round of the event loop.
+        QMetaObject::invokeMethod(
+            feld, [] { FensterSchliessen(); }, Qt::QueuedConnection);
+        return false;
+    }
+};
+
 } // namespace
 
 void TextfelderGanzLesbar() {
     static bool eingerichtet = false;
     if (!eingerichtet) {
         QAccessible::installFactory(ZeilenfeldFabrik);
+        QCoreApplication::instance()->installEventFilter(new Fokusbeobachter);
         eingerichtet = true;
     }
 }

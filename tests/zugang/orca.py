@@ -329,6 +329,10 @@ def main(bilanz):
                   moment > vorher >= 0, alles)
     bilanz.pruefe("Orca liest die Meldung \"%s\"" % FERTIG, meldung >= 0, alles)
     bilanz.pruefe("Orca sagt nach der Meldung den Eintrag wieder", danach > meldung >= 0, alles)
+    # A text field reached by its access key is read once, with its label: not its value alone
+    # first (the selection Qt makes on the way in).
+    bilanz.pruefe("Orca liest den Wert eines Textfelds einmal, mit seinem Namen",
+                  not any(einheitlich(s) == "44100" for s in saetze), alles)
 
 
 if __name__ == "__main__":
