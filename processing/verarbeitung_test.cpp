@@ -1071,6 +1071,8 @@ TEST(JedeBittiefe, PausenschnittAnDenSelbenSamples) {
     const Fall faelle[] = {
         {"L" + std::string(8, 'S') + "LLL" + std::string(8, 'S') + "LL", 500, 0, false},
         {"L" + std::string(6, 'S') + "L" + std::string(4, 'S') + "LLL", 500, 0, false},
+        // A block reads the first value of the region after its two: five quiet blocks, no cut.
+        {"L" + std::string(7, 'S') + "LLL", 500, 0, false},
         {"L" + std::string(9, 'S'), 500, 20000, false},
         {"L" + std::string(9, 'S'), 500, 40002, false},
         {"L" + std::string(8, 'u') + "LLL" + std::string(8, 'g') + "LL", 500, 0, true},
