@@ -150,7 +150,7 @@ struct Operation {
     std::function<QStringList(const fs::path& ordner)> aufruf;
     std::vector<std::string> ergebnisse;
     const char* monoGrund = nullptr; // the channel operations refuse mono tracks
-    bool nur16Bit = false;           // the split, the effects, the echo and the mix
+    bool nur16Bit = false;           // the effects, the echo and the mix
 };
 
 const std::vector<Operation>& Operationen() {
@@ -191,9 +191,7 @@ const std::vector<Operation>& Operationen() {
          [](const fs::path& o) {
              return QStringList{"pausenschnitt", Q(o / "Track001.wav"), "500", "1"};
          },
-         {"t0000001.wav", "t0000002.wav"},
-         nullptr,
-         true},
+         {"t0000001.wav", "t0000002.wav"}},
         {"zusammenfassen",
          [](const fs::path& o) {
              return QStringList{"zusammenfassen", Q(o)};

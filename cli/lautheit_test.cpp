@@ -58,11 +58,11 @@ TEST(LautheitCli, FalscheZieleSindFalscheAufrufe) {
     EXPECT_EQ(DateiLesen(ordner.Pfad("a.wav")), vorher);
     // A track of a format the operations do not rewrite.
     lautheitstest::Schreiben(ordner.Pfad("f.wav"), Signal({{2, -30}}, 44100, 2), 44100, 2,
-                             SF_FORMAT_FLOAT);
+                             SF_FORMAT_ULAW);
     const auto fremd = Starten({"angleichen", Q(ordner.Pfad("f.wav")), "-16"});
     EXPECT_EQ(fremd.status, 1);
-    EXPECT_EQ(fremd.fehler,
-              "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 32 Bit Gleitkomma.\n");
+    EXPECT_EQ(fremd.fehler, "Die Datei ist im Format μ-law gespeichert. Sonabel bearbeitet nur "
+                            "PCM- und Gleitkomma-WAVs.\n");
 }
 
 } // namespace

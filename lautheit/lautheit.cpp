@@ -173,8 +173,12 @@ std::string Erreicht(const Lautheitswerte& werte, double dezibel) {
     return Pegelzahl(werte.integriert + dezibel) + " LUFS";
 }
 
-// Two steps of a 16-bit sample: what rounding the scaled samples may add to the true peak.
-constexpr double Rundungsreserve = 2.0 / 32768.0;
+// Two steps of the track's own format: what rounding the scaled samples may add to the true
+// peak. Float is rounded to its 24 bits of mantissa.
+double Rundungsreserve(const Spur& spur) {
+    const int bits = spur.Art() == Probenart::Gleitkomma ? 24 : spur.format.bitsProSample;
+    return 2.0 / std::ldexp(1.0, bits - 1);
+}
 
 } // namespace
 
@@ -233,10 +237,10 @@ std::optional<Ergebnis> LautheitszielPruefen(double zielLufs, double obergrenzeD
 }
 
 Verstaerkung AngleichVerstaerkung(const Lautheitswerte& werte, double zielLufs,
-                                  double obergrenzeDbtp) {
+                                  double obergrenzeDbtp, double rundungsreserve) {
     Verstaerkung v{zielLufs - werte.integriert, false};
     if (std::isfinite(werte.echteSpitze)) {
-        const double erlaubt = std::pow(10.0, obergrenzeDbtp / 20.0) - Rundungsreserve;
+        const double erlaubt = std::pow(10.0, obergrenzeDbtp / 20.0) - rundungsreserve;
         const double hoechstens = Dezibel(erlaubt / std::pow(10.0, werte.echteSpitze / 20.0));
         if (v.dezibel > hoechstens) {
             v = {hoechstens, true};
@@ -251,50 +255,69 @@ Ergebnis LautheitAngleichen(const fs::path& spur, double zielLufs, double obergr
         return *abgelehnt;
     }
     // The track's lock is held from the measuring to the end of the writing.
-    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) -> Ergebnis {
-        // Measuring and writing each read the track once: each is half of the way.
-        auto haelfte = [&fortschritt](bool zweite) -> Fortschritt {
-            if (!fortschritt) {
-                return {};
-            }
-            return [&fortschritt, zweite](std::int64_t erledigt, std::int64_t teil) {
-                return fortschritt((zweite ? teil : 0) + erledigt, 2 * teil);
-            };
-        };
-        const auto befund = LautheitMessen(spur, haelfte(false));
-        if (befund.ergebnis.status != Status::Fertig) {
-            return befund.ergebnis;
-        }
-        const std::string name = spur.filename().string();
-        if (!std::isfinite(befund.werte.integriert)) {
-            return Abgelehnt("Die Datei " + name +
-                             " ist zu leise zum Messen; ihre Lautheit wurde nicht verändert.");
-        }
-        const auto v = AngleichVerstaerkung(befund.werte, zielLufs, obergrenzeDbtp);
-        const std::string fertig = v.begrenzt
-                                       ? "Die Datei " + name + " konnte nur auf " +
-                                             Erreicht(befund.werte, v.dezibel) +
-                                             " gebracht werden, sonst würde sie übersteuern."
-                                       : "Die Datei " + name + " wurde auf " +
-                                             Erreicht(befund.werte, v.dezibel) + " gebracht.";
-        if (std::fabs(v.dezibel) < 0.005) {
-            return {Status::Fertig, v.begrenzt ? fertig
-                                               : "Die Datei " + name + " hat bereits " +
-                                                     Erreicht(befund.werte, 0) + "."};
-        }
-        const double faktor = std::pow(10.0, v.dezibel / 20.0);
-        const Blockplan plan{32001, 64002, 0, 0};
-        auto durchlauf = SpurUmschreiben(
-            geoeffnet, spur, plan,
-            [faktor](Block& block) {
-                const int ende = std::min(block.anzahl, block.ganze);
-                for (int i = 0; i < ende; ++i) {
-                    block.werte[i] = Runden(std::clamp(block.werte[i] * faktor, -32768.0, 32767.0));
+    return MitVerarbeitbarerSpur(
+        spur,
+        [&](const Spur& geoeffnet) -> Ergebnis {
+            // Measuring and writing each read the track once: each is half of the way.
+            auto haelfte = [&fortschritt](bool zweite) -> Fortschritt {
+                if (!fortschritt) {
+                    return {};
                 }
-            },
-            haelfte(true));
-        return Auswerten(durchlauf, spur, fertig);
-    });
+                return [&fortschritt, zweite](std::int64_t erledigt, std::int64_t teil) {
+                    return fortschritt((zweite ? teil : 0) + erledigt, 2 * teil);
+                };
+            };
+            const auto befund = LautheitMessen(spur, haelfte(false));
+            if (befund.ergebnis.status != Status::Fertig) {
+                return befund.ergebnis;
+            }
+            const std::string name = spur.filename().string();
+            if (!std::isfinite(befund.werte.integriert)) {
+                return Abgelehnt("Die Datei " + name +
+                                 " ist zu leise zum Messen; ihre Lautheit wurde nicht verändert.");
+            }
+            const auto v = AngleichVerstaerkung(befund.werte, zielLufs, obergrenzeDbtp,
+                                                Rundungsreserve(geoeffnet));
+            const std::string fertig = v.begrenzt
+                                           ? "Die Datei " + name + " konnte nur auf " +
+                                                 Erreicht(befund.werte, v.dezibel) +
+                                                 " gebracht werden, sonst würde sie übersteuern."
+                                           : "Die Datei " + name + " wurde auf " +
+                                                 Erreicht(befund.werte, v.dezibel) + " gebracht.";
+            if (std::fabs(v.dezibel) < 0.005) {
+                return {Status::Fertig, v.begrenzt ? fertig
+                                                   : "Die Datei " + name + " hat bereits " +
+                                                         Erreicht(befund.werte, 0) + "."};
+            }
+            const double faktor = std::pow(10.0, v.dezibel / 20.0);
+            Durchlauf durchlauf = Durchlauf::Fertig;
+            if (geoeffnet.Verarbeitbar()) {
+                const Blockplan plan{32001, 64002, 0, 0};
+                durchlauf = SpurUmschreiben(
+                    geoeffnet, spur, plan,
+                    [faktor](Block& block) {
+                        const int ende = std::min(block.anzahl, block.ganze);
+                        for (int i = 0; i < ende; ++i) {
+                            block.werte[i] =
+                                Runden(std::clamp(block.werte[i] * faktor, -32768.0, 32767.0));
+                        }
+                    },
+                    haelfte(true));
+            } else {
+                // The same gain in the track's own format: the codec holds an integer at the
+                // format's limits after rounding, as the 16-bit rule does; float is never held.
+                durchlauf = WerteUmschreiben(
+                    geoeffnet, spur,
+                    [faktor](Werteblock& block) {
+                        for (int i = 0; i < block.anzahl; ++i) {
+                            block.werte[i] *= faktor;
+                        }
+                    },
+                    haelfte(true));
+            }
+            return Auswerten(durchlauf, spur, fertig);
+        },
+        Probentiefen::Alle);
 }
 
 Ergebnis OrdnerAngleichen(const fs::path& ordner, double zielLufs, double obergrenzeDbtp,

@@ -68,18 +68,22 @@ inline constexpr double GroessteObergrenze = 0.0;
 std::optional<Ergebnis> LautheitszielPruefen(double zielLufs, double obergrenzeDbtp);
 
 // The gain in dB that brings `werte` to `zielLufs` without its true peak passing
-// `obergrenzeDbtp`, and whether the ceiling cut it short.
+// `obergrenzeDbtp` less `rundungsreserve` (what rounding the scaled samples may add: two steps
+// of the track's format, two of a 16-bit sample unless said), and whether the ceiling cut it
+// short.
 struct Verstaerkung {
     double dezibel = 0;
     bool begrenzt = false;
 };
 Verstaerkung AngleichVerstaerkung(const Lautheitswerte& werte, double zielLufs,
-                                  double obergrenzeDbtp);
+                                  double obergrenzeDbtp, double rundungsreserve = 2.0 / 32768.0);
 
-// Brings a canonical 16-bit track to `zielLufs` by one gain for every sample (no limiter, no
-// compressor), raising it only as far as the true peak stays at or below `obergrenzeDbtp`.
-// Rewritten through the block engine; every chunk outside the samples is kept. Other formats
-// get the format message; a track too quiet to measure is refused.
+// Brings a track to `zielLufs` by one gain for every sample (no limiter, no compressor),
+// raising it only as far as the true peak stays at or below `obergrenzeDbtp`. Every sample
+// coding the operations take (8-bit unsigned, 16, 24 and 32-bit, 32-bit float) is written back
+// in its own format, integers held at the format's limits, float never; rewritten through the
+// block engine, every chunk outside the samples kept. Codecs and other layouts get their
+// refusal; a track too quiet to measure is refused.
 Ergebnis LautheitAngleichen(const std::filesystem::path& spur, double zielLufs,
                             double obergrenzeDbtp = StandardObergrenze,
                             const Fortschritt& fortschritt = {});

@@ -2,6 +2,7 @@
 
 #include "lautheit/lautheit_testhilfen.h"
 #include "tests/fixtures.h"
+#include "wav/spur.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +250,81 @@ TEST(Angleichen, BringtDieSpurAufDasZielUndBehaeltDieChunks) {
     EXPECT_NEAR(fremd->integriert, -16.0, 0.1);
 }
 
+// The format libsndfile finds in a file, and its frames.
+std::pair<int, std::int64_t> SndfileFormat(const std::filesystem::path& pfad) {
+    SF_INFO info{};
+    SNDFILE* datei = sf_open(pfad.c_str(), SFM_READ, &info);
+    if (datei == nullptr) {
+        return {0, 0};
+    }
+    sf_close(datei);
+    return {info.format, info.frames};
+}
+
+// Every coding the operations take gets the gain in its own format: the same target, the
+// ceiling, the format and every byte outside the samples as they were.
+TEST(Angleichen, JedeBittiefeInIhremEigenenFormat) {
+    struct Fall {
+        const char* name;
+        int subformat;
+    };
+    const Fall faelle[] = {{"8 Bit", SF_FORMAT_PCM_U8},
+                           {"24 Bit", SF_FORMAT_PCM_24},
+                           {"32 Bit", SF_FORMAT_PCM_32},
+                           {"Float", SF_FORMAT_FLOAT}};
+    TestOrdner ordner;
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        const auto pfad = ordner.Pfad("leise.wav");
+        Schreiben(pfad, Signal({{6, -22, 440}, {6, -28, 0}}, 44100, 2), 44100, 2, fall.subformat);
+        const auto format = SndfileFormat(pfad);
+        const auto vorher = SpurOeffnen(pfad);
+        ASSERT_TRUE(vorher);
+        const std::string bytesVorher = DateiLesen(pfad);
+        const auto ergebnis = LautheitAngleichen(pfad, -16.0);
+        ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+        EXPECT_EQ(ergebnis.meldung, "Die Datei leise.wav wurde auf minus 16,0 LUFS gebracht.");
+        EXPECT_EQ(SndfileFormat(pfad), format);
+        const std::string bytesNachher = DateiLesen(pfad);
+        ASSERT_EQ(bytesNachher.size(), bytesVorher.size());
+        const auto anfang = static_cast<std::size_t>(vorher->datenAnfang);
+        const auto ende = static_cast<std::size_t>(vorher->datenEnde);
+        EXPECT_EQ(bytesNachher.substr(0, anfang), bytesVorher.substr(0, anfang));
+        EXPECT_EQ(bytesNachher.substr(ende), bytesVorher.substr(ende));
+        EXPECT_NE(bytesNachher, bytesVorher);
+        const auto eigen = LautheitMessen(pfad).werte;
+        EXPECT_NEAR(eigen.integriert, -16.0, 0.1);
+        EXPECT_LE(eigen.echteSpitze, -1.0);
+        const auto fremd = MitFfmpegMessen(pfad);
+        ASSERT_TRUE(fremd);
+        EXPECT_NEAR(fremd->integriert, -16.0, 0.1);
+        EXPECT_LE(fremd->echteSpitze, -1.0 + 0.05);
+    }
+}
+
+// A float track beyond full scale is brought down with nothing held at 1.0 on the way: every
+// sample is the old one times the same factor.
+TEST(Angleichen, GleitkommaUeberVollausschlagWirdNurSkaliert) {
+    TestOrdner ordner;
+    const auto pfad = ordner.Pfad("laut.wav");
+    auto werte = Signal({{6, 6, 440}}, 44100, 1);
+    Schreiben(pfad, werte, 44100, 1, SF_FORMAT_FLOAT);
+    const double vorher = LautheitMessen(pfad).werte.integriert;
+    const auto ergebnis = LautheitAngleichen(pfad, -23.0);
+    ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+    SF_INFO info{};
+    SNDFILE* datei = sf_open(pfad.c_str(), SFM_READ, &info);
+    ASSERT_NE(datei, nullptr);
+    std::vector<float> nachher(werte.size());
+    ASSERT_EQ(sf_read_float(datei, nachher.data(), sf_count_t(nachher.size())),
+              sf_count_t(nachher.size()));
+    sf_close(datei);
+    const double faktor = std::pow(10.0, (-23.0 - vorher) / 20.0);
+    for (std::size_t i = 0; i < werte.size(); i += 997) {
+        EXPECT_FLOAT_EQ(nachher[i], static_cast<float>(static_cast<float>(werte[i]) * faktor)) << i;
+    }
+}
+
 // Sparse loud knocks in quiet sound: the gain to -16 LUFS would drive them far past full scale.
 TEST(Angleichen, DieObergrenzeDerEchtenSpitzeBegrenztDieVerstaerkung) {
     TestOrdner ordner;
@@ -281,7 +357,7 @@ TEST(Angleichen, DieObergrenzeDerEchtenSpitzeBegrenztDieVerstaerkung) {
 
 TEST(Angleichen, LehntAbOhneZuSchreiben) {
     TestOrdner ordner;
-    Schreiben(ordner.Pfad("float.wav"), Signal({{2, -30}}, 44100, 2), 44100, 2, SF_FORMAT_FLOAT);
+    Schreiben(ordner.Pfad("ulaw.wav"), Signal({{2, -30}}, 44100, 2), 44100, 2, SF_FORMAT_ULAW);
     Spur16Schreiben(ordner.Pfad("still.wav"), std::vector<double>(88200, 0.0), 44100, 2);
     Spur16Schreiben(ordner.Pfad("gut.wav"), Signal({{2, -30}}, 44100, 2), 44100, 2);
     struct Fall {
@@ -292,8 +368,9 @@ TEST(Angleichen, LehntAbOhneZuSchreiben) {
         std::string meldung;
     };
     const Fall faelle[] = {
-        {"float.wav", -16, -1, Status::NichtUnterstuetzt,
-         "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 32 Bit Gleitkomma."},
+        {"ulaw.wav", -16, -1, Status::NichtUnterstuetzt,
+         "Die Datei ist im Format μ-law gespeichert. Sonabel bearbeitet nur PCM- und "
+         "Gleitkomma-WAVs."},
         {"still.wav", -16, -1, Status::Abgelehnt,
          "Die Datei still.wav ist zu leise zum Messen; ihre Lautheit wurde nicht verändert."},
         {"gut.wav", -80, -1, Status::Abgelehnt,

@@ -662,7 +662,7 @@ Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
     return MitGepruefterSpur(
         spur,
         [&grund](const Spur& geoeffnet) {
-            grund = Ablehnungsgrund(geoeffnet, Probentiefen::Nur16Bit);
+            grund = Ablehnungsgrund(geoeffnet, Probentiefen::Alle);
             return !grund;
         },
         [&](const Spur& geoeffnet) { return PausenSuchen(geoeffnet, optionen, fortschritt); },
@@ -675,8 +675,95 @@ Pausenbefund PausenSuchen(const fs::path& spur, const Pausenoptionen& optionen,
 
 namespace {
 
+// What the search found, said as the user hears it.
+void PausenBefinden(Pausenbefund& befund, Durchlauf durchlauf, const fs::path& spur) {
+    if (durchlauf != Durchlauf::Fertig) {
+        befund.schnitte.clear();
+        befund.ergebnis = Auswerten(durchlauf, spur, {});
+    } else if (befund.schnitte.empty()) {
+        befund.ergebnis = {Status::KeinePausen,
+                           "Es wurden keine Pausen in der Audiodatei gefunden!"};
+    } else {
+        befund.ergebnis = {Status::Fertig, PausenFrage(befund.schnitte.size())};
+    }
+}
+
+// The pause search at any other coding: the 16-bit rule counted in values, value i standing
+// where byte 2i stands in a 16-bit track, so that the same sound is cut at the same samples
+// at every bit depth; the threshold in 16-bit units at the format's full scale. Block k holds
+// the values from 32000 k on, 64001 of them, of which those up to its bound count (the bound
+// shrinks near the end as the 16-bit rule has it, in bytes of the 16-bit track); values past
+// the samples count as 0.
+Pausenbefund WertePausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
+                               const Fortschritt& fortschritt) {
+    Pausenbefund befund;
+    const fs::path& spur = geoeffnet.pfad;
+    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    if (!datei.Offen()) {
+        befund.ergebnis = Dateifehler(spur);
+        return befund;
+    }
+    const std::int64_t probe = std::max(geoeffnet.format.bitsProSample / 8, 1);
+    const std::int64_t laenge = geoeffnet.DatenLaenge() / probe * 2;
+    const std::int64_t letzte = laenge - 1;
+    // The first block always; block m after it while laenge >= 64000 m + 46.
+    const std::int64_t bloecke = 1 + (laenge >= 46 ? (laenge - 46) / 64000 : 0);
+    // The index of the last value block k counts (below 32000 k when none).
+    auto bis = [letzte](std::int64_t k) {
+        const std::int64_t naechste = 45 + 64000 * k;
+        const std::int64_t n = k > 0 && letzte < naechste + 64000 ? letzte - naechste : 64000;
+        return 32000 * k + std::min<std::int64_t>(n, 64000);
+    };
+    std::vector<double> spitzen(static_cast<std::size_t>(bloecke), 0.0);
+    auto durchlauf = WerteDurchlaufen(
+        datei, geoeffnet,
+        [&](Werteblock& block) {
+            // Runs of values within one stretch of 32000: each belongs to its own block and
+            // the one before; the first of a stretch also closes the block two before.
+            for (std::int64_t i = 0; i < block.anzahl;) {
+                const std::int64_t j = block.index + i;
+                const std::int64_t strecke = j / 32000;
+                const std::int64_t ende =
+                    std::min<std::int64_t>(block.anzahl, i + 32000 * (strecke + 1) - j);
+                for (std::int64_t k = std::max<std::int64_t>(strecke - 2, 0);
+                     k <= strecke && k < bloecke; ++k) {
+                    const std::int64_t letzter = std::min(block.index + ende - 1, bis(k));
+                    double spitze = spitzen[static_cast<std::size_t>(k)];
+                    for (std::int64_t a = j; a <= letzter; ++a) {
+                        spitze = std::max(spitze, block.werte[a - block.index]);
+                    }
+                    spitzen[static_cast<std::size_t>(k)] = spitze;
+                }
+                i = ende;
+            }
+        },
+        fortschritt);
+    datei.Schliessen();
+    const double schwelle = optionen.schwelle / 32768.0;
+    std::int64_t marken = 0;
+    std::int64_t leise = 0;
+    for (std::int64_t k = 0; durchlauf == Durchlauf::Fertig && k < bloecke; ++k) {
+        if (spitzen[static_cast<std::size_t>(k)] < schwelle) {
+            ++marken;
+            leise = marken;
+        } else {
+            leise /= 3;
+            if (leise >= optionen.laenge) {
+                befund.schnitte.push_back(geoeffnet.datenAnfang + 1 + 32000 * k * probe);
+                marken = 0;
+                leise = 0;
+            }
+        }
+    }
+    PausenBefinden(befund, durchlauf, spur);
+    return befund;
+}
+
 Pausenbefund PausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
                           const Fortschritt& fortschritt) {
+    if (!geoeffnet.Verarbeitbar()) {
+        return WertePausenSuchen(geoeffnet, optionen, fortschritt);
+    }
     Pausenbefund befund;
     const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
@@ -717,15 +804,7 @@ Pausenbefund PausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
             }
         },
         nullptr, fortschritt);
-    if (durchlauf != Durchlauf::Fertig) {
-        befund.schnitte.clear();
-        befund.ergebnis = Auswerten(durchlauf, spur, {});
-    } else if (befund.schnitte.empty()) {
-        befund.ergebnis = {Status::KeinePausen,
-                           "Es wurden keine Pausen in der Audiodatei gefunden!"};
-    } else {
-        befund.ergebnis = {Status::Fertig, PausenFrage(befund.schnitte.size())};
-    }
+    PausenBefinden(befund, durchlauf, spur);
     return befund;
 }
 
@@ -750,9 +829,12 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
     if (!ordnersperre.Gehalten()) {
         return SpurGesperrt();
     }
-    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
-        return TeileSchreiben(geoeffnet, ordner, befund.schnitte, fortschritt);
-    });
+    return MitVerarbeitbarerSpur(
+        spur,
+        [&](const Spur& geoeffnet) {
+            return TeileSchreiben(geoeffnet, ordner, befund.schnitte, fortschritt);
+        },
+        Probentiefen::Alle);
 }
 
 Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,

@@ -86,10 +86,14 @@ Ergebnis Zusammenfassen(const std::filesystem::path& ordner, const std::vector<s
                         const std::function<void(const std::string&)>& trackBeginnt = {});
 inline constexpr const char* Sammeldateiname = "sample.wav";
 
-// Splitting at pauses.
+// Splitting at pauses, at every coding the operations take. The blocks are counted in values
+// (samples of one channel) as for a 16-bit track, so that the same sound is cut at the same
+// samples at every bit depth.
 struct Pausenoptionen {
-    int schwelle = 500; // a block is quiet when its largest positive value is below this
-    int laenge = 3;     // a pause is at least this many times three quiet blocks
+    // A block is quiet when its largest positive value is below this, in 16-bit units (of
+    // 32768 to full scale), at the track's own full scale.
+    int schwelle = 500;
+    int laenge = 3; // a pause is at least this many times three quiet blocks
 };
 struct Pausenbefund {
     Ergebnis ergebnis; // Fertig when pauses were found, else KeinePausen or a failure

@@ -418,8 +418,7 @@ TEST(Zusammenfassen, BrauchtZweiTracksUndLehntFremdeFormateAb) {
 
 // A track of regions of 32000 values (64000 bytes, one detection step) each: 'L' loud
 // (10000), 'S' silent, 'u' just under the threshold 500, 'g' at it.
-fs::path Regionen(const TestOrdner& ordner, const std::string& muster,
-                  const std::string& name = "Track001.wav") {
+Werte RegionenWerte(const std::string& muster) {
     Werte werte;
     for (std::size_t r = 0; r < muster.size(); ++r) {
         const std::int16_t wert = muster[r] == 'L'   ? 10000
@@ -431,7 +430,12 @@ fs::path Regionen(const TestOrdner& ordner, const std::string& muster,
             werte.push_back(static_cast<std::int16_t>(wert == 0 ? -(i % 50) : wert - i % 50));
         }
     }
-    return Spur(ordner, name, werte);
+    return werte;
+}
+
+fs::path Regionen(const TestOrdner& ordner, const std::string& muster,
+                  const std::string& name = "Track001.wav") {
+    return Spur(ordner, name, RegionenWerte(muster));
 }
 
 std::int64_t Blockanfang(int block) {
@@ -1042,6 +1046,98 @@ TEST(JedeBittiefe, RegelnAmEigenenVollausschlag) {
             const auto ergebnis = DateiLesen(ordner.Pfad(regel.datei));
             EXPECT_EQ(ergebnis.substr(0, 44), kopf);
             EXPECT_EQ(ergebnis.substr(44), bytesVon(regel.erwartet(gelesen, kodierung)));
+        }
+    }
+}
+
+// The same sound split at pauses at every coding: the threshold at the track's own full
+// scale, the blocks counted in samples, so that the cuts and the parts' lengths are those of the
+// 16-bit track and each part holds the same samples in the track's own coding, the chunk after
+// the samples with it.
+TEST(JedeBittiefe, PausenschnittAnDenSelbenSamples) {
+    struct Kodierung {
+        const char* name;
+        int bits;
+        bool gleitkomma;
+    };
+    const Kodierung kodierungen[] = {
+        {"8 Bit", 8, false}, {"24 Bit", 24, false}, {"32 Bit", 32, false}, {"Float", 32, true}};
+    struct Fall {
+        std::string muster;
+        int schwelle;
+        std::int64_t rest; // loud values after the regions: the shrinking bound of the last blocks
+        bool genau;        // values only the 16-bit grid holds (not at 8 bits)
+    };
+    const Fall faelle[] = {
+        {"L" + std::string(8, 'S') + "LLL" + std::string(8, 'S') + "LL", 500, 0, false},
+        {"L" + std::string(6, 'S') + "L" + std::string(4, 'S') + "LLL", 500, 0, false},
+        // A block reads the first value of the region after its two: five quiet blocks, no cut.
+        {"L" + std::string(7, 'S') + "LLL", 500, 0, false},
+        {"L" + std::string(9, 'S'), 500, 20000, false},
+        {"L" + std::string(9, 'S'), 500, 40002, false},
+        {"L" + std::string(8, 'u') + "LLL" + std::string(8, 'g') + "LL", 500, 0, true},
+        {"L" + std::string(8, 'g') + "LLL", 501, 0, true},
+    };
+    const std::string liste = std::string("LIST\x08\0\0\0INFOabcd", 16);
+    for (const auto& fall : faelle) {
+        Werte werte16 = RegionenWerte(fall.muster);
+        werte16.insert(werte16.end(), static_cast<std::size_t>(fall.rest), 10000);
+        TestOrdner bezug;
+        const auto pfad16 = Spur(bezug, "Track001.wav", werte16);
+        const auto befund16 = PausenSuchen(pfad16, {fall.schwelle, 2});
+        ASSERT_EQ(PausenschnittSchreiben(pfad16, bezug.Wurzel(), befund16).status, Status::Fertig)
+            << fall.muster;
+        std::vector<std::int64_t> schnitte16;
+        for (auto schnitt : befund16.schnitte) {
+            schnitte16.push_back((schnitt - 45) / 2);
+        }
+        std::vector<double> klang;
+        for (auto wert : werte16) {
+            klang.push_back(wert / 32768.0);
+        }
+        for (const auto& kodierung : kodierungen) {
+            if (fall.genau && kodierung.bits == 8) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(kodierung.name) + " " + fall.muster + " " +
+                         std::to_string(fall.rest));
+            const Samplekodierung art{kodierung.gleitkomma ? Probenart::Gleitkomma : Probenart::Pcm,
+                                      kodierung.bits / 8};
+            std::string daten(klang.size() * static_cast<std::size_t>(art.bytes), '\0');
+            SamplesSchreiben(art, klang,
+                             std::span(reinterpret_cast<std::byte*>(daten.data()), daten.size()));
+            std::string kopf = WavKopfBytes(WavFormat{kodierung.bits, 44100, 2},
+                                            static_cast<std::uint32_t>(daten.size()));
+            kopf[20] = kodierung.gleitkomma ? 3 : 1;
+            const auto riff =
+                static_cast<std::uint32_t>(kopf.size() + daten.size() + liste.size() - 8);
+            kopf.replace(4, 4, std::string(reinterpret_cast<const char*>(&riff), 4));
+            TestOrdner ordner;
+            const auto pfad = ordner.Pfad("Track001.wav");
+            DateiSchreiben(pfad, kopf + daten + liste);
+            const auto befund = PausenSuchen(pfad, {fall.schwelle, 2});
+            ASSERT_EQ(befund.ergebnis.status, befund16.ergebnis.status);
+            std::vector<std::int64_t> schnitte;
+            for (auto schnitt : befund.schnitte) {
+                schnitte.push_back((schnitt - 45) / art.bytes);
+            }
+            EXPECT_EQ(schnitte, schnitte16);
+            ASSERT_EQ(PausenschnittSchreiben(pfad, ordner.Wurzel(), befund).status, Status::Fertig);
+            EXPECT_EQ(ordner.Dateien().size(), bezug.Dateien().size());
+            for (std::size_t k = 1; k <= befund16.schnitte.size() + 1; ++k) {
+                const auto name = Teildateiname({}, static_cast<int>(k));
+                const auto teil16 = SpurOeffnen(bezug.Pfad(name));
+                const auto teil = SpurOeffnen(ordner.Pfad(name));
+                ASSERT_TRUE(teil16 && teil) << name;
+                EXPECT_EQ(teil->format.bitsProSample, kodierung.bits);
+                EXPECT_EQ(teil->Art(),
+                          kodierung.gleitkomma ? Probenart::Gleitkomma : Probenart::Pcm);
+                EXPECT_EQ(teil->DatenLaenge() / teil->format.blockAlign,
+                          teil16->DatenLaenge() / teil16->format.blockAlign)
+                    << name;
+                const std::string bytes = DateiLesen(ordner.Pfad(name));
+                EXPECT_EQ(bytes.substr(static_cast<std::size_t>(teil->datenEnde)), liste) << name;
+            }
         }
     }
 }
