@@ -203,6 +203,13 @@ std::string Editorzeit(std::int64_t sekunden) {
     return std::to_string(sekunden / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
 }
 
+std::string NichtBearbeitbarMeldung(const std::optional<Spur>& spur) {
+    if (!spur) {
+        return FormatMeldung;
+    }
+    return Formatgrund(*spur).value_or(FormatMeldung) + "\nFormat: " + FormatText(*spur);
+}
+
 std::string ZeitHinterDemEnde(const Spurformat& format) {
     return "Die Zeit liegt hinter dem Ende des Tracks (" + Editorzeit(format.LaengeMs() / 1000) +
            ").";

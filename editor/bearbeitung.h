@@ -54,6 +54,11 @@ inline constexpr const char* BlockDateiname = "block.wav";
 // 600:00).
 std::string Editorzeit(std::int64_t sekunden);
 
+// What the editor says when it opens a track it plays but cannot change: why (a codec, more
+// than two channels) or the plain refusal, then the track's format as the reader found it
+// ("Format: 32Bit Float 48Khz Stereo"); the plain refusal alone for a file that is no WAV.
+std::string NichtBearbeitbarMeldung(const std::optional<Spur>& spur);
+
 // The refusal of a time past the end of the track, naming the track's length.
 std::string ZeitHinterDemEnde(const Spurformat& format);
 

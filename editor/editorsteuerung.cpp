@@ -60,9 +60,10 @@ void Editorsteuerung::Laden(const fs::path& spur, const fs::path& ordner,
     ansicht_.StatuszeileAendern();
     if (laenge_ <= 0) {
         ansicht_.Melden(NichtGeoeffnet);
-    } else if (!BearbeitbaresFormat(SpurOeffnen(spur_))) {
-        // It plays, but no key changes it: said now rather than at the first edit.
-        ansicht_.Melden(FormatMeldung);
+    } else if (const auto geoeffnet = SpurOeffnen(spur_); !BearbeitbaresFormat(geoeffnet)) {
+        // It plays, but no key changes it: said now rather than at the first edit, with the
+        // format the track really has.
+        ansicht_.Melden(NichtBearbeitbarMeldung(geoeffnet));
     }
 }
 

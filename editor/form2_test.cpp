@@ -7,6 +7,7 @@
 #include "tests/dialoge.h"
 #include "tests/editor_testhilfen.h"
 #include "tests/fixtures.h"
+#include "tests/wavmuster.h"
 
 #include <gtest/gtest.h>
 
@@ -664,6 +665,8 @@ TEST(Form2, MarkeAmAnfangWirdMitGrundAbgelehnt) {
 
 // A track the player plays but the editor cannot change is said at opening, not only at the
 // first edit; a key that would change it then says the same and leaves it as it was.
+// The message names the format the reader found, also of a layout the fixed 44-byte header
+// misreads (an extensible format chunk).
 TEST(Form2, NichtUnterstuetztesFormatWirdBeimOeffnenGesagt) {
     TestOrdner ordner;
     FalschesHauptfenster fenster{ordner};
@@ -671,12 +674,23 @@ TEST(Form2, NichtUnterstuetztesFormatWirdBeimOeffnenGesagt) {
     std::string fliess = WavKopfBytes({32, 44100, 2}, 352800) + std::string(352800, '\0');
     fliess[20] = 3; // floating point samples
     const auto spur = ordner.Pfad("Track001.wav");
+    {
+        using namespace muster;
+        DateiSchreiben(spur, Riff(Chunk("fmt ", FmtErweitert(2, 96000, 24, 1)) +
+                                  Chunk("data", Samples(576000))));
+        fenster.Waehlen("Track001.wav");
+        Dialogbediener bediener({Ok()});
+        bediener.Waehrend([&] { Form2 erweitert(fenster, spieler); });
+        EXPECT_EQ(bediener.Texte(), QStringList{"Die Datei hat ein nicht unterstütztes Format!\n"
+                                                "Format: 24Bit 96Khz Stereo"});
+    }
     DateiSchreiben(spur, fliess);
     fenster.Waehlen("Track001.wav");
     std::unique_ptr<Form2> form;
     Dialogbediener bediener({Ok()});
     bediener.Waehrend([&] { form = std::make_unique<Form2>(fenster, spieler); });
-    EXPECT_EQ(bediener.Texte(), QStringList{"Die Datei hat ein nicht unterstütztes Format!"});
+    EXPECT_EQ(bediener.Texte(), QStringList{"Die Datei hat ein nicht unterstütztes Format!\n"
+                                            "Format: 32Bit Float 44,1Khz Stereo"});
     Zeigen(*form);
     form->CmdWiedergabe->setFocus();
     spieler.position = 1000;

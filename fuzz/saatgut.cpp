@@ -37,6 +37,24 @@ int main(int argc, char** argv) {
     for (const auto& fall : sonabel::muster::WavMusterTabelle()) {
         wav.push_back(fall.bytes);
     }
+    // Layouts the other writers make, beside those of the table: float with a "fact" chunk,
+    // extensible float, a broadcast "bext" before the samples and tags after them, an
+    // unfinished extensible recording, an 18-byte "fmt ".
+    {
+        using namespace sonabel::muster;
+        const std::string fact = Chunk("fact", Le(2, 4));
+        wav.push_back(
+            Riff(Chunk("fmt ", Fmt(2, 48000, 32, 3)) + fact + Chunk("data", Samples(16))));
+        wav.push_back(Riff(Chunk("fmt ", FmtErweitert(2, 48000, 32, 3)) + fact +
+                           Chunk("PEAK", Samples(24)) + Chunk("data", Samples(16))));
+        wav.push_back(Riff(Chunk("fmt ", Fmt(2, 44100, 16)) + Chunk("bext", Samples(602)) +
+                           Chunk("data", Samples(8)) + Chunk("id3 ", "ID3" + Samples(7))));
+        wav.push_back(Riff(Chunk("fmt ", FmtErweitert(2, 96000, 24, 1)) +
+                           Chunk("LIST", "INFOISFT" + Le(4, 4) + "Test") +
+                           Chunk("data", Samples(60), 0u)));
+        wav.push_back(
+            Riff(Chunk("fmt ", Fmt(1, 22050, 8) + Le(0, 2)) + Chunk("data", Samples(5), 1000u)));
+    }
     // More chunks before the samples than the reader takes.
     std::string viele = sonabel::muster::Chunk("fmt ", sonabel::muster::Fmt(2, 44100, 16));
     for (int i = 0; i < 4100; ++i) {

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
 #include <mpg123.h>
 #include <sndfile.h>
 #include <soxr.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace sonabel {
 
@@ -18,7 +21,9 @@ namespace {
 
 class SndfileDekodierer : public Dekodierer {
   public:
-    SndfileDekodierer(SNDFILE* datei, const SF_INFO& info) : datei_(datei), info_(info) {}
+    // `quelle` is what a file opened through virtual I/O reads from: kept until it is closed.
+    SndfileDekodierer(SNDFILE* datei, const SF_INFO& info, std::shared_ptr<void> quelle = {})
+        : datei_(datei), info_(info), quelle_(std::move(quelle)) {}
     ~SndfileDekodierer() override { sf_close(datei_); }
     int Rate() const override { return info_.samplerate; }
     int Kanaele() const override { return info_.channels; }
@@ -31,6 +36,7 @@ class SndfileDekodierer : public Dekodierer {
   private:
     SNDFILE* datei_;
     SF_INFO info_;
+    std::shared_ptr<void> quelle_;
 };
 
 class Mpg123Dekodierer : public Dekodierer {
@@ -116,8 +122,108 @@ std::unique_ptr<Dekodierer> Mpg123Oeffnen(const std::string& pfad) {
     return d;
 }
 
+// A WAV file as libsndfile reads it, with the size fields of the RIFF head and the data chunk
+// as the opened track counts them: an unfinished recording (a data size of 0, or beyond the
+// file) would otherwise have the length its field claims, nothing at all for a size of 0.
+class BerichtigteWav {
+  public:
+    BerichtigteWav(const std::string& pfad, const Spur& spur)
+        : fd_(::open(pfad.c_str(), O_RDONLY | O_CLOEXEC)), laenge_(spur.dateiLaenge) {
+        Setzen(4, static_cast<std::uint32_t>(std::min<std::int64_t>(laenge_ - 8, 0xFFFFFFFF)));
+        Setzen(spur.datenAnfang - 4,
+               static_cast<std::uint32_t>(spur.datenChunkEnde - spur.datenAnfang));
+    }
+    ~BerichtigteWav() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    BerichtigteWav(const BerichtigteWav&) = delete;
+    BerichtigteWav& operator=(const BerichtigteWav&) = delete;
+    bool Offen() const { return fd_ >= 0; }
+
+    static SF_VIRTUAL_IO& Zugriff() {
+        static SF_VIRTUAL_IO zugriff{
+            [](void* d) -> sf_count_t { return Von(d).laenge_; },
+            [](sf_count_t versatz, int woher, void* d) -> sf_count_t {
+                auto& w = Von(d);
+                const sf_count_t neu = woher == SEEK_SET   ? versatz
+                                       : woher == SEEK_CUR ? w.position_ + versatz
+                                                           : w.laenge_ + versatz;
+                if (neu < 0) {
+                    return -1;
+                }
+                w.position_ = neu;
+                return neu;
+            },
+            [](void* ziel, sf_count_t anzahl, void* d) -> sf_count_t {
+                return Von(d).Lesen(static_cast<char*>(ziel), anzahl);
+            },
+            [](const void*, sf_count_t, void*) -> sf_count_t { return 0; },
+            [](void* d) -> sf_count_t { return Von(d).position_; },
+        };
+        return zugriff;
+    }
+
+  private:
+    static BerichtigteWav& Von(void* d) { return *static_cast<BerichtigteWav*>(d); }
+
+    void Setzen(std::int64_t stelle, std::uint32_t wert) {
+        for (int i = 0; i < 4; ++i) {
+            felder_.push_back({stelle + i, static_cast<char>((wert >> (8 * i)) & 0xff)});
+        }
+    }
+
+    sf_count_t Lesen(char* ziel, sf_count_t anzahl) {
+        sf_count_t gelesen = 0;
+        while (gelesen < anzahl) {
+            const ssize_t n =
+                ::pread(fd_, ziel + gelesen, static_cast<std::size_t>(anzahl - gelesen),
+                        position_ + gelesen);
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            gelesen += n;
+        }
+        for (const auto& [stelle, byte] : felder_) {
+            if (stelle >= position_ && stelle < position_ + gelesen) {
+                ziel[stelle - position_] = byte;
+            }
+        }
+        position_ += gelesen;
+        return gelesen;
+    }
+
+    int fd_;
+    std::int64_t laenge_;
+    std::int64_t position_ = 0;
+    std::vector<std::pair<std::int64_t, char>> felder_;
+};
+
 std::unique_ptr<Dekodierer> SndfileOeffnen(const std::string& pfad) {
     SF_INFO info{};
+    // The data size field of a WAV that disagrees with where the samples end is read as the
+    // opened track says.
+    const auto spur = SpurOeffnen(pfad);
+    if (spur && !spur->davor.empty() &&
+        spur->davor.back().groesse != spur->datenChunkEnde - spur->datenAnfang) {
+        auto wav = std::make_shared<BerichtigteWav>(pfad, *spur);
+        if (!wav->Offen()) {
+            return nullptr;
+        }
+        SNDFILE* datei = sf_open_virtual(&BerichtigteWav::Zugriff(), SFM_READ, &info, wav.get());
+        if (datei == nullptr) {
+            return nullptr;
+        }
+        if (info.channels <= 0 || info.samplerate <= 0) {
+            sf_close(datei);
+            return nullptr;
+        }
+        return std::make_unique<SndfileDekodierer>(datei, info, std::move(wav));
+    }
     SNDFILE* datei = sf_open(pfad.c_str(), SFM_READ, &info);
     if (datei == nullptr) {
         return nullptr;

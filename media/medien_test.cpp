@@ -171,6 +171,33 @@ TEST_F(Zeitregeln, LoeschenUndSpeichernStreamtInDieDatei) {
     EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"muster.wav"}); // no leftovers
 }
 
+// An unfinished recording (a data size of 0 after a crash, or one beyond the file) plays to the
+// end of the file: its length, its last frames, and a save after a cut keep every sample.
+TEST_F(Zeitregeln, UnfertigeAufnahmeSpieltBisZumDateiende) {
+    const std::string ganz = DateiLesen(wav);
+    for (std::uint32_t groesse : {0u, 0xFFFFFF00u}) {
+        SCOPED_TRACE(groesse);
+        MedienSchliessen();
+        std::string bytes = ganz;
+        for (int i = 0; i < 4; ++i) {
+            bytes[static_cast<std::size_t>(40 + i)] =
+                static_cast<char>((groesse >> (8 * i)) & 0xff);
+        }
+        DateiSchreiben(wav, bytes);
+        MedienOeffnen(wav);
+        EXPECT_EQ(MedienLaenge(), 3000);
+        const std::size_t schonGehoert = treiber->Ausgabe().size() / 2;
+        ASSERT_EQ(MedienBefehl("play TempMCI from 2900 to 3000 wait").fehler, 0);
+        EXPECT_TRUE(Lueckenlos(Gehoert(treiber->Ausgabe(), schonGehoert), 127890, 132300));
+    }
+    EXPECT_EQ(MedienBefehl("delete TempMCI from 0 to 1000").fehler, 0);
+    ASSERT_EQ(MedienBefehl("save TempMCI").fehler, 0);
+    MedienSchliessen();
+    auto erwartet = Muster(3 * 44100);
+    erwartet.erase(erwartet.begin(), erwartet.begin() + 44100 * 2);
+    EXPECT_EQ(WavSamplesLesen(wav), erwartet);
+}
+
 // Headers no recorder writes, as fuzzing made them: rates of a billion frames per second and
 // more. A twelve-digit position and the saved header's byte rate are computed in 64 bits;
 // what does not fit is refused with an error number and the file stays as it was.

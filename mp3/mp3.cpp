@@ -106,6 +106,17 @@ int Mp3Rahmenlaenge(const unsigned char* k) {
     return (mpeg1 ? 144000 : 72000) * kbps / rate + polster;
 }
 
+// Writes into `kopie` the track `spur` with size fields that count its samples as the track
+// holds them: everything before the samples, the samples, the chunks after them, through the
+// track writer.
+bool BerichtigteKopieSchreiben(const Spur& spur, const SichereErsetzung& kopie) {
+    BinaerDatei quelle(spur.pfad, BinaerDatei::Modus::Lesen);
+    BinaerDatei ziel(kopie);
+    return quelle.Offen() && ziel.Offen() && VorspannKopieren(quelle, spur, ziel) &&
+           ziel.Kopieren(quelle, spur.datenAnfang + 1, spur.datenAnfang + 1, spur.DatenLaenge()) &&
+           NachspannSchreiben(quelle, spur, ziel);
+}
+
 Mp3Ergebnis Fehlschlag(const std::string& meldung) {
     return {Mp3Status::Fehlgeschlagen, meldung, {}};
 }
@@ -224,8 +235,28 @@ Mp3Ergebnis Mp3Kodieren(const fs::path& wav, int kbps, const std::string& lame,
                           " Hz) und wurde nicht nach MP3 konvertiert.");
     }
     const fs::path mp3 = Mp3Name(wav);
+    const std::string fehlermeldung =
+        "Die Datei " + name + " konnte nicht nach MP3 konvertiert werden.";
+    // lame reads as many samples as the data size field says: an unfinished recording (a size
+    // of 0, or beyond the file) would become an MP3 of silence. It reads a copy with the sizes
+    // of the samples the track holds instead; the track itself stays as it is.
+    fs::path eingabe = wav;
+    std::optional<SichereErsetzung> kopie;
+    int kopieFuerLame = -1;
+    const auto spur = SpurOeffnen(wav);
+    if (spur && !spur->davor.empty() && spur->davor.back().groesse != spur->DatenLaenge()) {
+        kopie.emplace(mp3.parent_path() / EindeutigerName(".", ".wav"));
+        if (!kopie->Bereit() || !BerichtigteKopieSchreiben(*spur, *kopie)) {
+            return Fehlschlag(kopie->Bereit() ? fehlermeldung : kopie->Meldung());
+        }
+        kopieFuerLame = ::dup(kopie->Deskriptor());
+        if (kopieFuerLame < 0) {
+            return Fehlschlag(fehlermeldung);
+        }
+        eingabe = "/dev/fd/" + std::to_string(kopieFuerLame);
+    }
     auto argumente = [&](const fs::path& ausgabe) {
-        return KodierArgumente(lame, kbps, wav, ausgabe);
+        return KodierArgumente(lame, kbps, eingabe, ausgabe);
     };
     auto mitTon = [](const fs::path& pfad) -> std::optional<std::string> {
         if (IstMp3MitTon(pfad)) {
@@ -233,9 +264,11 @@ Mp3Ergebnis Mp3Kodieren(const fs::path& wav, int kbps, const std::string& lame,
         }
         return std::string();
     };
-    return Umwandeln(wav, mp3, argumente, mitTon,
-                     "Die Datei " + name + " konnte nicht nach MP3 konvertiert werden.",
-                     fortschritt);
+    auto ergebnis = Umwandeln(wav, mp3, argumente, mitTon, fehlermeldung, fortschritt);
+    if (kopieFuerLame >= 0) {
+        ::close(kopieFuerLame);
+    }
+    return ergebnis;
 }
 
 Mp3Ergebnis Mp3Dekodieren(const fs::path& mp3, const std::string& lame,

@@ -1,11 +1,14 @@
 #include "mp3/mp3.h"
 #include "tests/fixtures.h"
+#include "tests/wavmuster.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace sonabel {
@@ -183,6 +186,55 @@ TEST(Mp3Lame, JedeBitrateHinUndZurueck) {
             const double sekunden = static_cast<double>(Frames(spur)) / rate;
             EXPECT_NEAR(sekunden, 0.5, 2.0 * 1152 / rate);
         }
+    }
+}
+
+// An unfinished recording (after a crash) has a data size of 0, or one beyond the file: lame
+// would take that field and write an MP3 of silence. The MP3 holds the sound to the end of the
+// file, and the track is not touched.
+TEST(Mp3Lame, UnfertigeAufnahmeWirdBisZumDateiendeKodiert) {
+    if (!LameImPfad()) {
+        GTEST_SKIP() << "lame fehlt";
+    }
+    using namespace muster;
+    constexpr int rate = 44100;
+    constexpr int frames = rate; // one second, stereo
+    std::string pcm16, gleitkomma;
+    for (int i = 0; i < frames * 2; ++i) {
+        const double wert = 0.3 * std::sin(i * 0.03);
+        pcm16 += Le(static_cast<std::uint32_t>(static_cast<std::int16_t>(wert * 32767)), 2);
+        float f = static_cast<float>(wert);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &f, 4);
+        gleitkomma += Le(bits, 4);
+    }
+    const std::string liste = Chunk("LIST", "INFOISFT" + Le(4, 4) + "Test");
+    struct Fall {
+        const char* name;
+        std::string bytes;
+    };
+    const Fall faelle[] = {
+        {"16 Bit, Datengroesse 0",
+         Riff(Chunk("fmt ", Fmt(2, rate, 16)) + Chunk("data", pcm16, 0u))},
+        {"16 Bit, Datengroesse ueber dem Dateiende",
+         Riff(Chunk("fmt ", Fmt(2, rate, 16)) + Chunk("data", pcm16, 0xFFFFFF00u))},
+        {"Float erweitert mit LIST davor, Datengroesse 0",
+         Riff(Chunk("fmt ", FmtErweitert(2, rate, 32, 3)) + liste + Chunk("data", gleitkomma, 0u))},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        TestOrdner ordner;
+        const auto spur = ordner.Pfad("Track001.wav");
+        DateiSchreiben(spur, fall.bytes);
+        auto hin = Mp3Kodieren(spur, 128, "lame");
+        ASSERT_EQ(hin.status, Mp3Status::Fertig) << hin.meldung;
+        EXPECT_EQ(DateiLesen(spur), fall.bytes);
+        EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.mp3", "Track001.wav"}));
+        fs::rename(spur, ordner.Pfad("Quelle.wav"));
+        auto zurueck = Mp3Dekodieren(hin.ziel, "lame");
+        ASSERT_EQ(zurueck.status, Mp3Status::Fertig) << zurueck.meldung;
+        const double sekunden = static_cast<double>(Frames(spur)) / rate;
+        EXPECT_NEAR(sekunden, 1.0, 2.0 * 1152 / rate);
     }
 }
 

@@ -23,6 +23,21 @@ CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
     -DSONABEL_TESTS=OFF -DSONABEL_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_saatgut "${ziele[@]/#/fuzz_}" >/dev/null
 "$build/fuzz_saatgut" "$build/korpus"
+# Small WAVs of the real writers on this machine, as they lay out their files (a LIST before the
+# samples, the extensible format, float with fact), made now: none is kept in the repository.
+echte=(
+    "ffmpeg -v error -y -f lavfi -i sine=d=0.01 ffmpeg16.wav"
+    "ffmpeg -v error -y -f lavfi -i sine=d=0.01:r=96000 -ac 2 -c:a pcm_s24le ffmpeg24.wav"
+    "ffmpeg -v error -y -f lavfi -i sine=d=0.01 -c:a pcm_f32le ffmpegfloat.wav"
+    "sox -n -b 24 -r 48000 -c 2 sox24.wav synth 0.01 sine 440"
+    "sox -n -e floating-point -b 32 -r 44100 soxfloat.wav synth 0.01 sine 440"
+)
+for befehl in "${echte[@]}"; do
+    programm=${befehl%% *}
+    if command -v "$programm" >/dev/null; then
+        (cd "$build/korpus/wavleser" && $befehl) || echo "fuzz: $programm schrieb keine Saat" >&2
+    fi
+done
 declare -A laeufe
 for ziel in "${ziele[@]}"; do
     mkdir -p "$build/funde/$ziel"

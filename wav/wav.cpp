@@ -431,12 +431,22 @@ std::optional<std::string> KopfListe(const fs::path& pfad) {
         }
         text += zeile;
     }
-    // The lines above show the fixed positions the sample operations work with. A file laid out
-    // otherwise also gets its real layout, so that the user hears why it is refused.
+    // The lines above show the fixed positions of the 44-byte header. What the file really is
+    // follows from the reader: its format, where its samples end when the data size field says
+    // otherwise (an unfinished recording), and a layout of its own, so that the user hears why
+    // it is refused.
     auto befund = WavLesen(pfad);
     if (!befund) {
         text += "\r\n" + WavFehlerText(befund.fehler);
-    } else if (!befund.gliederung->kanonisch) {
+        return text;
+    }
+    const Spur spur = SpurAus(*befund.gliederung, pfad);
+    text += "\r\nFormat: " + FormatText(spur);
+    if (befund.gliederung->datenGroesseFeld != spur.DatenLaenge()) {
+        text += "\r\nDatengröße im Kopf: " + std::to_string(befund.gliederung->datenGroesseFeld) +
+                "  Samples bis zum Dateiende: " + std::to_string(spur.DatenLaenge()) + " Bytes";
+    }
+    if (!befund.gliederung->kanonisch) {
         text += "\r\n" + AbschnittsZeile(*befund.gliederung);
     }
     return text;

@@ -100,7 +100,8 @@ TEST(KopfListe, ZeigtBeideGroessenNebeneinander) {
     EXPECT_EQ(*liste, "Bits: 16\r\nSwaveName: WAVE\r\nSwavesize: 16\r\nSwaveType: fmt \r\n"
                       "Iblock: 4\r\nChanel: 2\r\nITag: 1\r\nByte per Sekunden: 176400\r\n"
                       "Sample per Sekunden: 44100\r\nFilesize Ofset 5-8: 52  Lof-Funktion: 62\r\n"
-                      "Sriff: RIFF");
+                      "Sriff: RIFF\r\nFormat: 16Bit 44,1Khz Stereo\r\n"
+                      "Datengröße im Kopf: 16  Samples bis zum Dateiende: 18 Bytes");
 }
 
 TEST(SpurOeffnen, ErkenntWasNichtUmgeschriebenWerdenDarf) {

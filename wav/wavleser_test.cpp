@@ -138,13 +138,50 @@ TEST(WavLeser, AufbauDesSpielersGanzeFrames) {
     EXPECT_EQ(WavAufbauVon(SpurOeffnen(pfad)).formatTag, 0);
 }
 
+// The fixed 44-byte positions misread these files; the listing says their true format from the
+// reader, and where the samples of an unfinished recording end.
+TEST(KopfListe, NenntDasWahreFormat) {
+    using namespace muster;
+    struct Fall {
+        const char* name;
+        std::string bytes;
+        const char* zeilen; // what follows "Sriff: RIFF"
+    };
+    const Fall faelle[] = {
+        {"24 Bit erweitert",
+         Riff(Chunk("fmt ", FmtErweitert(2, 96000, 24, 1)) + Chunk("data", Samples(12))),
+         "\r\nFormat: 24Bit 96Khz Stereo\r\nAbschnitte: fmt  40 Bytes bei Byte 12, data 12 "
+         "Bytes bei Byte 60 (ab 0 gezählt)"},
+        {"Float mit fact",
+         Riff(Chunk("fmt ", Fmt(2, 48000, 32, 3)) + Chunk("fact", Le(1, 4)) +
+              Chunk("data", Samples(8))),
+         "\r\nFormat: 32Bit Float 48Khz Stereo\r\nAbschnitte: fmt  16 Bytes bei Byte 12, fact 4 "
+         "Bytes bei Byte 36, data 8 Bytes bei Byte 48 (ab 0 gezählt)"},
+        {"Datengroesse 0", Riff(Chunk("fmt ", Fmt(1, 22050, 16)) + Chunk("data", Samples(100), 0u)),
+         "\r\nFormat: 16Bit 22,05Khz Mono\r\nDatengröße im Kopf: 0  Samples bis zum "
+         "Dateiende: 100 Bytes"},
+    };
+    TestOrdner ordner;
+    const auto pfad = ordner.Pfad("t.wav");
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.name);
+        DateiSchreiben(pfad, fall.bytes);
+        const auto liste = KopfListe(pfad);
+        ASSERT_TRUE(liste);
+        const auto rest = liste->find("Sriff: RIFF");
+        ASSERT_NE(rest, std::string::npos) << *liste;
+        EXPECT_EQ(liste->substr(rest + 11), fall.zeilen);
+    }
+}
+
 TEST(KopfListe, NenntDenWahrenAufbauEinerAnderenDatei) {
     TestOrdner ordner;
     auto pfad = ordner.Pfad("t.wav");
     DateiSchreiben(pfad, muster::WavMusterTabelle()[1].bytes); // LIST before data
     auto liste = KopfListe(pfad);
     ASSERT_TRUE(liste);
-    EXPECT_NE(liste->find("\r\nSriff: RIFF\r\nAbschnitte: fmt  16 Bytes bei Byte 12, LIST 26 "
+    EXPECT_NE(liste->find("\r\nSriff: RIFF\r\nFormat: 16Bit 44,1Khz Stereo\r\nAbschnitte: fmt  "
+                          "16 Bytes bei Byte 12, LIST 26 "
                           "Bytes bei Byte 36, data 8 Bytes bei Byte 70 (ab 0 gezählt)"),
               std::string::npos)
         << *liste;
