@@ -15,7 +15,6 @@
 #include <random>
 #include <sstream>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -310,13 +309,7 @@ TEST(SonabelCli, JederSchreiberRaeumtVerwaisteDateienWeg) {
     const auto spur = ordner.Pfad("Track001.wav");
     WavSchreiben(spur, Sinus(50000, 2, 440, 8000));
     WavSchreiben(ordner.Pfad("Track002.wav"), Sinus(50000, 2, 330, 8000));
-    const pid_t tot = ::fork();
-    if (tot == 0) {
-        ::_exit(0);
-    }
-    ASSERT_GT(tot, 0);
-    ::waitpid(tot, nullptr, 0);
-    const std::string verwaist = ".sonabel-" + std::to_string(tot) + "-0123456789abcdef.tmp";
+    const std::string verwaist = VerwaisterTemporaername();
     const std::string lebend = ".sonabel-" + std::to_string(::getpid()) + "-fedcba9876543210.tmp";
     const auto mp3 = ordner.Pfad("Track001.mp3");
     for (const QStringList& argumente :
