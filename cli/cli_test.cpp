@@ -16,6 +16,7 @@
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -299,6 +300,33 @@ TEST(SonabelCli, GesperrteSpurWirdAbgewiesenUndBleibtUnveraendert) {
     }
     EXPECT_EQ(DateiLesen(spur), vorher);
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "Track002.wav"}));
+}
+
+// Hidden files that a killed run left in the folder (a split writes its parts under such
+// names first) are cleared by every command that writes there; those of a running process stay.
+TEST(SonabelCli, JederSchreiberRaeumtVerwaisteDateienWeg) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, Sinus(50000, 2, 440, 8000));
+    WavSchreiben(ordner.Pfad("Track002.wav"), Sinus(50000, 2, 330, 8000));
+    const std::string verwaist = VerwaisterTemporaername();
+    const std::string lebend = ".sonabel-" + std::to_string(::getpid()) + "-fedcba9876543210.tmp";
+    const auto mp3 = ordner.Pfad("Track001.mp3");
+    for (const QStringList& argumente :
+         {QStringList{"volumen", Q(spur)}, QStringList{"rueckgaengig", Q(spur)},
+          QStringList{"wiederholen", Q(spur)}, QStringList{"effekt", Q(spur), "1"},
+          QStringList{"echo", Q(spur), "300"},
+          QStringList{"mischen", Q(spur), Q(ordner.Pfad("Track002.wav")), "0", "0", "keine"},
+          QStringList{"kopf", Q(spur), "22050", "16", "2"}, QStringList{"mp3", Q(spur), "128"},
+          QStringList{"wav", Q(mp3), "--ersetzen"}}) {
+        const std::string wo = argumente.join(' ').toStdString();
+        DateiSchreiben(ordner.Pfad(verwaist), "halb");
+        DateiSchreiben(ordner.Pfad(lebend), "im Gang");
+        const auto lauf = Starten(argumente);
+        EXPECT_EQ(lauf.status, 0) << wo << ": " << lauf.fehler;
+        EXPECT_FALSE(fs::exists(ordner.Pfad(verwaist))) << wo;
+        EXPECT_TRUE(fs::exists(ordner.Pfad(lebend))) << wo;
+    }
 }
 
 TEST(SonabelCli, ZweiVorgaengeZugleichMischenNie) {

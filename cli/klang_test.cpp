@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <sys/resource.h>
+
 namespace sonabel {
 namespace {
 
@@ -109,6 +111,32 @@ TEST(KlangCli, UnpassendeDateiWirdAbgelehnt) {
         EXPECT_EQ(lauf.fehler, "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 8 Bit.\n");
     }
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"acht.wav", "t.wav"}));
+}
+
+// A track of 5 GB (a recording whose header was never finished: data size 0, the samples to
+// the end of the file) gives a preview no WAV header can describe: refused before a byte is
+// written. The track is sparse; the file-size limit keeps a run that writes anyway short.
+TEST(KlangCli, ZuGrosseVorschauWirdVorherAbgelehnt) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    DateiSchreiben(spur, WavKopfBytes({}, 0));
+    fs::resize_file(spur, 5'000'000'000);
+    const QStringList faelle[] = {{"effekt", Q(spur), "1"}, {"echo", Q(spur), "100"}};
+    for (const auto& argumente : faelle) {
+        QProcess prozess;
+        prozess.setChildProcessModifier([] {
+            rlimit grenze{10'000'000, 10'000'000};
+            ::setrlimit(RLIMIT_FSIZE, &grenze);
+        });
+        prozess.start(QCoreApplication::applicationDirPath() + "/sonabel-cli", argumente);
+        ASSERT_TRUE(prozess.waitForFinished(60000));
+        EXPECT_EQ(prozess.exitCode(), 1) << argumente.join(' ').toStdString();
+        EXPECT_EQ(prozess.readAllStandardError().toStdString(),
+                  "Das Ergebnis wäre größer als 4 GB; so große Dateien kann eine WAV-Datei nicht "
+                  "beschreiben.\nEs wurde nichts verändert.\n")
+            << argumente.join(' ').toStdString();
+    }
+    EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
 }
 
 } // namespace

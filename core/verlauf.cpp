@@ -505,6 +505,9 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
     }
     Lagersperre sperre(ordner);
     Aufloesen(ordner);
+    // Undo and redo write into the track folder like every operation: hidden files that
+    // killed runs left there go first.
+    VerwaisteTemporaerdateienEntfernen(ordnerPfad);
     std::optional<Journal> gewaehlt;
     long hoechsteFolge = 0;
     for (long nummer : Nummern(ordner)) {

@@ -43,6 +43,23 @@ std::optional<double> Zahl(std::string text) {
 
 } // namespace
 
+std::optional<double> ZeitsprungSekunden(const std::string& antwort) {
+    const auto doppelpunkt = antwort.find(':');
+    const auto minuten = doppelpunkt == std::string::npos
+                             ? std::nullopt
+                             : Dezimalzahl(antwort.substr(0, doppelpunkt));
+    if (!minuten) {
+        return Zahl(antwort);
+    }
+    auto rest = Zahl(antwort.substr(doppelpunkt + 1));
+    if (!rest) {
+        return std::nullopt;
+    }
+    // Minutes past a double's range and seconds of the other sign would add to NaN.
+    const double summe = *minuten * 60 + *rest;
+    return std::isnan(summe) ? std::nullopt : std::optional<double>(summe);
+}
+
 Editorsteuerung::Editorsteuerung(Wiedergabemodell& wiedergabe, Editoransicht& ansicht)
     : spieler_(wiedergabe), ansicht_(ansicht) {}
 
@@ -172,20 +189,7 @@ void Editorsteuerung::Zeitsprung(const std::string& antwort) {
     if (antwort.empty() || !PruefenGeoeffnet()) {
         return;
     }
-    // Minutes and seconds when a number alone stands before the first ':' ("2:05", the default
-    // "0:00 bis 0:10" reads 0:00), else seconds ("90 bis 1:30" reads 90).
-    std::optional<double> sekunden;
-    const auto doppelpunkt = antwort.find(':');
-    const auto minuten = doppelpunkt == std::string::npos
-                             ? std::nullopt
-                             : Dezimalzahl(antwort.substr(0, doppelpunkt));
-    if (minuten) {
-        if (auto rest = Zahl(antwort.substr(doppelpunkt + 1))) {
-            sekunden = *minuten * 60 + *rest;
-        }
-    } else {
-        sekunden = Zahl(antwort);
-    }
+    const auto sekunden = ZeitsprungSekunden(antwort);
     if (!sekunden || !(*sekunden >= 0)) {
         ansicht_.Melden("Ungültige Eingabe!");
         return;

@@ -14,6 +14,12 @@
 
 namespace sonabel {
 
+// The time typed for a jump, in seconds: minutes and seconds when a number alone stands
+// before the first ':' ("2:05"; the default "0:00 bis 0:10" reads 0:00), else the seconds the
+// answer begins with ("90 bis 1:30" reads 90); a comma is a decimal point. nullopt when the
+// answer does not begin with a number. Never NaN; digits beyond any length read as infinity.
+std::optional<double> ZeitsprungSekunden(const std::string& antwort);
+
 // What the window does for the editor.
 class Editoransicht {
   public:

@@ -177,6 +177,9 @@ Ergebnis Vorhoeren(const Spur& geoeffnet, const fs::path& ordner, const Klangeff
     }
     // Position of the last sample byte: chunks after the samples are no part of the sound.
     const std::int64_t laenge = geoeffnet.datenEnde;
+    if (!PasstInWav(geoeffnet, geoeffnet.DatenLaenge())) {
+        return {Status::ZuGross, ZuGrossMeldung};
+    }
     const fs::path ziel = ordner / Vorhoerdateiname;
     SichereErsetzung ersetzung(ziel);
     if (!ersetzung.Bereit()) {
@@ -243,6 +246,9 @@ Ergebnis Echo(const Spur& geoeffnet, const fs::path& ordner, std::int64_t millis
     }
     // The head: the track alone for the delay (silence past its end when the delay is longer).
     const std::int64_t kopfBytes = *verzoegerung;
+    if (!PasstInWav(geoeffnet, kopfBytes + geoeffnet.DatenLaenge())) {
+        return {Status::ZuGross, ZuGrossMeldung};
+    }
 
     // The delayed copy is the track itself, read a second time.
     BinaerDatei quelle(spur, BinaerDatei::Modus::Lesen);

@@ -407,6 +407,8 @@ int Abspielgeraet::Speichern(const Befehl& b) {
     if (bytes > 0xFFFFFFFFLL - 44) {
         return FehlerSchreiben;
     }
+    // Hidden files of earlier runs killed in this folder go, as with every writer here.
+    VerwaisteTemporaerdateienEntfernen(std::filesystem::path(ziel).parent_path());
     SichereErsetzung ersetzung(ziel);
     {
         BinaerDatei ein(pfad_, BinaerDatei::Modus::Lesen);
@@ -631,6 +633,7 @@ int Aufnahmegeraet::Speichern(const Befehl& b) {
     if (datenBytes_ > 0xFFFFFFFFLL - 44) {
         return FehlerSchreiben;
     }
+    VerwaisteTemporaerdateienEntfernen(std::filesystem::path(b.ziel).parent_path());
     SichereErsetzung ersetzung(b.ziel);
     {
         BinaerDatei aus(ersetzung);

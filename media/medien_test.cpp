@@ -157,6 +157,7 @@ TEST_F(Zeitregeln, LoeschenUndSpeichernStreamtInDieDatei) {
     ASSERT_EQ(n.size(), 4410U);
     EXPECT_EQ(n[0], 41895);
     EXPECT_EQ(n.back(), 66149 + 2205);
+    DateiSchreiben(ordner.Pfad(VerwaisterTemporaername()), "halb"); // goes with the save
     ASSERT_EQ(MedienBefehl("save TempMCI").fehler, 0);
     MedienSchliessen();
     auto samples = WavSamplesLesen(wav);
@@ -286,7 +287,10 @@ TEST_F(Zeitregeln, AufnahmeSpeichertKopfImVerlangtenFormat) {
         EXPECT_EQ(MedienBefehl("resume capture").fehler, 0);
         treiber->Warten(500);
         std::string ziel = ordner.Pfad("Temp.wav").string();
+        const auto verwaist = ordner.Pfad(VerwaisterTemporaername());
+        DateiSchreiben(verwaist, "halb");
         ASSERT_EQ(MedienBefehl("save capture " + ziel).fehler, 0);
+        EXPECT_FALSE(std::filesystem::exists(verwaist));
         EXPECT_EQ(MedienBefehl("close capture").fehler, 0);
         MedienStop();
         KanonischerKopfErwartet(ziel, f.bits, f.rate, f.kanaele);

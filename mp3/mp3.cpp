@@ -129,6 +129,8 @@ template <typename Argumente, typename Pruefung>
 Mp3Ergebnis Umwandeln(const fs::path& quelle, const fs::path& ziel, const Argumente& argumente,
                       const Pruefung& pruefen, const std::string& fehlermeldung,
                       const Fortschritt& fortschritt) {
+    // Hidden files of earlier runs killed in this folder go, as with every writer here.
+    VerwaisteTemporaerdateienEntfernen(ziel.parent_path());
     SichereErsetzung ersetzung(ziel);
     if (!ersetzung.Bereit()) {
         return Fehlschlag(ersetzung.Meldung());

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
-# build-fuzz, writes their seed corpus and runs the three at once, each from its corpus.
+# build-fuzz, writes their seed corpus and runs them all at once, each from its corpus.
 # Usage: scripts/fuzz.sh [RUNS | SECONDSs]   e.g. scripts/fuzz.sh 2000 (runs each, the default)
 #        or scripts/fuzz.sh 600s (ten minutes each). Inputs that fail are kept in
 #        build-fuzz/funde/TARGET/; rerun one with build-fuzz/fuzz_TARGET FILE.
@@ -18,7 +18,7 @@ case "$dauer" in
 *) grenze=(-runs="$dauer") ;;
 esac
 build=build-fuzz
-ziele=(wavleser befehl einstellungen)
+ziele=(wavleser befehl einstellungen zahl)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSONABEL_TESTS=OFF -DSONABEL_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_saatgut "${ziele[@]/#/fuzz_}" >/dev/null
@@ -40,7 +40,7 @@ for befehl in "${echte[@]}"; do
 done
 declare -A laeufe
 for ziel in "${ziele[@]}"; do
-    mkdir -p "$build/funde/$ziel"
+    mkdir -p "$build/funde/$ziel" "$build/korpus/$ziel"
     # One seed of the reader has more chunks than it takes; let inputs grow that far.
     laenge=()
     [ "$ziel" = wavleser ] && laenge=(-max_len=40000)

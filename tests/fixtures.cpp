@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace sonabel {
 
@@ -48,6 +50,15 @@ void DateiSchreiben(const fs::path& pfad, const std::string& inhalt) {
     if (!aus) {
         throw std::runtime_error("cannot write " + pfad.string());
     }
+}
+
+std::string VerwaisterTemporaername() {
+    const pid_t kind = ::fork();
+    if (kind == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(kind, nullptr, 0);
+    return ".sonabel-" + std::to_string(kind) + "-0123456789abcdef.tmp";
 }
 
 std::string DateiLesen(const fs::path& pfad) {

@@ -28,6 +28,9 @@ class TestOrdner {
 
 void DateiSchreiben(const std::filesystem::path& pfad, const std::string& inhalt);
 std::string DateiLesen(const std::filesystem::path& pfad);
+// The name of a hidden temporary file as a run that was killed leaves it beside its target:
+// its writer's process has ended.
+std::string VerwaisterTemporaername();
 
 // Format fields of a generated WAV header.
 struct WavFormat {

@@ -215,6 +215,17 @@ bool VorspannKopieren(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& 
     return ziel.Schreiben(1, bytes.data(), spur.datenAnfang);
 }
 
+bool PasstInWav(const Spur& spur, std::int64_t samples) {
+    if (samples < 0 || samples > 0xFFFFFFFFLL) {
+        return false;
+    }
+    std::int64_t ende = spur.datenAnfang + samples;
+    if (!spur.danach.empty()) {
+        ende += samples % 2 + (spur.dateiLaenge - spur.danach.front().anfang);
+    }
+    return ende <= GroessteWavLaenge;
+}
+
 bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& ziel) {
     const std::int64_t samplesEnde = ziel.Laenge();
     if (samplesEnde < spur.datenAnfang) {

@@ -129,5 +129,8 @@ auto MitGepruefterSpur(const std::filesystem::path& pfad, Annehmbar&& annehmbar,
 // when a file cannot be read or written, or the result is larger than a WAV can describe.
 bool VorspannKopieren(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& ziel);
 bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& ziel);
+// True when a file of `spur`'s chunks around `samples` bytes of samples, as the two write it,
+// fits what a RIFF header can describe: so an operation can refuse before it writes.
+bool PasstInWav(const Spur& spur, std::int64_t samples);
 
 } // namespace sonabel
