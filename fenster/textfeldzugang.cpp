@@ -218,7 +218,10 @@ void TextfelderGanzLesbar() {
     static bool eingerichtet = false;
     if (!eingerichtet) {
         QAccessible::installFactory(ZeilenfeldFabrik);
-        QCoreApplication::instance()->installEventFilter(new Fokusbeobachter);
+        // A child of the application: it goes with it.
+        auto* beobachter = new Fokusbeobachter;
+        beobachter->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(beobachter);
         eingerichtet = true;
     }
 }

@@ -557,6 +557,8 @@ int Aufnahmegeraet::Setzen(const Befehl& b) {
     }
     // Samples of another format cannot share one file.
     Verwerfen();
+    // Under the lock the service thread drains the ring with: it reads the format there.
+    std::lock_guard<std::mutex> lock(dateiSperre_);
     bits_ = bits;
     rate_ = rate;
     kanaele_ = kanaele;
