@@ -116,12 +116,19 @@ TEST(KlangCli, UnpassendeDateiWirdAbgelehnt) {
 // A track of 5 GB (a recording whose header was never finished: data size 0, the samples to
 // the end of the file) gives a preview no WAV header can describe: refused before a byte is
 // written. The track is sparse; the file-size limit keeps a run that writes anyway short.
-TEST(KlangCli, ZuGrosseVorschauWirdVorherAbgelehnt) {
+// An unfinished recording of 5 GB (data size 0): no result could be described by a WAV, so the
+// preview and the whole-track operations refuse before writing (the file-size limit would
+// otherwise end them after 10 MB with a write error).
+TEST(KlangCli, ZuGrossesErgebnisWirdVorherAbgelehnt) {
     TestOrdner ordner;
     const auto spur = ordner.Pfad("Track001.wav");
     DateiSchreiben(spur, WavKopfBytes({}, 0));
     fs::resize_file(spur, 5'000'000'000);
-    const QStringList faelle[] = {{"effekt", Q(spur), "1"}, {"echo", Q(spur), "100"}};
+    const QStringList faelle[] = {{"effekt", Q(spur), "1"},
+                                  {"echo", Q(spur), "100"},
+                                  {"niveau", Q(spur), "50"},
+                                  {"kanaltausch", Q(spur)},
+                                  {"balance", Q(spur), "links", "50"}};
     for (const auto& argumente : faelle) {
         QProcess prozess;
         prozess.setChildProcessModifier([] {

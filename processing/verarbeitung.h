@@ -48,7 +48,14 @@ Ergebnis MitVerarbeitbarerSpur(const std::filesystem::path& spur, Tun&& tun,
             grund = Ablehnungsgrund(geoeffnet, tiefen);
             return !grund;
         },
-        std::forward<Tun>(tun),
+        [&tun](const Spur& geoeffnet) -> Ergebnis {
+            // An unfinished recording may hold more samples than a WAV can describe: refused
+            // before anything is written, not after gigabytes.
+            if (!PasstInWav(geoeffnet, geoeffnet.DatenLaenge())) {
+                return {Status::ZuGross, ZuGrossMeldung};
+            }
+            return tun(geoeffnet);
+        },
         [&grund](Spurablehnung art, const std::filesystem::path& pfad) {
             return AblehnungMitGrund(art, pfad, grund);
         });
