@@ -491,6 +491,13 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
         {{"zusammenfassen", "&"}, {"sample.wav"}},
         {{"pausenschnitt", "%", "500", "1"},
          {"t0000001.wav", "t0000002.wav", "t0000003.wav", "t0000004.wav"}},
+        {{"block-loeschen", "%", "100", "900"}, {"Track001.wav"}},
+        {{"stille", "%", "500", "1"}, {"Track001.wav"}},
+        {{"entknacken", "%", "2000"}, {"Track001.wav"}},
+        {{"kopf", "%", "22050", "16", "2"}, {"Track001.wav"}},
+        {{"effekt", "%", "6"}, {"vorhören.wav"}},
+        {{"echo", "%", "100"}, {"vorhören.wav"}},
+        {{"angleichen", "%", "-16"}, {"Track001.wav"}},
     };
     // Loud and quiet stretches for the split; the old parts number four, the new ones three.
     std::vector<std::int16_t> werte;
