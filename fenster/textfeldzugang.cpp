@@ -171,8 +171,6 @@ QAccessibleInterface* ZeilenfeldFabrik(const QString& klasse, QObject* objekt) {
 // came, and the handler is gone with the announcement.
 QPointer<QLineEdit> ankommendesFeld;
 
-void Weitergeben(QAccessibleEvent* ereignis);
-
 void FensterSchliessen() {
     ankommendesFeld = nullptr;
     QAccessible::installUpdateHandler(nullptr);
@@ -206,8 +204,7 @@ class Fokusbeobachter : public QObject {
         ankommendesFeld = feld;
         QAccessible::installUpdateHandler(Weitergeben);
         // Should the announcement not come, the window ends with this round of the event loop.
-        QMetaObject::invokeMethod(
-            feld, [] { FensterSchliessen(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(feld, &FensterSchliessen, Qt::QueuedConnection);
         return false;
     }
 };

@@ -117,6 +117,25 @@ void SkalierenWert(double& wert, double faktor, double stufen, bool gleitkomma) 
     }
 }
 
+// The level change and the balance at a coding other than 16 bits: every `schritt`-th value,
+// counted from the first value of the data, from value `erster` on.
+Ergebnis WerteSkalieren(const Spur& geoeffnet, const fs::path& spur, double faktor, int schritt,
+                        std::int64_t erster, const Fortschritt& fortschritt) {
+    const double stufen = Stufen(geoeffnet);
+    const bool gleitkomma = Gleitkomma(geoeffnet);
+    auto durchlauf = WerteUmschreiben(
+        geoeffnet, spur,
+        [=](Werteblock& block) {
+            // The first value of the block whose number is `erster` modulo `schritt`.
+            const auto anfang = ((erster - block.index) % schritt + schritt) % schritt;
+            for (auto i = static_cast<int>(anfang); i < block.anzahl; i += schritt) {
+                SkalierenWert(block.werte[i], faktor, stufen, gleitkomma);
+            }
+        },
+        fortschritt);
+    return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+}
+
 // The length of a track in bytes as its samples would fill a 16-bit track: the size limits of
 // the fades and the swap hold for the same sound at every bit depth.
 std::int64_t Laenge16(const Spur& spur) {
@@ -437,17 +456,7 @@ Ergebnis NiveauAendern(const fs::path& spur, double faktor, const Fortschritt& f
         spur,
         [&](const Spur& geoeffnet) {
             if (!geoeffnet.Verarbeitbar()) {
-                const double stufen = Stufen(geoeffnet);
-                const bool gleitkomma = Gleitkomma(geoeffnet);
-                auto durchlauf = WerteUmschreiben(
-                    geoeffnet, spur,
-                    [=](Werteblock& block) {
-                        for (int i = 0; i < block.anzahl; ++i) {
-                            SkalierenWert(block.werte[i], faktor, stufen, gleitkomma);
-                        }
-                    },
-                    fortschritt);
-                return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+                return WerteSkalieren(geoeffnet, spur, faktor, 1, 0, fortschritt);
             }
             const Blockplan plan{32001, 64002, 0, 0};
             auto durchlauf = SpurUmschreiben(
@@ -476,18 +485,7 @@ Ergebnis BalanceAendern(const fs::path& spur, Kanal kanal, double faktor,
             // block holds an odd number of values, so each block starts with the other channel.
             const std::int64_t paritaet = kanal == Kanal::Links ? 0 : 1;
             if (!geoeffnet.Verarbeitbar()) {
-                const double stufen = Stufen(geoeffnet);
-                const bool gleitkomma = Gleitkomma(geoeffnet);
-                auto durchlauf = WerteUmschreiben(
-                    geoeffnet, spur,
-                    [=](Werteblock& block) {
-                        for (int i = static_cast<int>((block.index + paritaet) % 2);
-                             i < block.anzahl; i += 2) {
-                            SkalierenWert(block.werte[i], faktor, stufen, gleitkomma);
-                        }
-                    },
-                    fortschritt);
-                return Auswerten(durchlauf, spur, "Die Datei wurde erfolgreich bearbeitet.");
+                return WerteSkalieren(geoeffnet, spur, faktor, 2, paritaet, fortschritt);
             }
             const Blockplan plan{64001, 128002, 64000, 0};
             auto durchlauf = SpurUmschreiben(

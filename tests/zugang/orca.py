@@ -4,6 +4,7 @@ debug file; the speech must hold the selected entry, "Moment bitte..." while the
 the message at its end and the entry again afterwards, and the undo and redo of it.
 """
 
+import contextlib
 import os
 import pty
 import re
@@ -125,6 +126,37 @@ def orca_beenden(orca):
     return False
 
 
+@contextlib.contextmanager
+def orca_laeuft(bilanz, bus):
+    """Orca with its transcript, from the moment it listens for focus changes on the
+    accessibility bus (then the bus listens too); yields (orca, mitschrift), orca None when it
+    did not come up (counted as a failure). On leaving, Orca is ended if it still runs and the
+    transcript is closed; its utterances stay readable."""
+    mitschrift = Mitschrift()
+    orca = subprocess.Popen(["orca", "--debug-file", "/dev/stdout", "-d", "speech", "-d", "braille"],
+                            stdout=mitschrift.neben, stderr=mitschrift.neben,
+                            stdin=subprocess.DEVNULL)
+    try:
+        adresse = a11y_adresse()
+
+        def angemeldet():
+            ereignisse = angemeldete_ereignisse(adresse)
+            return all(e in ereignisse for e in ["Object:StateChanged:Focused", "Window:Activate"])
+
+        bereit = bus.warte(lambda: orca.poll() is not None or angemeldet(), 30)
+        if not bilanz.pruefe("Orca meldet sich am Bus an", bereit and orca.poll() is None,
+                             "Orca beendet mit %r" % orca.poll()):
+            yield None, mitschrift
+            return
+        bus.lauschen()
+        yield orca, mitschrift
+    finally:
+        if orca.poll() is None:
+            orca.kill()
+            orca.wait()
+        mitschrift.schliessen()
+
+
 # What Orca must say when the focus comes to each list of the dialogs: the key, what Orca says
 # after it, a name for the check (None: a step on the way). A list says its selected entry, not
 # only "Liste mit N Einträgen". Back in the main window Orca says its title, or, when the focus
@@ -232,22 +264,9 @@ def main(bilanz):
     erster = sorted(eintraege.values(), key=str.casefold)[0]
     bus = Bus()
 
-    mitschrift = Mitschrift()
-    orca = subprocess.Popen(["orca", "--debug-file", "/dev/stdout", "-d", "speech", "-d", "braille"],
-                            stdout=mitschrift.neben, stderr=mitschrift.neben,
-                            stdin=subprocess.DEVNULL)
-    try:
-        # Orca is ready when it listens for focus changes on the accessibility bus.
-        adresse = a11y_adresse()
-        def angemeldet():
-            ereignisse = angemeldete_ereignisse(adresse)
-            return all(e in ereignisse for e in ["Object:StateChanged:Focused", "Window:Activate"])
-
-        bereit = bus.warte(lambda: orca.poll() is not None or angemeldet(), 30)
-        if not bilanz.pruefe("Orca meldet sich am Bus an", bereit and orca.poll() is None,
-                             "Orca beendet mit %r" % orca.poll()):
+    with orca_laeuft(bilanz, bus) as (orca, mitschrift):
+        if orca is None:
             return
-        bus.lauschen()
         with Programm(pfad, bus) as programm:
             if not programm.start_abwarten(bilanz, bus.marke()):
                 return
@@ -308,11 +327,6 @@ def main(bilanz):
             # Orca ends while the program still runs: the key presses that wake it reach a window.
             bilanz.pruefe("Orca endet auf SIGTERM", orca_beenden(orca),
                           "Orca: " + " | ".join(mitschrift.zeilen[-5:]))
-    finally:
-        if orca.poll() is None:
-            orca.kill()
-            orca.wait()
-        mitschrift.schliessen()
 
     saetze = mitschrift.gesprochen()
     vorher = stelle(saetze, eintrag)

@@ -7,11 +7,9 @@ Orca runs headless with a German locale as in orca.py; its own speech is what is
 
 import os
 import re
-import subprocess
 import sys
 
-from orca import (DEBUGDATEI, Mitschrift, a11y_adresse, angemeldete_ereignisse, einheitlich, orca_beenden,
-                  stelle)
+from orca import DEBUGDATEI, einheitlich, orca_beenden, orca_laeuft, stelle
 from zugang import (BUSYTEXT, LANGER_TRACK, TMP, Bus, Programm, ausfuehren, lauf_vorbereiten,
                     taste)
 
@@ -184,22 +182,9 @@ def main(bilanz):
     # focus until the screen reader gets to it.
     pfad, _ = lauf_vorbereiten(bilanz, 600)
     bus = Bus()
-    mitschrift = Mitschrift()
-    orca = subprocess.Popen(["orca", "--debug-file", "/dev/stdout", "-d", "speech", "-d", "braille"],
-                            stdout=mitschrift.neben, stderr=mitschrift.neben,
-                            stdin=subprocess.DEVNULL)
-    try:
-        adresse = a11y_adresse()
-
-        def angemeldet():
-            ereignisse = angemeldete_ereignisse(adresse)
-            return all(e in ereignisse for e in ["Object:StateChanged:Focused", "Window:Activate"])
-
-        bereit = bus.warte(lambda: orca.poll() is not None or angemeldet(), 30)
-        if not bilanz.pruefe("Orca meldet sich am Bus an", bereit and orca.poll() is None,
-                             "Orca beendet mit %r" % orca.poll()):
+    with orca_laeuft(bilanz, bus) as (orca, mitschrift):
+        if orca is None:
             return
-        bus.lauschen()
         with Programm(pfad, bus) as programm:
             if not programm.start_abwarten(bilanz, bus.marke()):
                 return
@@ -207,11 +192,6 @@ def main(bilanz):
             weg_gehen(bilanz, bus, mitschrift)
             bilanz.pruefe("Orca endet auf SIGTERM", orca_beenden(orca),
                           "Orca: " + " | ".join(mitschrift.zeilen[-5:]))
-    finally:
-        if orca.poll() is None:
-            orca.kill()
-            orca.wait()
-        mitschrift.schliessen()
 
 
 if __name__ == "__main__":
