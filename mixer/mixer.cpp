@@ -40,8 +40,7 @@ void Beschriften(QLabel* beschriftung, QListWidget* liste, const QString& text) 
 }
 
 // What the screen reader says of a track entry: its name and whether it is chosen (the list
-// shows the name alone); and the state alone as its description, which the screen reader says
-// when it changes on the entry the user is on (a changed name of a list entry it ignores).
+// shows the name alone); and the state alone as its description.
 QString Wahlzustand(const QListWidgetItem* eintrag) {
     return eintrag->isSelected() ? QStringLiteral("ausgewählt")
                                  : QStringLiteral("nicht ausgewählt");
@@ -104,6 +103,8 @@ mixer::mixer(Hauptfenster& fenster) : Dialograhmen(fenster) {
     CmdCue = knopf("CmdCue", "&Vorspulen");
     CmdMoment = knopf("CmdMoment", "Moment bitte ...");
     BusyknopfSetzen(CmdMoment);
+    LblWahl = new Ansagezeile(this);
+    LblWahl->setObjectName("LblWahl");
     // The screen reader names each list by the label before it.
     for (auto [beschriftung, liste] : {std::pair{LblInfo, LstDateien},
                                        {LblDateiEins, LstDateiEins},
@@ -128,6 +129,7 @@ mixer::mixer(Hauptfenster& fenster) : Dialograhmen(fenster) {
     for (int i = 0; i < 8; ++i) {
         raster->addWidget(knoepfe[i], 5 + i / 4, i % 4);
     }
+    raster->addWidget(LblWahl, 7, 0, 1, 4);
 
     // The main window's caption is empty while this window is open.
     fenster_.Fenster()->setWindowTitle(QString());
@@ -180,14 +182,10 @@ void mixer::WahlAnsagen() {
             continue;
         }
         WahlBeschriften(eintrag);
-        // The entry the user is on says its new state at once (Space chose it or took it back).
-        if (eintrag == LstDateien->currentItem() && LstDateien->hasFocus() &&
-            QAccessible::isActive()) {
-            for (auto art : {QAccessible::NameChanged, QAccessible::DescriptionChanged}) {
-                QAccessibleEvent ereignis(LstDateien, art);
-                ereignis.setChild(i);
-                QAccessible::updateAccessibility(&ereignis);
-            }
+        // The entry the user is on says its new state at once (Space chose it or took it
+        // back); a changed name of a list entry the screen reader does not report.
+        if (eintrag == LstDateien->currentItem() && LstDateien->hasFocus()) {
+            LblWahl->Sagen(eintrag->data(Qt::AccessibleTextRole).toString());
         }
     }
 }

@@ -2,6 +2,7 @@
 // The mixer window "Mixer": two tracks of the track folder chosen with Space, their start
 // delays, how far the track that starts first is lowered, the level of either track, playback
 // with cue and review, and "Mischen/Vorhören", which writes gemischt.wav and plays it.
+#include "fenster/ansage.h"
 #include "fenster/dialograhmen.h"
 #include "media/wiedergabemodell.h"
 
@@ -40,6 +41,8 @@ class mixer : public Dialograhmen {
     QPushButton* CmdReview;
     QPushButton* CmdCue;
     QPushButton* CmdMoment;
+    // Says the chosen state of the entry the user is on when Space changes it.
+    Ansagezeile* LblWahl;
 
     // The two chosen tracks (file names), empty until chosen.
     const std::string& ErsteDatei() const { return ersteName_; }

@@ -313,11 +313,18 @@ def mixer_pruefen(bilanz, bus, hauptfenster_):
     bilanz.pruefe("Mixer: jeder Eintrag sagt, dass er nicht gewählt ist",
                   namen and all(n.endswith(".wav nicht ausgewählt") for n in namen),
                   "Einträge %r" % namen)
-    taste("space")
+    marke = bus.druecke("space")
     erster = bus.warte(lambda: liste[0].name if liste[0].name.endswith(" ausgewählt") and
                        not liste[0].name.endswith("nicht ausgewählt") else None, 5)
     bilanz.pruefe("Mixer: nach der Leertaste sagt der Eintrag \"ausgewählt\"", erster,
                   "Eintrag %r" % liste[0].name)
+    # The new state is said at once, as a notification that appears; the focus stays.
+    meldung = bus.warte(lambda: next(
+        (e for e in bus.ereignisse[marke:] if e.typ == "erscheint" and e.rolle == "notification"
+         and e.name == liste[0].name), None), 5)
+    bilanz.pruefe("Mixer: die Leertaste meldet \"ausgewählt\", ohne den Fokus zu bewegen",
+                  meldung and not bus.fokus_seit(marke),
+                  "Ereignisse: %s" % bus.ereignisse[marke:])
     marke = bus.druecke("Escape")
     bilanz.pruefe("Mixer: Escape führt ins Hauptfenster zurück", bus.warte(lambda: next(
         (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) == hauptfenster_), None), 10),

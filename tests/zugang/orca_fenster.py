@@ -69,17 +69,16 @@ WEG = [
      "Dateiwahl: Orca sagt die gewählte Datei"),
     (["Escape"], "Resumefunktion", None),
     (["Escape"], ".wav * ", None),
-    # The mixer: every entry with its state, said again when the user comes back to it (Space
-    # itself Orca 43 does not answer for a list entry) and when the focus comes back after the
-    # refusal of one track alone.
+    # The mixer: every entry with its state, said when Space changes it, again when the user
+    # comes back to it and when the focus comes back after the refusal of one track alone.
     (["alt+m"], nicht_gewaehlt, "Mixer: die Liste sagt ihren Eintrag beim Öffnen"),
     (["Down"], nicht_gewaehlt, None),
-    (["space"], None, None),
+    (["space"], gewaehlt, "Mixer: die Leertaste sagt \"ausgewählt\""),
     (["Up"], nicht_gewaehlt, None),
     (["Down"], gewaehlt, "Mixer: der gewählte Eintrag sagt \"ausgewählt\""),
     (["alt+m"], "Bitte den zweiten Track zum Mischen wählen", None),
     (["Return"], gewaehlt, "Mixer: nach der Meldung sagt die Liste ihren Eintrag"),
-    (["space"], None, None),
+    (["space"], nicht_gewaehlt, "Mixer: die Leertaste sagt \"nicht ausgewählt\""),
     (["Up"], nicht_gewaehlt, None),
     (["Down"], nicht_gewaehlt, "Mixer: ein abgewählter Eintrag sagt \"nicht ausgewählt\""),
     (["Escape"], ".wav * ", None),

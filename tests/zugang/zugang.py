@@ -185,16 +185,18 @@ class Bus:
 
     def lauschen(self):
         pyatspi.Registry.registerEventListener(
-            self._ereignis, "object:state-changed:focused", "window:activate")
+            self._ereignis, "object:state-changed:focused", "object:state-changed:showing",
+            "window:activate")
 
     def _ereignis(self, e):
-        if e.type.startswith("object:state-changed:focused") and not e.detail1:
+        if e.type.startswith("object:state-changed") and not e.detail1:
             return
         try:
             rolle, name = e.source.getRoleName(), e.source.name
         except Exception:  # the object may be gone already
             rolle, name = "?", "?"
-        typ = "fokus" if e.type.startswith("object:state-changed") else "fenster"
+        typ = "fokus" if e.type.startswith("object:state-changed:focused") else \
+            "erscheint" if e.type.startswith("object:state-changed:showing") else "fenster"
         self.ereignisse.append(Ereignis(typ, rolle, name, e.source))
 
     def marke(self):
