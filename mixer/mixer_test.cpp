@@ -132,16 +132,26 @@ TEST_F(Mixerfenster, EintraegeSagenObSieGewaehltSind) {
     QTest::keyClick(m.LstDateien, Qt::Key_Space);
     EXPECT_EQ(gesagt(1), "Track001.wav ausgewählt");
     EXPECT_EQ(gesagt(2), "Track002.wav nicht ausgewählt");
-    // The state as the entry's description, told as changed: the screen reader says that.
-    EXPECT_EQ(m.LstDateien->item(1)->data(Qt::AccessibleDescriptionRole), "ausgewählt");
-    EXPECT_TRUE(zugang.Gemeldet(QAccessible::DescriptionChanged, m.LstDateien, 1));
+    // The new state is said at once by a notification that appears; the focus stays.
+    auto angesagt = [&] {
+        QAccessibleInterface* ansage = QAccessible::queryAccessibleInterface(m.LblWahl);
+        return zugang.Gemeldet(QAccessible::ObjectShow, m.LblWahl, -1) && ansage &&
+                       ansage->role() == QAccessible::Notification
+                   ? ansage->text(QAccessible::Name)
+                   : QString();
+    };
+    EXPECT_EQ(angesagt(), "Track001.wav ausgewählt");
+    EXPECT_TRUE(m.LstDateien->hasFocus());
     zugang.Vergessen();
     QTest::keyClick(m.LstDateien, Qt::Key_Space);
     EXPECT_EQ(gesagt(1), "Track001.wav nicht ausgewählt");
-    EXPECT_EQ(m.LstDateien->item(1)->data(Qt::AccessibleDescriptionRole), "nicht ausgewählt");
-    EXPECT_TRUE(zugang.Gemeldet(QAccessible::DescriptionChanged, m.LstDateien, 1));
+    EXPECT_EQ(angesagt(), "Track001.wav nicht ausgewählt");
     // Only the entry the user is on speaks up; the others change quietly.
-    EXPECT_FALSE(zugang.Gemeldet(QAccessible::DescriptionChanged, m.LstDateien, 0));
+    zugang.Vergessen();
+    m.LstDateien->item(0)->setSelected(true);
+    EXPECT_EQ(gesagt(0), "block.wav ausgewählt");
+    EXPECT_EQ(angesagt(), QString());
+    m.LstDateien->item(0)->setSelected(false);
 
     // Nothing chosen: the entry the user is on is said all the same.
     Dialogbediener bediener({Bestaetigen});
