@@ -3,6 +3,7 @@
 #include "core/dateien.h"
 #include "core/verlauf.h"
 #include "core/zahl.h"
+#include "lautheit/lautheit.h"
 #include "wav/wav.h"
 
 #include <algorithm>
@@ -439,6 +440,23 @@ Ergebnis Editorsteuerung::Entknacken(const Fortschritt& fortschritt) {
         return {Status::Abgelehnt, KnackpunktNichtMarkiert};
     }
     return Ausfuehren([&] { return sonabel::Entknacken(spur_, blockanfang_, fortschritt); });
+}
+
+Ergebnis Editorsteuerung::BlockLautheit(const Fortschritt& fortschritt) {
+    spieler_.Anhalten();
+    if (blockanfang_ >= blockende_) {
+        return {Status::Abgelehnt, KeinBlockMarkiert};
+    }
+    // Only read: the player keeps the track open.
+    Lautheitsbefund befund;
+    auto ergebnis = ansicht_.Arbeiten([&] {
+        befund = BlockLautheitMessen(spur_, blockanfang_, blockende_, fortschritt);
+        return befund.ergebnis;
+    });
+    if (ergebnis.status == Status::Fertig) {
+        ergebnis.meldung = LautheitSatz("Block", befund.werte);
+    }
+    return ergebnis;
 }
 
 void Editorsteuerung::MarkeSetzen() {

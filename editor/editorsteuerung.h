@@ -86,6 +86,9 @@ class Editorsteuerung {
     // S: the answer of the input box.
     Ergebnis StilleEinfuegen(const std::string& antwort, const Fortschritt& fortschritt);
     Ergebnis Entknacken(const Fortschritt& fortschritt);
+    // K: the loudness of the marked block as one sentence ("Block: Lautheit minus 18,4 LUFS,
+    // ..."); playback stops, no file changes.
+    Ergebnis BlockLautheit(const Fortschritt& fortschritt);
     // Markers (M, G, Z).
     void MarkeSetzen();
     // G: nullopt when there is no marker (the message is shown); else the default text, whose

@@ -77,6 +77,8 @@ Form2::Form2(Hauptfenster& fenster, Spieler& spieler)
     CmdMarkeSetzen = Knopf("CmdMarkeSetzen", "&Markieren", &F::CmdMarkeSetzenClick);
     CmdZerlegen = Knopf("CmdZerlegen", "&Zerlegen", &F::CmdZerlegenClick);
     CmdGehzuMarke = Knopf("CmdGehzuMarke", "&Gehe zur Marke", &F::CmdGehzuMarkeClick);
+    // Every letter of "Lautheit" is another button's key already.
+    CmdBlockLautheit = Knopf("CmdBlockLautheit", "k = Bloc&k-Lautheit", &F::CmdBlockLautheitClick);
     // The busy button takes the focus while a track is rewritten, so that the screen reader
     // says it; hidden otherwise.
     CmdMoment = Knopf("CmdMoment", "Moment bitte.", nullptr);
@@ -127,6 +129,7 @@ Form2::Form2(Hauptfenster& fenster, Spieler& spieler)
         {TasteBuchstabe('C'), CmdKnack},
         {TasteBuchstabe('G'), CmdGehzuMarke},
         {TasteBuchstabe('I'), CmdBlockEinfuegen},
+        {TasteBuchstabe('K'), CmdBlockLautheit},
         {TasteBuchstabe('M'), CmdMarkeSetzen},
         {TasteBuchstabe('N'), CmdBlockNiveau},
         {TasteBuchstabe('S'), CmdStilleRein},
@@ -186,6 +189,7 @@ Form2::Form2(Hauptfenster& fenster, Spieler& spieler)
                                          CmdMarkeSetzen,
                                          CmdZerlegen,
                                          CmdGehzuMarke,
+                                         CmdBlockLautheit,
                                          CmdMoment};
     for (int i = 0; i < knoepfe.size(); ++i) {
         raster->addWidget(knoepfe[i], i / 4, i % 4);
@@ -490,6 +494,15 @@ void Form2::CmdGehzuMarkeClick() {
         antwort.clear();
     }
     steuerung_.GeheZurMarke(antwort.trimmed().toStdString());
+}
+
+void Form2::CmdBlockLautheitClick() {
+    if (steuerung_.Blockanfang() >= steuerung_.Blockende()) {
+        Melden(KeinBlockMarkiert);
+        return;
+    }
+    // A long block is measured under the busy guard, as the operations run.
+    Bearbeiten([this](const Fortschritt& f) { return steuerung_.BlockLautheit(f); });
 }
 
 void Form2::CmdZerlegenClick() {

@@ -60,6 +60,7 @@ class Form2 : public Dialograhmen, private Editoransicht {
     QPushButton* CmdMarkeSetzen;
     QPushButton* CmdZerlegen;
     QPushButton* CmdGehzuMarke;
+    QPushButton* CmdBlockLautheit;
     QPushButton* CmdMoment;
     QTimer* TimerStatus; // 500 ms: the position in the status line
     QTimer* TimerVh;     // 900 ms, one shot: ends a short preview
@@ -97,6 +98,7 @@ class Form2 : public Dialograhmen, private Editoransicht {
     void CmdMarkeSetzenClick();
     void CmdZerlegenClick();
     void CmdGehzuMarkeClick();
+    void CmdBlockLautheitClick();
     void CmdAbbruchClick();
     void CmdBlockEndeClick();
     void Timer1Tick();

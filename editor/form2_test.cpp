@@ -3,6 +3,7 @@
 #include "editor/dateiwahl.h"
 #include "editor/form2.h"
 #include "fenster/hauptfenster.h"
+#include "lautheit/lautheit.h"
 #include "sitzung/trackliste.h"
 #include "tests/dialoge.h"
 #include "tests/editor_testhilfen.h"
@@ -38,8 +39,8 @@ struct Aufbau {
     std::unique_ptr<Form2> form;
     fs::path spur = ordner.Pfad("Track001.wav");
 
-    Aufbau() {
-        WavSchreiben(spur, Sinus(441000, 2, 440.0, 12000));
+    explicit Aufbau(const std::vector<std::int16_t>& samples = Sinus(441000, 2, 440.0, 12000)) {
+        WavSchreiben(spur, samples);
         fenster.Waehlen("Track001.wav");
         form = std::make_unique<Form2>(fenster, spieler);
         form->show();
@@ -119,6 +120,7 @@ TEST(Form2, OeffnetMitAllenKnoepfenUndDerStatuszeile) {
         {f.CmdMarkeSetzen, "&Markieren"},
         {f.CmdZerlegen, "&Zerlegen"},
         {f.CmdGehzuMarke, "&Gehe zur Marke"},
+        {f.CmdBlockLautheit, "k = Bloc&k-Lautheit"},
         {f.CmdMoment, "Moment bitte."}};
     for (auto [knopf, text] : knoepfe) {
         EXPECT_EQ(knopf->text(), QString::fromUtf8(text));
@@ -134,6 +136,8 @@ TEST(Form2, OeffnetMitAllenKnoepfenUndDerStatuszeile) {
     EXPECT_EQ(a.fenster.Zustand().hilfethema, "*$$*Entknacken");
     f.CmdZeitsprung->setFocus();
     EXPECT_EQ(a.fenster.Zustand().hilfethema, "*$$*Finde Sound");
+    f.CmdBlockLautheit->setFocus();
+    EXPECT_EQ(a.fenster.Zustand().hilfethema, "*$$*Blocklautheit");
 }
 
 // Every key of the key map once: what the player is told, what the user is told, what the
@@ -540,6 +544,12 @@ TEST(Form2, AblehnungenMitIhrenMeldungen) {
          {Ok()},
          {"Das Blockende liegt am Dateianfang!"}},
         {"F4 ohne Block", nichts, Qt::Key_F4, {Ok()}, {"kein Block markiert!"}},
+        {"Lautheit ohne Block", nichts, Qt::Key_K, {Ok()}, {"kein Block markiert!"}},
+        {"Lautheit mit dem Ende vor dem Anfang",
+         [](Aufbau& a) { a.Markieren(5000, 4000); },
+         Qt::Key_K,
+         {Ok()},
+         {"kein Block markiert!"}},
         {"F8 ohne Block",
          [](Aufbau& a) { a.Markieren(5000, 4000); },
          Qt::Key_F8,
@@ -555,6 +565,39 @@ TEST(Form2, AblehnungenMitIhrenMeldungen) {
         EXPECT_EQ(bediener.Texte(), fall.meldungen);
         EXPECT_EQ(DateiLesen(a.spur), vorher);
         EXPECT_FALSE(a.form->CmdMoment->isVisible());
+    }
+}
+
+// K says the loudness of the marked block, measured over the block's frames only: a quiet
+// first half and a loud second half, the block across the change. The track stays as it was and
+// the player keeps it open.
+TEST(Form2, KSagtDieLautheitDesBlocks) {
+    auto samples = Sinus(220500, 2, 440.0, 6000);
+    const auto laut = Sinus(220500, 2, 1000.0, 30000);
+    samples.insert(samples.end(), laut.begin(), laut.end());
+    Aufbau a(samples);
+    const std::string vorher = DateiLesen(a.spur);
+    struct Fall {
+        std::int64_t von, bis; // ms
+        Rahmenbereich rahmen;
+    };
+    for (const Fall& fall : {Fall{1000, 3000, {44100, 132300}}, Fall{4000, 7500, {176400, 330750}},
+                             Fall{9000, 10000, {396900, 441000}}}) {
+        SCOPED_TRACE(fall.von);
+        a.Markieren(fall.von, fall.bis);
+        a.spieler.befehle.clear();
+        auto bediener = a.Taste(Qt::Key_K, {Ok()});
+        const auto block = LautheitMessen(a.spur, fall.rahmen);
+        ASSERT_EQ(block.werte.rahmen, fall.rahmen.bis - fall.rahmen.von);
+        const auto ganz = LautheitMessen(a.spur);
+        const std::string satz = LautheitSatz("Block", block.werte);
+        EXPECT_EQ(bediener.Texte(), QStringList{QString::fromStdString(satz)});
+        EXPECT_TRUE(satz.starts_with("Block: Lautheit minus ")) << satz;
+        EXPECT_NE(satz, LautheitSatz("Block", ganz.werte));
+        EXPECT_EQ(a.spieler.befehle, std::vector<std::string>{"stop"});
+        EXPECT_EQ(DateiLesen(a.spur), vorher);
+        EXPECT_FALSE(a.form->CmdMoment->isVisible());
+        EXPECT_NE(QApplication::focusWidget(), a.form->CmdMoment);
     }
 }
 

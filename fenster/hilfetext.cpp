@@ -77,6 +77,7 @@ constexpr Hilfethemenzeile Form2Themen[] = {
     {29, "CmdGehzuMarke", "*$$*Gehe zur Marke"},
     // Shown in place of the pause button while playback is paused.
     {30, "CmdResume", "*$$*Resume Bearbeitung"},
+    {31, "CmdBlockLautheit", "*$$*Blocklautheit"},
 };
 
 constexpr Hilfethemenzeile Mp3Themen[] = {
