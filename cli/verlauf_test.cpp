@@ -1,6 +1,9 @@
 // Undo and redo over every kind of step, each undo in a process of its own (as after a
-// restart), a kill on either side of the rename, and the desktop's Trash.
+// restart), a kill on either side of the rename or in a write in place, and the desktop's Trash.
+#include "core/dateien.h"
 #include "core/verlauf.h"
+#include "editor/bearbeitung.h"
+#include "kopf/kopfeditor.h"
 #include "processing/verarbeitung.h"
 #include "shell/dateiaktionen.h"
 #include "tests/cli_lauf.h"
@@ -8,10 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -152,6 +158,66 @@ TEST(Verlauf, UmbenennenUndLoeschenInDenPapierkorb) {
     EXPECT_FALSE(fs::exists(daten / "Trash" / "info" / "Track002.wav.trashinfo"));
 }
 
+ino_t Knoten(const fs::path& pfad) {
+    struct stat st {};
+    return ::stat(pfad.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The small edits of a large track (declick, exchange of a block, header): written in place (the
+// track keeps its inode), byte for byte what the copy gives (made where the track has a second
+// name, which the copy leaves alone), and undone and redone by other processes.
+TEST(Verlauf, AenderungAmOrtGleichDerKopieUndLaesstSichZuruecknehmen) {
+    const QStringList faelle[] = {
+        {"entknacken", "%", "500"},
+        {"block-tauschen", "%", "1500"},
+        {"kopf", "%", "22050", "8", "1"},
+    };
+    for (const auto& fall : faelle) {
+        const std::string name = fall[0].toStdString();
+        TestOrdner o, kopie;
+        for (const TestOrdner* ordner : {&o, &kopie}) {
+            Vorbereiten(*ordner);
+            WavSchreiben(ordner->Pfad("block.wav"), Sinus(20000, 2, 700, 5000));
+        }
+        fs::create_hard_link(kopie.Pfad("Track001.wav"), kopie.Pfad("zweiter-name"));
+        auto argumente = [&](const TestOrdner& ordner) {
+            QStringList a;
+            for (const auto& arg : fall) {
+                a << (arg == "%" ? Q(ordner.Pfad("Track001.wav")) : arg);
+            }
+            return a;
+        };
+        const auto vorher = DateiLesen(o.Pfad("Track001.wav"));
+        ASSERT_GE(vorher.size(), static_cast<std::size_t>(AmOrtAbGroesse)) << name;
+        const ino_t knoten = Knoten(o.Pfad("Track001.wav"));
+        ASSERT_EQ(Starten(argumente(o)).status, 0) << name;
+        ASSERT_EQ(Starten(argumente(kopie)).status, 0) << name;
+        const auto nachher = DateiLesen(o.Pfad("Track001.wav"));
+        EXPECT_NE(nachher, vorher) << name;
+        EXPECT_EQ(Knoten(o.Pfad("Track001.wav")), knoten) << name;
+        EXPECT_EQ(nachher, DateiLesen(kopie.Pfad("Track001.wav"))) << name;
+        EXPECT_EQ(DateiLesen(kopie.Pfad("zweiter-name")), vorher) << name;
+
+        EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))}).status, 0) << name;
+        EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), vorher) << name;
+        EXPECT_EQ(Starten({"wiederholen", Q(o.Pfad("Track001.wav"))}).status, 0) << name;
+        EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), nachher) << name;
+        // Changed since by hand where the step wrote: undo does not write over it.
+        {
+            const auto stelle =
+                std::mismatch(vorher.begin(), vorher.end(), nachher.begin()).first - vorher.begin();
+            BinaerDatei datei(o.Pfad("Track001.wav"), BinaerDatei::Modus::LesenUndSchreiben);
+            const std::string fremd(8, 'x');
+            ASSERT_TRUE(datei.Schreiben(stelle + 1, fremd.data(), 8));
+        }
+        const auto fremd = DateiLesen(o.Pfad("Track001.wav"));
+        const auto rueck = Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))});
+        EXPECT_EQ(rueck.status, 1) << name;
+        EXPECT_NE(rueck.fehler.find("wurde seitdem verändert"), std::string::npos) << rueck.fehler;
+        EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), fremd) << name;
+    }
+}
+
 void Toeten(const char* stelle) {
     const char* gesucht = std::getenv("SONABEL_TEST_HALT");
     if (gesucht && std::strcmp(gesucht, stelle) == 0) {
@@ -215,6 +281,64 @@ TEST(Verlauf, HalberSchrittWirdZurueckgesetzt) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(VerlaufLesen(o.Wurzel()).empty());
     EXPECT_EQ(Inhalt(o), vorher);
+}
+
+// A process killed in a change in place (after the journal, in the middle of the write, after
+// it): the next operation's lock leaves the old track or the new one, never a mix, and a new
+// one can be undone.
+TEST(Verlauf, TodBeimSchreibenAmOrt) {
+    struct Fall {
+        const char* name;
+        std::function<void(const fs::path&)> aendern;
+    };
+    const Fall faelle[] = {
+        {"entknacken", [](const fs::path& p) { Entknacken(p, 500); }},
+        {"kopf",
+         [](const fs::path& p) {
+             NeuenKopfSchreiben(p, {22050, 8, 1});
+         }},
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner neu;
+        Vorbereiten(neu);
+        fall.aendern(neu.Pfad("Track001.wav"));
+        const auto nachher = DateiLesen(neu.Pfad("Track001.wav"));
+        for (const char* stelle : {"vor-schreiben", "im-schreiben", "nach-schreiben"}) {
+            const std::string wo = std::string(fall.name) + " " + stelle;
+            TestOrdner o;
+            Vorbereiten(o);
+            const auto vorher = DateiLesen(o.Pfad("Track001.wav"));
+            const pid_t kind = ::fork();
+            ASSERT_GE(kind, 0);
+            if (kind == 0) {
+                ::setenv("SONABEL_TEST_HALT", stelle, 1);
+                VerlaufTesthaken(Toeten);
+                fall.aendern(o.Pfad("Track001.wav"));
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+            ASSERT_TRUE(WIFSIGNALED(status)) << wo;
+            const auto gleich = DateiLesen(o.Pfad("Track001.wav"));
+            if (std::string(stelle) == "im-schreiben") {
+                // Half written: what the next operation must not read.
+                EXPECT_NE(gleich, vorher) << wo;
+                EXPECT_NE(gleich, nachher) << wo;
+            }
+            { Spursperre naechste(o.Pfad("Track001.wav")); }
+            const auto jetzt = DateiLesen(o.Pfad("Track001.wav"));
+            const auto schritte = VerlaufLesen(o.Wurzel());
+            if (std::string(stelle) == "nach-schreiben") {
+                EXPECT_EQ(jetzt, nachher) << wo;
+                ASSERT_EQ(schritte.size(), 1u) << wo;
+                EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))}).status, 0) << wo;
+                EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), vorher) << wo;
+            } else {
+                EXPECT_EQ(jetzt, vorher) << wo;
+                EXPECT_TRUE(schritte.empty()) << wo;
+            }
+        }
+    }
 }
 
 } // namespace

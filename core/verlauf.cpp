@@ -902,8 +902,8 @@ Bereichsersetzung BereichErsetzen(const fs::path& ziel, std::int64_t position,
         return Bereichsersetzung::NichtHier;
     }
     Haken("vor-schreiben");
-    // In two halves, so that a test can kill the process in the middle of the write.
-    const std::size_t haelfte = neu.size() / 2;
+    // In two pieces, so that a test can kill the process in the middle of the write.
+    const std::size_t haelfte = neu.size() * 3 / 4;
     bool geschrieben = BytesSchreiben(fd, position, neu.substr(0, haelfte));
     Haken("im-schreiben");
     geschrieben =
