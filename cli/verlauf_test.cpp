@@ -8,6 +8,7 @@
 #include "shell/dateiaktionen.h"
 #include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
+#include "tests/wavmuster.h"
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,83 @@ TEST(Verlauf, AenderungAmOrtGleichDerKopieUndLaesstSichZuruecknehmen) {
         EXPECT_EQ(rueck.status, 1) << name;
         EXPECT_NE(rueck.fehler.find("wurde seitdem verändert"), std::string::npos) << rueck.fehler;
         EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), fremd) << name;
+    }
+}
+
+// Each layout of a large track and each small edit: the result is byte for byte that of the
+// copy (made where the track has a second name); it is written in place exactly where writing the
+// track anew would change no byte but the edited ones: not where the size fields are stale.
+TEST(Verlauf, AmOrtNurWoDieKopieSonstNichtsAendert) {
+    using namespace muster;
+    const std::string fmt16 = Chunk("fmt ", Fmt(2, 44100, 16));
+    const std::string fmt8 = Chunk("fmt ", Fmt(1, 16000, 8));
+    const std::size_t n = 3000000;
+    // Bytes that repeat in no period a declick or block could hide in.
+    auto Samples = [](std::size_t bytes) {
+        std::string daten(bytes, '\0');
+        for (std::size_t i = 0; i < bytes; ++i) {
+            daten[i] = static_cast<char>((i * 7 + i / 251) % 253);
+        }
+        return daten;
+    };
+    struct Layout {
+        const char* name;
+        std::string bytes;
+        std::string fmt;
+        bool samplesAmOrt; // declick and block exchange in place
+    };
+    std::string veraltet = Riff(fmt16 + Chunk("data", Samples(n)));
+    veraltet.replace(40, 4, Le(0, 4)); // an unfinished recording
+    std::string riffFalsch = Riff(fmt16 + Chunk("data", Samples(n)));
+    riffFalsch.replace(4, 4, Le(1234, 4));
+    const Layout layouts[] = {
+        {"schlicht", Riff(fmt16 + Chunk("data", Samples(n))), fmt16, true},
+        {"LIST danach", Riff(fmt16 + Chunk("data", Samples(n)) + Chunk("LIST", "INFOisft")), fmt16,
+         true},
+        {"ungerade mit Füllbyte", Riff(fmt8 + Chunk("data", Samples(n + 1)) + Chunk("id3 ", "x")),
+         fmt8, true},
+        {"Datengröße veraltet", veraltet, fmt16, false},
+        {"RIFF-Größe falsch", riffFalsch, fmt16, false},
+    };
+    struct Aenderung {
+        const char* name;
+        std::function<bool(const fs::path&)> tun;
+        bool kopf;
+    };
+    const Aenderung aenderungen[] = {
+        {"entknacken", [](const fs::path& p) { return Erfolgreich(Entknacken(p, 1000)); }, false},
+        {"block-tauschen",
+         [](const fs::path& p) {
+             return Erfolgreich(BlockTauschen(p, p.parent_path() / "block.wav", 500));
+         },
+         false},
+        {"kopf",
+         [](const fs::path& p) {
+             return NeuenKopfSchreiben(p, {22050, 16, 1}).status == Kopfstatus::Fertig;
+         },
+         true},
+    };
+    for (const auto& layout : layouts) {
+        for (const auto& aenderung : aenderungen) {
+            const std::string wo = std::string(layout.name) + " " + aenderung.name;
+            TestOrdner o, kopie;
+            for (const TestOrdner* ordner : {&o, &kopie}) {
+                DateiSchreiben(ordner->Pfad("Track001.wav"), layout.bytes);
+                DateiSchreiben(ordner->Pfad("block.wav"),
+                               Riff(layout.fmt + Chunk("data", std::string(20000, '\x55'))));
+            }
+            fs::create_hard_link(kopie.Pfad("Track001.wav"), kopie.Pfad("zweiter-name"));
+            const ino_t knoten = Knoten(o.Pfad("Track001.wav"));
+            ASSERT_TRUE(aenderung.tun(o.Pfad("Track001.wav"))) << wo;
+            ASSERT_TRUE(aenderung.tun(kopie.Pfad("Track001.wav"))) << wo;
+            const auto ergebnis = DateiLesen(o.Pfad("Track001.wav"));
+            EXPECT_NE(ergebnis, layout.bytes) << wo;
+            EXPECT_EQ(ergebnis, DateiLesen(kopie.Pfad("Track001.wav"))) << wo;
+            EXPECT_EQ(DateiLesen(kopie.Pfad("zweiter-name")), layout.bytes) << wo;
+            EXPECT_EQ(Knoten(o.Pfad("Track001.wav")) == knoten,
+                      aenderung.kopf || layout.samplesAmOrt)
+                << wo;
+        }
     }
 }
 
