@@ -6,6 +6,7 @@
 #include "kopf/kopfeditor.h"
 #include "processing/verarbeitung.h"
 #include "shell/dateiaktionen.h"
+#include "shell/start.h"
 #include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
 #include "tests/wavmuster.h"
@@ -362,19 +363,21 @@ TEST(Verlauf, HalberSchrittWirdZurueckgesetzt) {
 }
 
 // A process killed in a change in place (after the journal, in the middle of the write, after
-// it): the next operation's lock leaves the old track or the new one, never a mix, and a new
-// one can be undone.
+// it): the next operation's lock, or the next start of the program, leaves the old track or the
+// new one, never a mix, and a new one can be undone.
 TEST(Verlauf, TodBeimSchreibenAmOrt) {
     struct Fall {
         const char* name;
         std::function<void(const fs::path&)> aendern;
+        bool neustart; // settled by the start of the program, else by the next lock
     };
     const Fall faelle[] = {
-        {"entknacken", [](const fs::path& p) { Entknacken(p, 500); }},
+        {"entknacken", [](const fs::path& p) { Entknacken(p, 500); }, false},
         {"kopf",
          [](const fs::path& p) {
              NeuenKopfSchreiben(p, {22050, 8, 1});
-         }},
+         },
+         true},
     };
     for (const auto& fall : faelle) {
         TestOrdner neu;
@@ -403,7 +406,11 @@ TEST(Verlauf, TodBeimSchreibenAmOrt) {
                 EXPECT_NE(gleich, vorher) << wo;
                 EXPECT_NE(gleich, nachher) << wo;
             }
-            { Spursperre naechste(o.Pfad("Track001.wav")); }
+            if (fall.neustart) {
+                EXPECT_FALSE(AufnahmeordnerPruefen(o.Wurzel().string()).has_value()) << wo;
+            } else {
+                Spursperre naechste(o.Pfad("Track001.wav"));
+            }
             const auto jetzt = DateiLesen(o.Pfad("Track001.wav"));
             const auto schritte = VerlaufLesen(o.Wurzel());
             if (std::string(stelle) == "nach-schreiben") {
