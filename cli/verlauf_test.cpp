@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <map>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sonabel {
@@ -293,6 +295,52 @@ TEST(Verlauf, AmOrtNurWoDieKopieSonstNichtsAendert) {
             EXPECT_EQ(Knoten(o.Pfad("Track001.wav")) == knoten,
                       aenderung.kopf || layout.samplesAmOrt)
                 << wo;
+        }
+    }
+}
+
+// A large track keeps every refusal of the copy: one made read-only is refused and stays, one
+// another operation holds is refused, a link at its name is replaced and never written through.
+TEST(Verlauf, AmOrtBehaeltJedeAblehnung) {
+    enum class Fall { Schreibgeschuetzt, Gesperrt, Link };
+    for (Fall fall : {Fall::Schreibgeschuetzt, Fall::Gesperrt, Fall::Link}) {
+        const int nummer = static_cast<int>(fall);
+        TestOrdner o;
+        Vorbereiten(o);
+        const fs::path spur = o.Pfad("Track001.wav");
+        const auto vorher = DateiLesen(spur);
+        if (fall == Fall::Link) {
+            fs::rename(spur, o.Pfad("echt.wav"));
+            fs::create_symlink("echt.wav", spur);
+        }
+        if (fall == Fall::Schreibgeschuetzt) {
+            fs::permissions(spur, fs::perms::owner_read | fs::perms::group_read);
+        }
+        Ergebnis ergebnis;
+        if (fall == Fall::Gesperrt) {
+            std::thread([&] {
+                Spursperre andere(spur);
+                ergebnis =
+                    std::async(std::launch::async, [&] { return Entknacken(spur, 500); }).get();
+            }).join();
+        } else {
+            ergebnis = Entknacken(spur, 500);
+        }
+        switch (fall) {
+        case Fall::Schreibgeschuetzt:
+            EXPECT_EQ(ergebnis.status, Status::Schreibgeschuetzt) << nummer;
+            EXPECT_EQ(DateiLesen(spur), vorher);
+            break;
+        case Fall::Gesperrt:
+            EXPECT_EQ(ergebnis.status, Status::Gesperrt) << nummer;
+            EXPECT_EQ(DateiLesen(spur), vorher);
+            break;
+        case Fall::Link:
+            EXPECT_EQ(ergebnis.status, Status::Fertig) << nummer;
+            EXPECT_FALSE(fs::is_symlink(spur));
+            EXPECT_NE(DateiLesen(spur), vorher);
+            EXPECT_EQ(DateiLesen(o.Pfad("echt.wav")), vorher);
+            break;
         }
     }
 }
