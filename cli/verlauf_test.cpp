@@ -345,6 +345,31 @@ TEST(Verlauf, AmOrtBehaeltJedeAblehnung) {
     }
 }
 
+// One step that changes a large track in place and then replaces it: undo gives the track as it
+// was before both, redo as after both.
+TEST(Verlauf, AmOrtUndErsetztInEinemSchritt) {
+    TestOrdner o;
+    Vorbereiten(o);
+    const fs::path spur = o.Pfad("Track001.wav");
+    const auto vorher = DateiLesen(spur);
+    const ino_t knoten = Knoten(spur);
+    {
+        Schritt schritt(o.Wurzel(), "Beides");
+        ASSERT_TRUE(Erfolgreich(Entknacken(spur, 500)));
+        EXPECT_EQ(Knoten(spur), knoten);
+        ASSERT_TRUE(Erfolgreich(VolumenMaximieren(spur)));
+    }
+    const auto nachher = DateiLesen(spur);
+    ASSERT_NE(nachher, vorher);
+    ASSERT_EQ(VerlaufLesen(o.Wurzel()).size(), 1u);
+    EXPECT_TRUE(Rueckgaengig(o.Wurzel()).erledigt);
+    EXPECT_EQ(DateiLesen(spur), vorher);
+    EXPECT_TRUE(Wiederholen(o.Wurzel()).erledigt);
+    EXPECT_EQ(DateiLesen(spur), nachher);
+    EXPECT_TRUE(Rueckgaengig(o.Wurzel()).erledigt);
+    EXPECT_EQ(DateiLesen(spur), vorher);
+}
+
 void Toeten(const char* stelle) {
     const char* gesucht = std::getenv("SONABEL_TEST_HALT");
     if (gesucht && std::strcmp(gesucht, stelle) == 0) {

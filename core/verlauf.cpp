@@ -380,12 +380,40 @@ Bereichsstand Stand(const std::string& ordner, long nummer, const Eintrag& e) {
     return jetzt && *jetzt == *vor ? Bereichsstand::Vorher : Bereichsstand::Anders;
 }
 
-// Whether the file of `e` is in its state after the step (the change happened).
-bool IstNachher(const std::string& ordner, long nummer, const Eintrag& e) {
+// The entry of the same file after `e` in its step (a replacement after a change in place), or
+// null.
+const Eintrag* Spaeter(const Journal& j, const Eintrag& e) {
+    for (const auto& f : j.eintraege) {
+        if (f.index > e.index && f.name == e.name) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the file of `e` is in its state after the step (the change happened). A change in
+// place that a replacement followed happened when that replacement kept its file as the old
+// version.
+bool IstNachher(const std::string& ordner, const Journal& j, const Eintrag& e) {
     if (e.bereich) {
-        return Stand(ordner, nummer, e) == Bereichsstand::Nachher;
+        if (const Eintrag* f = Spaeter(j, e)) {
+            return f->vor == e.vor && IstNachher(ordner, j, *f);
+        }
+        return Stand(ordner, j.nummer, e) == Bereichsstand::Nachher;
     }
     return Knoten(fs::path(ordner) / e.name) == e.nach;
+}
+
+// The entries in the order a step is taken back (the last change first) or done again.
+std::vector<Eintrag*> InFolge(Journal& j, bool zurueck) {
+    std::vector<Eintrag*> folge;
+    for (auto& e : j.eintraege) {
+        folge.push_back(&e);
+    }
+    if (zurueck) {
+        std::reverse(folge.begin(), folge.end());
+    }
+    return folge;
 }
 
 // Writes the kept bytes before or after a change in place back into its file, synced.
@@ -479,9 +507,8 @@ void Aufloesen(const std::string& ordner) {
         }
         const fs::path basis(ordner);
         if (j->zustand == Zustand::Offen) {
-            const bool alleNeu =
-                std::all_of(j->eintraege.begin(), j->eintraege.end(),
-                            [&](auto& e) { return IstNachher(ordner, nummer, e); });
+            const bool alleNeu = std::all_of(j->eintraege.begin(), j->eintraege.end(),
+                                             [&](auto& e) { return IstNachher(ordner, *j, e); });
             if (alleNeu && !j->eintraege.empty()) {
                 j->zustand = Zustand::Getan;
                 Schreiben(ordner, *j);
@@ -489,9 +516,9 @@ void Aufloesen(const std::string& ordner) {
                 continue;
             }
             // A change in place cut off by the kill is undone here too: its old bytes are kept.
-            for (auto& e : j->eintraege) {
-                if (Knoten(basis / e.name) == e.nach && e.nach != 0) {
-                    Setzen(ordner, nummer, e, false);
+            for (Eintrag* e : InFolge(*j, true)) {
+                if (Knoten(basis / e->name) == e->nach && e->nach != 0) {
+                    Setzen(ordner, nummer, *e, false);
                 }
             }
             OrdnerAbgleichen(basis);
@@ -500,9 +527,9 @@ void Aufloesen(const std::string& ordner) {
         }
         // An undo or redo under way: its versions are kept, so it is finished.
         const bool nachher = j->zustand == Zustand::VorLaeuft;
-        for (auto& e : j->eintraege) {
-            if (Knoten(basis / e.name) == (nachher ? e.vor : e.nach)) {
-                Setzen(ordner, nummer, e, nachher);
+        for (Eintrag* e : InFolge(*j, !nachher)) {
+            if (Knoten(basis / e->name) == (nachher ? e->vor : e->nach)) {
+                Setzen(ordner, nummer, *e, nachher);
             }
         }
         OrdnerAbgleichen(basis);
@@ -613,7 +640,7 @@ void Abschliessen(const std::string& ordner) {
         Journal& j = it->second.journal;
         std::vector<Eintrag> geblieben;
         for (const auto& e : j.eintraege) {
-            if (IstNachher(ordner, j.nummer, e)) {
+            if (IstNachher(ordner, j, e)) {
                 geblieben.push_back(e);
             } else {
                 ::unlink(Version(ordner, j.nummer, e.index, false).c_str());
@@ -706,6 +733,11 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
                    std::any_of(a.eintraege.begin(), a.eintraege.end(),
                                [&](const Eintrag& b) { return b.bereich && b.name == e.name; });
         });
+        // A change in place that a replacement of its file followed is taken back after it: the
+        // replacement's check covers the file as it is.
+        if (e.bereich && rueck && Spaeter(j, e)) {
+            continue;
+        }
         const bool unveraendert =
             !spaeterAmOrt &&
             (e.bereich ? Stand(ordner, j.nummer, e) ==
@@ -742,8 +774,8 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
         return antwort;
     }
     bool gelungen = true;
-    for (auto& e : j.eintraege) {
-        gelungen = Setzen(ordner, j.nummer, e, !rueck) && gelungen;
+    for (Eintrag* e : InFolge(j, rueck)) {
+        gelungen = Setzen(ordner, j.nummer, *e, !rueck) && gelungen;
     }
     OrdnerAbgleichen(basis);
     j.zustand = rueck ? Zustand::Zurueck : Zustand::Getan;
