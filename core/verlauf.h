@@ -2,7 +2,8 @@
 // Undo and redo of every change to a file. The previous versions of a track folder are kept in
 // the hidden folder `.sonabel-verlauf` inside it (same file system): a hard link of the old
 // file, made just before the safe replacement renames the new file in, so keeping a version
-// costs no copy and the old file's blocks are not freed while the user waits.
+// costs no copy and the old file's blocks are not freed while the user waits. A small edit of a
+// large file written in place (BereichErsetzen) keeps the bytes before and after it instead.
 //
 // One step is one user action: every file it replaced, created or removed. An operation (or
 // the Click that runs it) holds a `Schritt` for the folder; every replacement inside attaches
