@@ -2,12 +2,18 @@
 //   build/bench_editor [MB] [RUNS]
 // 1. Each byte operation on a track of MB megabytes (default 1024) against a durable copy of
 //    the same track (read, write, fsync) measured in the same run, as a ratio.
+// 2. The small edits written in place (declick, exchange of a 1 s block, the header), each paired
+//    with a durable replacement of the track (copy, fsync, rename, folder fsync) in the same run:
+//    medians of 5 runs in ms, and the ratio.
 // 2. With the private sound server up (scripts/klangserver.sh start build/klangserver;
 //    . build/klangserver/umgebung): RUNS times (default 10) the editor plays a track with two
 //    clicks and a listener on the monitor presses F1 and F5 when it hears them; the error is
 //    the mark against the position heard at the key press, in ms (median and largest).
+#include "core/dateien.h"
+#include "core/verlauf.h"
 #include "editor/bearbeitung.h"
 #include "editor/form2.h"
+#include "kopf/kopfeditor.h"
 #include "media/medien.h"
 #include "media/medienschicht.h"
 #include "tests/editor_testhilfen.h"
@@ -25,6 +31,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -70,6 +77,15 @@ void DauerhaftKopieren(const fs::path& quelle, const fs::path& ziel) {
     int fd = ::open(ziel.c_str(), O_RDONLY);
     ::fsync(fd);
     ::close(fd);
+}
+
+// The reference of the edits in place: what the safe replacement of the track costs (copied,
+// flushed, renamed over the target, the folder flushed). The old file goes after the timing.
+void DauerhaftErsetzen(const fs::path& quelle, const fs::path& ziel) {
+    const fs::path neu = ziel.parent_path() / ".ersatz.tmp";
+    DauerhaftKopieren(quelle, neu);
+    ::rename(neu.c_str(), ziel.c_str());
+    OrdnerAbgleichen(ziel.parent_path());
 }
 
 double Median(std::vector<double> v) {
@@ -130,6 +146,60 @@ void Operationen(std::int64_t megabytes) {
                     Erfolgreich(ergebnis) ? "" : ("  FEHLER: " + ergebnis.meldung).c_str());
     }
     std::printf("Median: %.2f x der Kopie mit fsync (Ziel: höchstens 1,2)\n", Median(anteile));
+}
+
+void AenderungenAmOrt(std::int64_t megabytes) {
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    const std::int64_t bytes = megabytes * 1000 * 1000 / 4 * 4;
+    GrosseSpurSchreiben(spur, bytes);
+    WavSchreiben(ordner.Pfad("block.wav"), Sinus(44100, 2, 440, 8000));
+    {
+        int fd = ::open(spur.c_str(), O_RDONLY);
+        ::fsync(fd);
+        ::close(fd);
+    }
+    const std::int64_t mitte = Spurformat{16, 44100, 2, bytes}.LaengeMs() / 2;
+    constexpr int Laeufe = 5;
+    std::printf("\nÄnderungen am Ort, %lld MB, Median aus %d Läufen\n",
+                static_cast<long long>(megabytes), Laeufe);
+    std::printf("%-26s %9s %12s %9s\n", "Operation", "Zeit", "Ersetzung", "Anteil");
+    int lauf = 0;
+    struct Aenderung {
+        const char* name;
+        std::function<bool()> tun;
+    };
+    const Aenderung aenderungen[] = {
+        {"Entknacken", [&] { return Erfolgreich(Entknacken(spur, mitte + lauf * 1000)); }},
+        {"Block tauschen (1 s)",
+         [&] { return Erfolgreich(BlockTauschen(spur, ordner.Pfad("block.wav"), mitte)); }},
+        {"Kopf",
+         [&] {
+             return NeuenKopfSchreiben(spur, {lauf % 2 ? 44100 : 22050, 16, 2}).status ==
+                    Kopfstatus::Fertig;
+         }},
+    };
+    for (const auto& aenderung : aenderungen) {
+        std::vector<double> zeiten, ersetzungen;
+        bool gut = true, amOrt = true;
+        for (lauf = 0; lauf < Laeufe; ++lauf) {
+            ersetzungen.push_back(
+                Sekunden([&] { DauerhaftErsetzen(spur, ordner.Pfad("ersatz.wav")); }));
+            fs::remove(ordner.Pfad("ersatz.wav"));
+            HintergrundSchliessenAbwarten();
+            struct stat vorher {
+            }, nachher{};
+            ::stat(spur.c_str(), &vorher);
+            zeiten.push_back(Sekunden([&] { gut = aenderung.tun() && gut; }));
+            ::stat(spur.c_str(), &nachher);
+            amOrt = amOrt && vorher.st_ino == nachher.st_ino;
+        }
+        const double zeit = Median(zeiten), ersetzung = Median(ersetzungen);
+        std::printf("%-26s %6.1f ms %9.1f ms %8.4f x%s%s\n", aenderung.name, zeit * 1000,
+                    ersetzung * 1000, zeit / ersetzung, amOrt ? "" : "  (kopiert)",
+                    gut ? "" : "  FEHLER");
+    }
+    VerlaufAbwarten();
 }
 
 void MarkenNachGehoerMessen(int laeufe) {
@@ -193,6 +263,7 @@ int main(int argc, char** argv) {
     const std::int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
     const int laeufe = argc > 2 ? std::atoi(argv[2]) : 10;
     Operationen(std::max<std::int64_t>(megabytes, 1));
+    AenderungenAmOrt(std::max<std::int64_t>(megabytes, 1));
     MarkenNachGehoerMessen(std::max(laeufe, 1));
     MedienschichtSetzen(nullptr);
     return 0;

@@ -261,6 +261,9 @@ int Ausfuehren(std::span<const std::string_view> a) {
     }
     const int status = befehl->ausfuehren(Argumente(argumente, optionen));
     schritt.reset();
+    // The answer is out before the process waits for the history's clearing and, at its exit,
+    // for the old files freed in the background.
+    std::fflush(stdout);
     VerlaufAbwarten();
     return status;
 }

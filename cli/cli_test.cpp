@@ -470,8 +470,9 @@ TEST(SonabelCli, DateigroessengrenzeWieVolleFestplatte) {
 }
 
 // Kills sonabel-cli at random moments of each operation on a generated track: every file is
-// always byte for byte its old or its new version, and no temporary file is left once the
-// next operation on the folder has cleaned up (an unnamed file leaves nothing; only a kill
+// always byte for byte its old or its new version once the next operation has taken the track's
+// lock (which rolls back an edit in place cut off in its write), and no temporary file is left
+// once the next operation on the folder has cleaned up (an unnamed file leaves nothing; only a kill
 // between naming and renaming can leave a hidden one). SONABEL_ABSTURZLAEUFE sets the runs
 // per operation.
 TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
@@ -494,6 +495,7 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
         {{"block-loeschen", "%", "100", "900"}, {"Track001.wav"}},
         {{"stille", "%", "500", "1"}, {"Track001.wav"}},
         {{"entknacken", "%", "2000"}, {"Track001.wav"}},
+        {{"block-tauschen", "%", "3000"}, {"Track001.wav"}},
         {{"kopf", "%", "22050", "16", "2"}, {"Track001.wav"}},
         {{"effekt", "%", "6"}, {"vorhören.wav"}},
         {{"echo", "%", "100"}, {"vorhören.wav"}},
@@ -511,6 +513,7 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
     auto vorbereiten = [&](const TestOrdner& o) {
         WavSchreiben(o.Pfad("Track001.wav"), werte);
         WavSchreiben(o.Pfad("Track002.wav"), Sinus(100000, 2, 500, 3000));
+        WavSchreiben(o.Pfad("block.wav"), Sinus(50000, 2, 700, 5000));
         for (int teil = 1; teil <= 4; ++teil) {
             WavSchreiben(Teildateiname(o.Wurzel(), teil),
                          std::vector<std::int16_t>(10, static_cast<std::int16_t>(teil)));
@@ -526,7 +529,7 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
     const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
     std::mt19937 zufall(std::random_device{}());
     int direktUebrig = 0;
-    int altGeblieben = 0, neuGeworden = 0;
+    int altGeblieben = 0, neuGeworden = 0, gemischtVorDerSperre = 0;
     for (const auto& befehl : befehle) {
         // The old and new version of every file, and how long a whole run takes.
         TestOrdner alt, neu;
@@ -548,7 +551,19 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
             ASSERT_TRUE(prozess.waitForFinished(60000));
             const std::string wo =
                 befehl.argumente[0].toStdString() + " Lauf " + std::to_string(lauf);
+            for (const auto& name : ordner.Dateien()) {
+                if (name.starts_with(".")) {
+                    ++direktUebrig;
+                }
+            }
             const auto erste = befehl.ausgaben.front();
+            if (fs::exists(ordner.Pfad(erste)) && fs::exists(alt.Pfad(erste))) {
+                const auto jetzt = DateiLesen(ordner.Pfad(erste));
+                gemischtVorDerSperre +=
+                    jetzt != DateiLesen(alt.Pfad(erste)) && jetzt != DateiLesen(neu.Pfad(erste));
+            }
+            // The next operation on the track.
+            { Spursperre naechste(ordner.Pfad(erste)); }
             if (fs::exists(ordner.Pfad(erste)) && fs::exists(alt.Pfad(erste))) {
                 const auto jetzt = DateiLesen(ordner.Pfad(erste));
                 altGeblieben += jetzt == DateiLesen(alt.Pfad(erste));
@@ -568,11 +583,6 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
             }
             const auto erwartet = alt.Dateien();
             auto dateien = ordner.Dateien();
-            for (const auto& name : dateien) {
-                if (name.starts_with(".")) {
-                    ++direktUebrig;
-                }
-            }
             VerwaisteTemporaerdateienEntfernen(ordner.Wurzel());
             dateien = ordner.Dateien();
             const auto neueDateien = neu.Dateien();
@@ -585,8 +595,8 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
         }
     }
     std::printf("Absturztest: %d Läufe je Befehl, %d alt geblieben, %d neu geworden, %d versteckte "
-                "Dateien direkt nach dem Abbruch\n",
-                laeufe, altGeblieben, neuGeworden, direktUebrig);
+                "Dateien direkt nach dem Abbruch, %d halb geschrieben vor der nächsten Sperre\n",
+                laeufe, altGeblieben, neuGeworden, direktUebrig, gemischtVorDerSperre);
 }
 
 } // namespace

@@ -1,18 +1,28 @@
 // Undo and redo over every kind of step, each undo in a process of its own (as after a
-// restart), a kill on either side of the rename, and the desktop's Trash.
+// restart), a kill on either side of the rename or in a write in place, and the desktop's Trash.
+#include "core/dateien.h"
 #include "core/verlauf.h"
+#include "editor/bearbeitung.h"
+#include "kopf/kopfeditor.h"
 #include "processing/verarbeitung.h"
 #include "shell/dateiaktionen.h"
+#include "shell/start.h"
 #include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
+#include "tests/wavmuster.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sonabel {
@@ -152,6 +162,214 @@ TEST(Verlauf, UmbenennenUndLoeschenInDenPapierkorb) {
     EXPECT_FALSE(fs::exists(daten / "Trash" / "info" / "Track002.wav.trashinfo"));
 }
 
+ino_t Knoten(const fs::path& pfad) {
+    struct stat st {};
+    return ::stat(pfad.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The small edits of a large track (declick, exchange of a block, header): written in place (the
+// track keeps its inode), byte for byte what the copy gives (made where the track has a second
+// name, which the copy leaves alone), and undone and redone by other processes.
+TEST(Verlauf, AenderungAmOrtGleichDerKopieUndLaesstSichZuruecknehmen) {
+    const QStringList faelle[] = {
+        {"entknacken", "%", "500"},
+        {"block-tauschen", "%", "1500"},
+        {"kopf", "%", "22050", "8", "1"},
+    };
+    for (const auto& fall : faelle) {
+        const std::string name = fall[0].toStdString();
+        TestOrdner o, kopie;
+        for (const TestOrdner* ordner : {&o, &kopie}) {
+            Vorbereiten(*ordner);
+            WavSchreiben(ordner->Pfad("block.wav"), Sinus(20000, 2, 700, 5000));
+        }
+        fs::create_hard_link(kopie.Pfad("Track001.wav"), kopie.Pfad("zweiter-name"));
+        auto argumente = [&](const TestOrdner& ordner) {
+            QStringList a;
+            for (const auto& arg : fall) {
+                a << (arg == "%" ? Q(ordner.Pfad("Track001.wav")) : arg);
+            }
+            return a;
+        };
+        const auto vorher = DateiLesen(o.Pfad("Track001.wav"));
+        ASSERT_GE(vorher.size(), static_cast<std::size_t>(AmOrtAbGroesse)) << name;
+        const ino_t knoten = Knoten(o.Pfad("Track001.wav"));
+        ASSERT_EQ(Starten(argumente(o)).status, 0) << name;
+        ASSERT_EQ(Starten(argumente(kopie)).status, 0) << name;
+        const auto nachher = DateiLesen(o.Pfad("Track001.wav"));
+        EXPECT_NE(nachher, vorher) << name;
+        EXPECT_EQ(Knoten(o.Pfad("Track001.wav")), knoten) << name;
+        EXPECT_EQ(nachher, DateiLesen(kopie.Pfad("Track001.wav"))) << name;
+        EXPECT_EQ(DateiLesen(kopie.Pfad("zweiter-name")), vorher) << name;
+
+        EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))}).status, 0) << name;
+        EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), vorher) << name;
+        EXPECT_EQ(Starten({"wiederholen", Q(o.Pfad("Track001.wav"))}).status, 0) << name;
+        EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), nachher) << name;
+        // Changed since by hand where the step wrote: undo does not write over it.
+        {
+            const auto stelle =
+                std::mismatch(vorher.begin(), vorher.end(), nachher.begin()).first - vorher.begin();
+            BinaerDatei datei(o.Pfad("Track001.wav"), BinaerDatei::Modus::LesenUndSchreiben);
+            const std::string fremd(8, 'x');
+            ASSERT_TRUE(datei.Schreiben(stelle + 1, fremd.data(), 8));
+        }
+        const auto fremd = DateiLesen(o.Pfad("Track001.wav"));
+        const auto rueck = Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))});
+        EXPECT_EQ(rueck.status, 1) << name;
+        EXPECT_NE(rueck.fehler.find("wurde seitdem verändert"), std::string::npos) << rueck.fehler;
+        EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), fremd) << name;
+    }
+}
+
+// Each layout of a large track and each small edit: the result is byte for byte that of the
+// copy (made where the track has a second name); it is written in place exactly where writing the
+// track anew would change no byte but the edited ones: not where the size fields are stale.
+TEST(Verlauf, AmOrtNurWoDieKopieSonstNichtsAendert) {
+    using namespace muster;
+    const std::string fmt16 = Chunk("fmt ", Fmt(2, 44100, 16));
+    const std::string fmt8 = Chunk("fmt ", Fmt(1, 16000, 8));
+    const std::size_t n = 3000000;
+    // Bytes that repeat in no period a declick or block could hide in.
+    auto Samples = [](std::size_t bytes) {
+        std::string daten(bytes, '\0');
+        for (std::size_t i = 0; i < bytes; ++i) {
+            daten[i] = static_cast<char>((i * 7 + i / 251) % 253);
+        }
+        return daten;
+    };
+    struct Layout {
+        const char* name;
+        std::string bytes;
+        std::string fmt;
+        bool samplesAmOrt; // declick and block exchange in place
+    };
+    std::string veraltet = Riff(fmt16 + Chunk("data", Samples(n)));
+    veraltet.replace(40, 4, Le(0, 4)); // an unfinished recording
+    std::string riffFalsch = Riff(fmt16 + Chunk("data", Samples(n)));
+    riffFalsch.replace(4, 4, Le(1234, 4));
+    const Layout layouts[] = {
+        {"schlicht", Riff(fmt16 + Chunk("data", Samples(n))), fmt16, true},
+        {"LIST danach", Riff(fmt16 + Chunk("data", Samples(n)) + Chunk("LIST", "INFOisft")), fmt16,
+         true},
+        {"ungerade mit Füllbyte", Riff(fmt8 + Chunk("data", Samples(n + 1)) + Chunk("id3 ", "x")),
+         fmt8, true},
+        {"Datengröße veraltet", veraltet, fmt16, false},
+        {"RIFF-Größe falsch", riffFalsch, fmt16, false},
+    };
+    struct Aenderung {
+        const char* name;
+        std::function<bool(const fs::path&)> tun;
+        bool kopf;
+    };
+    const Aenderung aenderungen[] = {
+        {"entknacken", [](const fs::path& p) { return Erfolgreich(Entknacken(p, 1000)); }, false},
+        {"block-tauschen",
+         [](const fs::path& p) {
+             return Erfolgreich(BlockTauschen(p, p.parent_path() / "block.wav", 500));
+         },
+         false},
+        {"kopf",
+         [](const fs::path& p) {
+             return NeuenKopfSchreiben(p, {22050, 16, 1}).status == Kopfstatus::Fertig;
+         },
+         true},
+    };
+    for (const auto& layout : layouts) {
+        for (const auto& aenderung : aenderungen) {
+            const std::string wo = std::string(layout.name) + " " + aenderung.name;
+            TestOrdner o, kopie;
+            for (const TestOrdner* ordner : {&o, &kopie}) {
+                DateiSchreiben(ordner->Pfad("Track001.wav"), layout.bytes);
+                DateiSchreiben(ordner->Pfad("block.wav"),
+                               Riff(layout.fmt + Chunk("data", std::string(20000, '\x55'))));
+            }
+            fs::create_hard_link(kopie.Pfad("Track001.wav"), kopie.Pfad("zweiter-name"));
+            const ino_t knoten = Knoten(o.Pfad("Track001.wav"));
+            ASSERT_TRUE(aenderung.tun(o.Pfad("Track001.wav"))) << wo;
+            ASSERT_TRUE(aenderung.tun(kopie.Pfad("Track001.wav"))) << wo;
+            const auto ergebnis = DateiLesen(o.Pfad("Track001.wav"));
+            EXPECT_NE(ergebnis, layout.bytes) << wo;
+            EXPECT_EQ(ergebnis, DateiLesen(kopie.Pfad("Track001.wav"))) << wo;
+            EXPECT_EQ(DateiLesen(kopie.Pfad("zweiter-name")), layout.bytes) << wo;
+            EXPECT_EQ(Knoten(o.Pfad("Track001.wav")) == knoten,
+                      aenderung.kopf || layout.samplesAmOrt)
+                << wo;
+        }
+    }
+}
+
+// A large track keeps every refusal of the copy: one made read-only is refused and stays, one
+// another operation holds is refused, a link at its name is replaced and never written through.
+TEST(Verlauf, AmOrtBehaeltJedeAblehnung) {
+    enum class Fall { Schreibgeschuetzt, Gesperrt, Link };
+    for (Fall fall : {Fall::Schreibgeschuetzt, Fall::Gesperrt, Fall::Link}) {
+        const int nummer = static_cast<int>(fall);
+        TestOrdner o;
+        Vorbereiten(o);
+        const fs::path spur = o.Pfad("Track001.wav");
+        const auto vorher = DateiLesen(spur);
+        if (fall == Fall::Link) {
+            fs::rename(spur, o.Pfad("echt.wav"));
+            fs::create_symlink("echt.wav", spur);
+        }
+        if (fall == Fall::Schreibgeschuetzt) {
+            fs::permissions(spur, fs::perms::owner_read | fs::perms::group_read);
+        }
+        Ergebnis ergebnis;
+        if (fall == Fall::Gesperrt) {
+            std::thread([&] {
+                Spursperre andere(spur);
+                ergebnis =
+                    std::async(std::launch::async, [&] { return Entknacken(spur, 500); }).get();
+            }).join();
+        } else {
+            ergebnis = Entknacken(spur, 500);
+        }
+        switch (fall) {
+        case Fall::Schreibgeschuetzt:
+            EXPECT_EQ(ergebnis.status, Status::Schreibgeschuetzt) << nummer;
+            EXPECT_EQ(DateiLesen(spur), vorher);
+            break;
+        case Fall::Gesperrt:
+            EXPECT_EQ(ergebnis.status, Status::Gesperrt) << nummer;
+            EXPECT_EQ(DateiLesen(spur), vorher);
+            break;
+        case Fall::Link:
+            EXPECT_EQ(ergebnis.status, Status::Fertig) << nummer;
+            EXPECT_FALSE(fs::is_symlink(spur));
+            EXPECT_NE(DateiLesen(spur), vorher);
+            EXPECT_EQ(DateiLesen(o.Pfad("echt.wav")), vorher);
+            break;
+        }
+    }
+}
+
+// One step that changes a large track in place and then replaces it: undo gives the track as it
+// was before both, redo as after both.
+TEST(Verlauf, AmOrtUndErsetztInEinemSchritt) {
+    TestOrdner o;
+    Vorbereiten(o);
+    const fs::path spur = o.Pfad("Track001.wav");
+    const auto vorher = DateiLesen(spur);
+    const ino_t knoten = Knoten(spur);
+    {
+        Schritt schritt(o.Wurzel(), "Beides");
+        ASSERT_TRUE(Erfolgreich(Entknacken(spur, 500)));
+        EXPECT_EQ(Knoten(spur), knoten);
+        ASSERT_TRUE(Erfolgreich(VolumenMaximieren(spur)));
+    }
+    const auto nachher = DateiLesen(spur);
+    ASSERT_NE(nachher, vorher);
+    ASSERT_EQ(VerlaufLesen(o.Wurzel()).size(), 1u);
+    EXPECT_TRUE(Rueckgaengig(o.Wurzel()).erledigt);
+    EXPECT_EQ(DateiLesen(spur), vorher);
+    EXPECT_TRUE(Wiederholen(o.Wurzel()).erledigt);
+    EXPECT_EQ(DateiLesen(spur), nachher);
+    EXPECT_TRUE(Rueckgaengig(o.Wurzel()).erledigt);
+    EXPECT_EQ(DateiLesen(spur), vorher);
+}
+
 void Toeten(const char* stelle) {
     const char* gesucht = std::getenv("SONABEL_TEST_HALT");
     if (gesucht && std::strcmp(gesucht, stelle) == 0) {
@@ -215,6 +433,70 @@ TEST(Verlauf, HalberSchrittWirdZurueckgesetzt) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_TRUE(VerlaufLesen(o.Wurzel()).empty());
     EXPECT_EQ(Inhalt(o), vorher);
+}
+
+// A process killed in a change in place (after the journal, in the middle of the write, after
+// it): the next operation's lock, or the next start of the program, leaves the old track or the
+// new one, never a mix, and a new one can be undone.
+TEST(Verlauf, TodBeimSchreibenAmOrt) {
+    struct Fall {
+        const char* name;
+        std::function<void(const fs::path&)> aendern;
+        bool neustart; // settled by the start of the program, else by the next lock
+    };
+    const Fall faelle[] = {
+        {"entknacken", [](const fs::path& p) { Entknacken(p, 500); }, false},
+        {"kopf",
+         [](const fs::path& p) {
+             NeuenKopfSchreiben(p, {22050, 8, 1});
+         },
+         true},
+    };
+    for (const auto& fall : faelle) {
+        TestOrdner neu;
+        Vorbereiten(neu);
+        fall.aendern(neu.Pfad("Track001.wav"));
+        const auto nachher = DateiLesen(neu.Pfad("Track001.wav"));
+        for (const char* stelle : {"vor-schreiben", "im-schreiben", "nach-schreiben"}) {
+            const std::string wo = std::string(fall.name) + " " + stelle;
+            TestOrdner o;
+            Vorbereiten(o);
+            const auto vorher = DateiLesen(o.Pfad("Track001.wav"));
+            const pid_t kind = ::fork();
+            ASSERT_GE(kind, 0);
+            if (kind == 0) {
+                ::setenv("SONABEL_TEST_HALT", stelle, 1);
+                VerlaufTesthaken(Toeten);
+                fall.aendern(o.Pfad("Track001.wav"));
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+            ASSERT_TRUE(WIFSIGNALED(status)) << wo;
+            const auto gleich = DateiLesen(o.Pfad("Track001.wav"));
+            if (std::string(stelle) == "im-schreiben") {
+                // Half written: what the next operation must not read.
+                EXPECT_NE(gleich, vorher) << wo;
+                EXPECT_NE(gleich, nachher) << wo;
+            }
+            if (fall.neustart) {
+                EXPECT_FALSE(AufnahmeordnerPruefen(o.Wurzel().string()).has_value()) << wo;
+            } else {
+                Spursperre naechste(o.Pfad("Track001.wav"));
+            }
+            const auto jetzt = DateiLesen(o.Pfad("Track001.wav"));
+            const auto schritte = VerlaufLesen(o.Wurzel());
+            if (std::string(stelle) == "nach-schreiben") {
+                EXPECT_EQ(jetzt, nachher) << wo;
+                ASSERT_EQ(schritte.size(), 1u) << wo;
+                EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))}).status, 0) << wo;
+                EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), vorher) << wo;
+            } else {
+                EXPECT_EQ(jetzt, vorher) << wo;
+                EXPECT_TRUE(schritte.empty()) << wo;
+            }
+        }
+    }
 }
 
 } // namespace

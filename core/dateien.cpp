@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
@@ -101,6 +104,109 @@ long PidAusName(std::string_view name) {
 }
 
 } // namespace
+
+namespace {
+
+// The one background closer: a thread started at the first handed-over close, joined at exit.
+struct Schliesser {
+    std::mutex mutex;
+    std::condition_variable bedingung;
+    std::deque<int> warteschlange;
+    int inArbeit = 0;
+    bool ende = false;
+    std::atomic<bool> gestartet{false};
+    std::atomic<pid_t> prozess{0}; // a child after fork() has no closer thread: it closes at once
+    std::thread faden;
+};
+
+Schliesser& DerSchliesser() {
+    // Never destroyed: a late close after the exit handler is done at once instead.
+    static auto* schliesser = new Schliesser;
+    return *schliesser;
+}
+
+void SchliesserArbeit() {
+    auto& s = DerSchliesser();
+    std::unique_lock sperre(s.mutex);
+    for (;;) {
+        s.bedingung.wait(sperre, [&] { return s.ende || !s.warteschlange.empty(); });
+        if (s.warteschlange.empty()) {
+            return;
+        }
+        const int fd = s.warteschlange.front();
+        s.warteschlange.pop_front();
+        ++s.inArbeit;
+        sperre.unlock();
+        ::close(fd);
+        sperre.lock();
+        --s.inArbeit;
+        s.bedingung.notify_all();
+    }
+}
+
+void SchliesserBeenden() {
+    auto& s = DerSchliesser();
+    if (s.prozess != ::getpid()) {
+        return;
+    }
+    {
+        std::lock_guard sperre(s.mutex);
+        s.ende = true;
+    }
+    s.bedingung.notify_all();
+    if (s.faden.joinable()) {
+        s.faden.join();
+    }
+}
+
+} // namespace
+
+void ImHintergrundSchliessen(int fd) {
+    if (fd < 0) {
+        return;
+    }
+    auto& s = DerSchliesser();
+    if (s.gestartet && s.prozess != ::getpid()) {
+        ::close(fd);
+        return;
+    }
+    {
+        std::lock_guard sperre(s.mutex);
+        if (!s.ende) {
+            if (!s.gestartet) {
+                try {
+                    s.faden = std::thread(SchliesserArbeit);
+                    s.gestartet = true;
+                    s.prozess = ::getpid();
+                    std::atexit(SchliesserBeenden);
+                } catch (const std::system_error&) {
+                }
+            }
+            if (s.gestartet) {
+                s.warteschlange.push_back(fd);
+                s.bedingung.notify_all();
+                return;
+            }
+        }
+    }
+    ::close(fd);
+}
+
+void ImHintergrundEntfernen(const fs::path& pfad) {
+    // Held open across the unlink, the file is freed by the close, not by the unlink.
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    ::unlink(pfad.c_str());
+    ImHintergrundSchliessen(fd);
+}
+
+void HintergrundSchliessenAbwarten() {
+    auto& s = DerSchliesser();
+    if (s.prozess != ::getpid()) {
+        return;
+    }
+    std::unique_lock sperre(s.mutex);
+    s.bedingung.wait(sperre, [&] { return s.warteschlange.empty() && s.inArbeit == 0; });
+}
 
 std::string EindeutigerName(std::string_view vorne, std::string_view hinten) {
     char zufall[17];
@@ -300,13 +406,7 @@ bool SichereErsetzung::Einsetzen(Ordnerabgleich abgleich) {
         Verwerfen();
         return false;
     }
-    if (alt >= 0) {
-        try {
-            std::thread([alt] { ::close(alt); }).detach();
-        } catch (const std::system_error&) {
-            ::close(alt);
-        }
-    }
+    ImHintergrundSchliessen(alt);
     versteckt_.clear();
     erledigt_ = true;
     ::close(fd_);
@@ -328,7 +428,8 @@ void SichereErsetzung::Verwerfen() {
         versteckt_.clear();
     }
     if (fd_ >= 0) {
-        ::close(fd_);
+        // An unfinished large file is freed by this close.
+        ImHintergrundSchliessen(fd_);
         fd_ = -1;
     }
     erledigt_ = true;
@@ -440,7 +541,15 @@ Sperre::~Sperre() {
     auto& gehaltene = Gehaltene();
     auto it = gehaltene.find({geraet_, knoten_});
     if (it != gehaltene.end() && --it->second.anzahl == 0) {
-        ::close(it->second.fd);
+        // The lock of a track that was replaced meanwhile sits on the old file: when this is
+        // its last reference, the close frees it, so it is closed in the background. A lock on
+        // a file that still has a name is released at once, for the next operation.
+        struct stat st {};
+        if (::fstat(it->second.fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 0) {
+            ImHintergrundSchliessen(it->second.fd);
+        } else {
+            ::close(it->second.fd);
+        }
         gehaltene.erase(it);
     }
 }
@@ -456,12 +565,16 @@ Spursperre::Spursperre(const fs::path& spur)
     : ordner_(OrdnerVon(spur), Sperrart::Gemeinsam), spur_(spur, Sperrart::Exklusiv) {
     if (Gehalten()) {
         VerwaisteTemporaerdateienEntfernen(OrdnerVon(spur));
+        // A change in place that a killed process left half written is undone before anyone
+        // reads the track.
+        AmOrtAufloesen(OrdnerVon(spur));
     }
 }
 
 Ordnersperre::Ordnersperre(const fs::path& ordner) : ordner_(ordner, Sperrart::Exklusiv) {
     if (Gehalten()) {
         VerwaisteTemporaerdateienEntfernen(ordner);
+        AmOrtAufloesen(ordner);
     }
 }
 

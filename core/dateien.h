@@ -106,6 +106,16 @@ bool AtomarUmbenennen(const std::filesystem::path& quelle, const std::filesystem
 // behind (a kill between naming and renaming). Files of running processes stay.
 void VerwaisteTemporaerdateienEntfernen(const std::filesystem::path& ordner);
 
+// Closing the last reference to a large file frees its blocks inside the close (about 0.4 s for
+// a 1 GB track here). These hand such a close to one background thread, so that the user never
+// waits for it; the process waits for that thread when it exits. `ImHintergrundEntfernen`
+// removes a name and lets the background thread free what it held (nothing when the name was
+// not the last one).
+void ImHintergrundSchliessen(int fd);
+void ImHintergrundEntfernen(const std::filesystem::path& pfad);
+// Waits until every close handed over so far is done (tests, benchmarks).
+void HintergrundSchliessenAbwarten();
+
 // For tests: forces the named temporary files that file systems without O_TMPFILE get.
 void NurBenannteTemporaerdateien(bool an);
 
@@ -132,7 +142,7 @@ class Sperre {
 
 // What an operation on one track holds: its folder shared (so that no merge or split of the
 // folder runs meanwhile) and the track exclusively. Taking it also clears leftovers of dead
-// processes from the folder.
+// processes from the folder and settles a change in place that one of them left half written.
 class Spursperre {
   public:
     explicit Spursperre(const std::filesystem::path& spur);

@@ -41,6 +41,12 @@ struct Eintrag {
     ino_t nach = 0;
     bool papierkorb = false;    // the step moved the file to the Trash
     std::string papierkorbPfad; // where it lies there
+    // A change written in place (the same inode before and after): the bytes from `position`
+    // on were replaced; the versions hold those bytes only, before (.vor) and after (.nach),
+    // and the file keeps `groesse` bytes.
+    bool bereich = false;
+    std::int64_t position = 0;
+    std::int64_t groesse = 0;
 };
 
 struct Journal {
@@ -156,6 +162,11 @@ bool Schreiben(const std::string& ordner, const Journal& j) {
          << "folge " << j.folge << '\n'
          << "beschreibung " << j.beschreibung << '\n';
     for (const auto& e : j.eintraege) {
+        if (e.bereich) {
+            text << "b " << e.index << ' ' << e.vor << ' ' << e.position << ' ' << e.groesse << ' '
+                 << e.name << '\n';
+            continue;
+        }
         text << "e " << e.index << ' ' << e.vor << ' ' << e.nach << ' ' << (e.papierkorb ? 1 : 0)
              << ' ' << e.name << '\n';
         if (!e.papierkorbPfad.empty()) {
@@ -215,6 +226,17 @@ std::optional<Journal> Lesen(const std::string& ordner, long nummer) {
                 return std::nullopt;
             }
             j.eintraege.push_back(e);
+        } else if (wort == "b") {
+            Eintrag e;
+            e.bereich = true;
+            werte >> e.index >> e.vor >> e.position >> e.groesse;
+            werte.get();
+            std::getline(werte, e.name);
+            if (!werte.eof() && werte.fail()) {
+                return std::nullopt;
+            }
+            e.nach = e.vor;
+            j.eintraege.push_back(e);
         } else if (wort == "t") {
             int index = 0;
             werte >> index;
@@ -245,13 +267,168 @@ std::vector<long> Nummern(const std::string& ordner) {
     return nummern;
 }
 
+fs::path Marke(const std::string& ordner, long nummer) {
+    return Lager(ordner) / (Nummerntext(nummer) + ".anort");
+}
+
 void Entfernen(const std::string& ordner, const Journal& j) {
     // The journal first: versions without a journal are leftovers the clearing removes.
     ::unlink(Schrittdatei(ordner, j.nummer).c_str());
+    ::unlink(Marke(ordner, j.nummer).c_str());
+    // A version may be the last name of a large file: it is freed in the background, since a
+    // new step drops what could be redone while the user waits for it.
     for (const auto& e : j.eintraege) {
-        ::unlink(Version(ordner, j.nummer, e.index, false).c_str());
-        ::unlink(Version(ordner, j.nummer, e.index, true).c_str());
+        ImHintergrundEntfernen(Version(ordner, j.nummer, e.index, false));
+        ImHintergrundEntfernen(Version(ordner, j.nummer, e.index, true));
     }
+}
+
+// The bytes of a file from `position` on (`anzahl` of them); nullopt when they cannot all be
+// read.
+std::optional<std::string> BytesLesen(int fd, std::int64_t position, std::int64_t anzahl) {
+    std::string bytes(static_cast<std::size_t>(anzahl), '\0');
+    std::int64_t gelesen = 0;
+    while (gelesen < anzahl) {
+        const ssize_t n = ::pread(fd, bytes.data() + gelesen,
+                                  static_cast<std::size_t>(anzahl - gelesen), position + gelesen);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return std::nullopt;
+        }
+        gelesen += n;
+    }
+    return bytes;
+}
+
+bool BytesSchreiben(int fd, std::int64_t position, std::string_view bytes) {
+    std::size_t geschrieben = 0;
+    while (geschrieben < bytes.size()) {
+        const ssize_t n = ::pwrite(fd, bytes.data() + geschrieben, bytes.size() - geschrieben,
+                                   position + static_cast<std::int64_t>(geschrieben));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        geschrieben += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::optional<std::string> DateiInhalt(const fs::path& pfad) {
+    const int fd = ::open(pfad.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return std::nullopt;
+    }
+    auto bytes = BytesLesen(fd, 0, st.st_size);
+    ::close(fd);
+    return bytes;
+}
+
+// Writes `bytes` to a new file of the history, on the disk before it returns.
+bool VersionSchreiben(const fs::path& pfad, std::string_view bytes) {
+    ::unlink(pfad.c_str());
+    const int fd = ::open(pfad.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return false;
+    }
+    const bool gut = BytesSchreiben(fd, 0, bytes) && ::fsync(fd) == 0;
+    ::close(fd);
+    return gut;
+}
+
+// The file of a change in place, open for writing when it is still the file the change was
+// made to (same inode, same length); -1 otherwise.
+int BereichOeffnen(const std::string& ordner, const Eintrag& e, int art) {
+    const int fd =
+        ::open((fs::path(ordner) / e.name).c_str(), art | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != e.vor ||
+                    st.st_size != e.groesse)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+enum class Bereichsstand { Vorher, Nachher, Anders };
+
+// Whether a change in place is in the file: its bytes are those before or after it, or neither
+// (a write cut off, or the file changed since).
+Bereichsstand Stand(const std::string& ordner, long nummer, const Eintrag& e) {
+    const auto nach = DateiInhalt(Version(ordner, nummer, e.index, true));
+    const auto vor = DateiInhalt(Version(ordner, nummer, e.index, false));
+    const int fd = BereichOeffnen(ordner, e, O_RDONLY);
+    if (fd < 0 || !nach || !vor) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return Bereichsstand::Anders;
+    }
+    const auto jetzt = BytesLesen(fd, e.position, static_cast<std::int64_t>(nach->size()));
+    ::close(fd);
+    if (jetzt && *jetzt == *nach) {
+        return Bereichsstand::Nachher;
+    }
+    return jetzt && *jetzt == *vor ? Bereichsstand::Vorher : Bereichsstand::Anders;
+}
+
+// The entry of the same file after `e` in its step (a replacement after a change in place), or
+// null.
+const Eintrag* Spaeter(const Journal& j, const Eintrag& e) {
+    for (const auto& f : j.eintraege) {
+        if (f.index > e.index && f.name == e.name) {
+            return &f;
+        }
+    }
+    return nullptr;
+}
+
+// Whether the file of `e` is in its state after the step (the change happened). A change in
+// place that a replacement followed happened when that replacement kept its file as the old
+// version.
+bool IstNachher(const std::string& ordner, const Journal& j, const Eintrag& e) {
+    if (e.bereich) {
+        if (const Eintrag* f = Spaeter(j, e)) {
+            return f->vor == e.vor && IstNachher(ordner, j, *f);
+        }
+        return Stand(ordner, j.nummer, e) == Bereichsstand::Nachher;
+    }
+    return Knoten(fs::path(ordner) / e.name) == e.nach;
+}
+
+// The entries in the order a step is taken back (the last change first) or done again.
+std::vector<Eintrag*> InFolge(Journal& j, bool zurueck) {
+    std::vector<Eintrag*> folge;
+    for (auto& e : j.eintraege) {
+        folge.push_back(&e);
+    }
+    if (zurueck) {
+        std::reverse(folge.begin(), folge.end());
+    }
+    return folge;
+}
+
+// Writes the kept bytes before or after a change in place back into its file, synced.
+bool BereichSetzen(const std::string& ordner, long nummer, const Eintrag& e, bool nachher) {
+    const auto bytes = DateiInhalt(Version(ordner, nummer, e.index, nachher));
+    const int fd = BereichOeffnen(ordner, e, O_WRONLY);
+    if (fd < 0 || !bytes) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        return false;
+    }
+    const bool gut = BytesSchreiben(fd, e.position, *bytes) && ::fdatasync(fd) == 0;
+    ::close(fd);
+    return gut;
 }
 
 // Removes the copy in the Trash of a file brought back, with its information file.
@@ -260,7 +437,7 @@ void AusDemPapierkorb(Eintrag& e) {
         return;
     }
     const fs::path pfad(e.papierkorbPfad);
-    ::unlink(pfad.c_str());
+    ImHintergrundEntfernen(pfad);
     const fs::path info =
         pfad.parent_path().parent_path() / "info" / (pfad.filename().string() + ".trashinfo");
     ::unlink(info.c_str());
@@ -270,6 +447,9 @@ void AusDemPapierkorb(Eintrag& e) {
 // Brings the file of `e` into the state before (`nachher` false) or after the step. The
 // version it leaves must already be kept.
 bool Setzen(const std::string& ordner, long nummer, Eintrag& e, bool nachher) {
+    if (e.bereich) {
+        return BereichSetzen(ordner, nummer, e, nachher);
+    }
     const fs::path ziel = fs::path(ordner) / e.name;
     const ino_t soll = nachher ? e.nach : e.vor;
     if (Knoten(ziel) == soll) {
@@ -317,23 +497,28 @@ void Aufloesen(const std::string& ordner) {
         if (!j) {
             continue;
         }
-        if (j->zustand == Zustand::Getan || j->zustand == Zustand::Zurueck ||
-            !VonToterHand(ordner, *j)) {
+        if (j->zustand == Zustand::Getan || j->zustand == Zustand::Zurueck) {
+            // The mark of a change in place that was finished before its mark went.
+            ::unlink(Marke(ordner, nummer).c_str());
+            continue;
+        }
+        if (!VonToterHand(ordner, *j)) {
             continue;
         }
         const fs::path basis(ordner);
         if (j->zustand == Zustand::Offen) {
-            const bool alleNeu =
-                std::all_of(j->eintraege.begin(), j->eintraege.end(),
-                            [&](auto& e) { return Knoten(basis / e.name) == e.nach; });
+            const bool alleNeu = std::all_of(j->eintraege.begin(), j->eintraege.end(),
+                                             [&](auto& e) { return IstNachher(ordner, *j, e); });
             if (alleNeu && !j->eintraege.empty()) {
                 j->zustand = Zustand::Getan;
                 Schreiben(ordner, *j);
+                ::unlink(Marke(ordner, nummer).c_str());
                 continue;
             }
-            for (auto& e : j->eintraege) {
-                if (Knoten(basis / e.name) == e.nach && e.nach != 0) {
-                    Setzen(ordner, nummer, e, false);
+            // A change in place cut off by the kill is undone here too: its old bytes are kept.
+            for (Eintrag* e : InFolge(*j, true)) {
+                if (Knoten(basis / e->name) == e->nach && e->nach != 0) {
+                    Setzen(ordner, nummer, *e, false);
                 }
             }
             OrdnerAbgleichen(basis);
@@ -342,9 +527,9 @@ void Aufloesen(const std::string& ordner) {
         }
         // An undo or redo under way: its versions are kept, so it is finished.
         const bool nachher = j->zustand == Zustand::VorLaeuft;
-        for (auto& e : j->eintraege) {
-            if (Knoten(basis / e.name) == (nachher ? e.vor : e.nach)) {
-                Setzen(ordner, nummer, e, nachher);
+        for (Eintrag* e : InFolge(*j, !nachher)) {
+            if (Knoten(basis / e->name) == (nachher ? e->vor : e->nach)) {
+                Setzen(ordner, nummer, *e, nachher);
             }
         }
         OrdnerAbgleichen(basis);
@@ -418,7 +603,7 @@ void Vermerken(const std::string& ordner, const std::string& name, ino_t nach, b
     }
     Journal* j = Anlegen(ordner, beschreibung);
     auto vorhanden = std::find_if(j->eintraege.begin(), j->eintraege.end(),
-                                  [&](const Eintrag& e) { return e.name == name; });
+                                  [&](const Eintrag& e) { return e.name == name && !e.bereich; });
     if (vorhanden != j->eintraege.end()) {
         // Changed again within the step: the step still goes back to the first version.
         vorhanden->nach = nach;
@@ -455,10 +640,11 @@ void Abschliessen(const std::string& ordner) {
         Journal& j = it->second.journal;
         std::vector<Eintrag> geblieben;
         for (const auto& e : j.eintraege) {
-            if (Knoten(fs::path(ordner) / e.name) == e.nach) {
+            if (IstNachher(ordner, j, e)) {
                 geblieben.push_back(e);
             } else {
                 ::unlink(Version(ordner, j.nummer, e.index, false).c_str());
+                ::unlink(Version(ordner, j.nummer, e.index, true).c_str());
             }
         }
         j.eintraege = geblieben;
@@ -467,6 +653,7 @@ void Abschliessen(const std::string& ordner) {
         } else {
             j.zustand = Zustand::Getan;
             Schreiben(ordner, j);
+            ::unlink(Marke(ordner, j.nummer).c_str());
         }
     }
     alle.erase(it);
@@ -510,11 +697,13 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
     VerwaisteTemporaerdateienEntfernen(ordnerPfad);
     std::optional<Journal> gewaehlt;
     long hoechsteFolge = 0;
+    std::vector<Journal> alle;
     for (long nummer : Nummern(ordner)) {
         auto j = Lesen(ordner, nummer);
         if (!j) {
             continue;
         }
+        alle.push_back(*j);
         hoechsteFolge = std::max(hoechsteFolge, j->folge);
         const bool passt =
             datei.empty() || std::any_of(j->eintraege.begin(), j->eintraege.end(),
@@ -537,7 +726,24 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
     Journal& j = *gewaehlt;
     const fs::path basis(ordner);
     for (const auto& e : j.eintraege) {
-        if (Knoten(basis / e.name) != (rueck ? e.nach : e.vor)) {
+        // A file changed in place by a later step still has its inode: that step must be
+        // undone first.
+        const bool spaeterAmOrt = std::any_of(alle.begin(), alle.end(), [&](const Journal& a) {
+            return a.nummer > j.nummer && a.zustand == Zustand::Getan &&
+                   std::any_of(a.eintraege.begin(), a.eintraege.end(),
+                               [&](const Eintrag& b) { return b.bereich && b.name == e.name; });
+        });
+        // A change in place that a replacement of its file followed is taken back after it: the
+        // replacement's check covers the file as it is.
+        if (e.bereich && rueck && Spaeter(j, e)) {
+            continue;
+        }
+        const bool unveraendert =
+            !spaeterAmOrt &&
+            (e.bereich ? Stand(ordner, j.nummer, e) ==
+                             (rueck ? Bereichsstand::Nachher : Bereichsstand::Vorher)
+                       : Knoten(basis / e.name) == (rueck ? e.nach : e.vor));
+        if (!unveraendert) {
             antwort.meldung = e.name + " wurde seitdem verändert; " + j.beschreibung +
                               (rueck ? " kann nicht rückgängig gemacht werden."
                                      : " kann nicht wiederholt werden.");
@@ -548,6 +754,9 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
         // The version that goes away is kept first, for redo.
         for (const auto& e : j.eintraege) {
             const fs::path nach = Version(ordner, j.nummer, e.index, true);
+            if (e.bereich) {
+                continue; // its bytes after the change are kept since it was made
+            }
             if (e.nach != 0 && Knoten(nach) != e.nach) {
                 ::unlink(nach.c_str());
                 if (::link((basis / e.name).c_str(), nach.c_str()) != 0) {
@@ -565,8 +774,8 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
         return antwort;
     }
     bool gelungen = true;
-    for (auto& e : j.eintraege) {
-        gelungen = Setzen(ordner, j.nummer, e, !rueck) && gelungen;
+    for (Eintrag* e : InFolge(j, rueck)) {
+        gelungen = Setzen(ordner, j.nummer, *e, !rueck) && gelungen;
     }
     OrdnerAbgleichen(basis);
     j.zustand = rueck ? Zustand::Zurueck : Zustand::Getan;
@@ -646,6 +855,122 @@ void VersionEingesetzt(const fs::path& ziel) {
     }
     Lagersperre lager(ordner);
     Abschliessen(ordner);
+}
+
+Bereichsersetzung BereichErsetzen(const fs::path& ziel, std::int64_t position,
+                                  std::string_view neu) {
+    const std::string ordner = Schluessel(ziel.parent_path());
+    const std::string name = ziel.filename().string();
+    const std::int64_t anzahl = static_cast<std::int64_t>(neu.size());
+    std::lock_guard sperre(Mutex());
+    // Outside a scope only a track is a step, as for a replacement.
+    if ((!ImSchritt(ordner) && !Aufzeichnen(fs::path(ordner), name)) ||
+        name.find('\n') != std::string::npos || anzahl <= 0 || anzahl > AmOrtHoechstens ||
+        position < 0) {
+        return Bereichsersetzung::NichtHier;
+    }
+    // Only a regular file of the user's own with one name and the owner's write bit: a link, a
+    // second name (whose other name would change too), a file made read-only or someone else's
+    // take the replacement's way, with its refusals.
+    const int fd =
+        ::open((fs::path(ordner) / name).c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) {
+        return Bereichsersetzung::NichtHier;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 ||
+        (st.st_mode & S_IWUSR) == 0 || st.st_uid != ::geteuid() || st.st_size < AmOrtAbGroesse ||
+        position + anzahl > st.st_size || anzahl > st.st_size / AmOrtAnteil) {
+        ::close(fd);
+        return Bereichsersetzung::NichtHier;
+    }
+    const auto alt = BytesLesen(fd, position, anzahl);
+    Lagersperre lager(ordner);
+    auto& offen = OffeneSchritte();
+    auto it = offen.find(ordner);
+    const bool schonImSchritt =
+        it != offen.end() && it->second.angelegt &&
+        std::any_of(it->second.journal.eintraege.begin(), it->second.journal.eintraege.end(),
+                    [&](const Eintrag& e) { return e.name == name; });
+    if (!alt || !lager.Gehalten() || schonImSchritt) {
+        ::close(fd);
+        return Bereichsersetzung::NichtHier;
+    }
+    // The old and the new bytes on the disk, then the journal: from then on a kill at any
+    // moment is settled by the next reader, which writes the old bytes back.
+    Journal* j = Anlegen(ordner, "Änderung von " + name);
+    Eintrag e;
+    e.index = static_cast<int>(j->eintraege.size());
+    e.name = name;
+    e.vor = e.nach = st.st_ino;
+    e.bereich = true;
+    e.position = position;
+    e.groesse = st.st_size;
+    const fs::path vorher = Version(ordner, j->nummer, e.index, false);
+    const fs::path nachher = Version(ordner, j->nummer, e.index, true);
+    bool bereit = VersionSchreiben(vorher, *alt) && VersionSchreiben(nachher, neu);
+    if (bereit) {
+        const int marke = ::open(Marke(ordner, j->nummer).c_str(),
+                                 O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        bereit = marke >= 0;
+        if (marke >= 0) {
+            ::close(marke);
+        }
+    }
+    if (bereit) {
+        j->eintraege.push_back(e);
+        bereit = Schreiben(ordner, *j);
+        if (!bereit) {
+            j->eintraege.pop_back();
+        }
+    }
+    if (!bereit) {
+        ::unlink(vorher.c_str());
+        ::unlink(nachher.c_str());
+        ::close(fd);
+        if (!ImSchritt(ordner)) {
+            Abschliessen(ordner);
+        }
+        return Bereichsersetzung::NichtHier;
+    }
+    Haken("vor-schreiben");
+    // In two pieces, so that a test can kill the process in the middle of the write.
+    const std::size_t haelfte = neu.size() * 3 / 4;
+    bool geschrieben = BytesSchreiben(fd, position, neu.substr(0, haelfte));
+    Haken("im-schreiben");
+    geschrieben =
+        geschrieben &&
+        BytesSchreiben(fd, position + static_cast<std::int64_t>(haelfte), neu.substr(haelfte)) &&
+        ::fdatasync(fd) == 0;
+    if (!geschrieben) {
+        // Whatever reached the file goes: the step then ends without this change.
+        BytesSchreiben(fd, position, *alt);
+        ::fdatasync(fd);
+    }
+    ::close(fd);
+    Haken("nach-schreiben");
+    if (!ImSchritt(ordner)) {
+        Abschliessen(ordner);
+    }
+    return geschrieben ? Bereichsersetzung::Geschrieben : Bereichsersetzung::Fehler;
+}
+
+void AmOrtAufloesen(const fs::path& ordnerPfad) {
+    const std::string ordner = Schluessel(ordnerPfad);
+    DIR* lager = ::opendir(Lager(ordner).c_str());
+    if (!lager) {
+        return;
+    }
+    bool markiert = false;
+    while (dirent* eintrag = ::readdir(lager)) {
+        markiert = markiert || std::string_view(eintrag->d_name).ends_with(".anort");
+    }
+    ::closedir(lager);
+    if (markiert) {
+        std::lock_guard sperre(Mutex());
+        Lagersperre lagersperre(ordner);
+        Aufloesen(ordner);
+    }
 }
 
 void UmbenennungVermerken(const fs::path& alt, const fs::path& neu) {

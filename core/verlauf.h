@@ -2,7 +2,8 @@
 // Undo and redo of every change to a file. The previous versions of a track folder are kept in
 // the hidden folder `.sonabel-verlauf` inside it (same file system): a hard link of the old
 // file, made just before the safe replacement renames the new file in, so keeping a version
-// costs no copy and the old file's blocks are not freed while the user waits.
+// costs no copy and the old file's blocks are not freed while the user waits. A small edit of a
+// large file written in place (BereichErsetzen) keeps the bytes before and after it instead.
 //
 // One step is one user action: every file it replaced, created or removed. An operation (or
 // the Click that runs it) holds a `Schritt` for the folder; every replacement inside attaches
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sonabel {
@@ -42,6 +44,29 @@ class Schritt {
 // `ziel`, and after it. Keeps the old version and records the change, synced to disk.
 void VersionBewahren(const std::filesystem::path& ziel, int neuFd);
 void VersionEingesetzt(const std::filesystem::path& ziel);
+
+// A change that keeps a file's length written over its bytes in place, for the few bytes of a
+// header or a declick in a large track, where a replacement would copy the whole file. The
+// bytes before and after the change go into the history (synced), then the journal, then the
+// new bytes are written and synced; a kill at any moment leaves the old bytes, the new ones, or
+// a journal that the next reader (AmOrtAufloesen, undo, the next step) settles by writing the
+// old ones back. Undo and redo write the kept bytes. The caller holds the file's lock.
+// `NichtHier` when it cannot be done so (nothing written): a file that is no plain file of the
+// user's own with one name and the owner's write bit, a file smaller than AmOrtAbGroesse, a
+// range too large (more than AmOrtHoechstens bytes, or more than a AmOrtAnteil-th of the file)
+// or beyond the end, a file
+// already changed in the open step, a folder without a history. The caller then replaces the
+// file as ever. `Fehler`: the write failed and the old bytes are back.
+enum class Bereichsersetzung { Geschrieben, NichtHier, Fehler };
+inline constexpr std::int64_t AmOrtHoechstens = std::int64_t{32} << 20;
+inline constexpr std::int64_t AmOrtAnteil = 8;
+// Below this a file is replaced as ever: copying it costs no more than the syncs of the history.
+inline constexpr std::int64_t AmOrtAbGroesse = std::int64_t{2} << 20;
+Bereichsersetzung BereichErsetzen(const std::filesystem::path& ziel, std::int64_t position,
+                                  std::string_view neu);
+// Settles the changes in place that a killed process left in `ordner`'s history, if there are
+// any (cheap otherwise). Taking a track's lock calls it, before the track is read.
+void AmOrtAufloesen(const std::filesystem::path& ordner);
 
 // Records a rename of `alt` to `neu` (same folder) before it happens; VerlaufAbschliessen after.
 void UmbenennungVermerken(const std::filesystem::path& alt, const std::filesystem::path& neu);
@@ -80,7 +105,8 @@ void VerlaufAufraeumen(const std::filesystem::path& ordner);
 // Waits for the clearing threads started so far (at the end of a command-line run).
 void VerlaufAbwarten();
 
-// For tests: called at the named places ("vor-umbenennen", "nach-umbenennen"), so that a test
+// For tests: called at the named places ("vor-umbenennen", "nach-umbenennen"; "vor-schreiben",
+// "im-schreiben", "nach-schreiben" of a change in place), so that a test
 // process can be killed exactly there.
 void VerlaufTesthaken(void (*haken)(const char* stelle));
 

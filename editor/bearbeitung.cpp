@@ -1,6 +1,7 @@
 #include "editor/bearbeitung.h"
 
 #include "core/dateien.h"
+#include "core/verlauf.h"
 #include "processing/blockmaschine.h"
 #include "wav/wav.h"
 
@@ -171,6 +172,26 @@ Ergebnis Ueberschreiben(const Spur& spur, const Spurformat& format, std::int64_t
     }
     const std::int64_t laenge = format.datenLaenge;
     anzahl = std::clamp<std::int64_t>(anzahl, 0, laenge - bei);
+    // A few bytes of a large track are written in place (kept for undo), where writing the
+    // track anew would change nothing else: no copy of the whole track.
+    if (anzahl > 0 && anzahl <= AmOrtHoechstens && RahmenBleibt(datei, spur)) {
+        std::string bytes(static_cast<std::size_t>(anzahl), '\0');
+        if (quelldatei.Lesen(quelle.datenAnfang + 1 + quellVon, bytes.data(), anzahl) != anzahl) {
+            return Dateifehler(quelle.pfad);
+        }
+        if (!FortschrittMelden(fortschritt, 0, anzahl)) {
+            return {Status::Abgebrochen, AbbruchMeldung};
+        }
+        switch (BereichErsetzen(spur.pfad, spur.datenAnfang + bei, bytes)) {
+        case Bereichsersetzung::Geschrieben:
+            FortschrittMelden(fortschritt, anzahl, anzahl);
+            return {Status::Fertig, std::move(fertig)};
+        case Bereichsersetzung::Fehler:
+            return Dateifehler(spur.pfad);
+        case Bereichsersetzung::NichtHier:
+            break;
+        }
+    }
     return Neuschreiben(
         spur, datei, spur.pfad, laenge,
         [&](Zusammensetzung& z) {

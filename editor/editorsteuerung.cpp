@@ -231,8 +231,8 @@ void Editorsteuerung::BlockendeSetzen() {
     const std::int64_t position = spieler_.Position();
     // A new block: the saved one no longer plays under F4.
     spieler_.DateiSchliessen(Blockdatei().string());
-    std::error_code fehler;
-    fs::remove(Blockdatei(), fehler);
+    // A long saved block is freed in the background, not while the key waits.
+    ImHintergrundEntfernen(Blockdatei());
     blockende_ = position;
     fortsetzposition_ = position;
     ansicht_.PausiertZeigen(true);
@@ -372,8 +372,7 @@ Ergebnis Editorsteuerung::BlockLoeschen(const Fortschritt& fortschritt) {
 Ergebnis Editorsteuerung::BlockSpeichern(const Fortschritt& fortschritt) {
     // Only the block is rewritten: the track may go on playing.
     spieler_.DateiSchliessen(Blockdatei().string());
-    std::error_code fehler;
-    fs::remove(Blockdatei(), fehler);
+    ImHintergrundEntfernen(Blockdatei());
     return ansicht_.Arbeiten([&] {
         return sonabel::BlockSpeichern(spur_, Blockdatei(), blockanfang_, blockende_, fortschritt);
     });

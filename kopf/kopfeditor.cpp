@@ -2,6 +2,7 @@
 
 #include "core/bereichkopie.h"
 #include "core/dateien.h"
+#include "core/verlauf.h"
 #include "core/zahl.h"
 #include "wav/spur.h"
 #include "wav/wav.h"
@@ -45,13 +46,26 @@ std::string Beschreibung(std::int64_t laenge, const std::string& pfad) {
     return text + pfad;
 }
 
+// Writes the 44 bytes in place where the track allows it (kept for undo, see BereichErsetzen):
+// true when done, false when the track must be copied; `fehler` when the write failed.
+bool AmOrtGeschrieben(const fs::path& spur, const Rohkopf& kopf, bool& fehler) {
+    const auto ausgang = BereichErsetzen(spur, 0, std::string_view(kopf.data(), WavKopf::Groesse));
+    fehler = ausgang == Bereichsersetzung::Fehler;
+    return ausgang == Bereichsersetzung::Geschrieben;
+}
+
 // Copies the track beside itself, writes `kopf` over the copy's first 44 bytes and renames the
-// copy over the track. The rest is copied as it is; on failure the track is untouched.
+// copy over the track. The rest is copied as it is; on failure the track is untouched. A large
+// track gets the 44 bytes in place instead.
 bool KopfErsetzen(const fs::path& spur, const Rohkopf& kopf) {
     BinaerDatei quelle(spur, BinaerDatei::Modus::Lesen);
     const std::int64_t laenge = quelle.Laenge();
     if (!quelle.Offen() || laenge < WavKopf::Groesse) {
         return false;
+    }
+    bool fehler = false;
+    if (AmOrtGeschrieben(spur, kopf, fehler) || fehler) {
+        return !fehler;
     }
     SichereErsetzung ersetzung(spur);
     if (!ersetzung.Bereit() ||
@@ -72,6 +86,22 @@ bool KopfVorSamplesSchreiben(const Spur& spur, const Rohkopf& kopf) {
     BinaerDatei quelle(spur.pfad, BinaerDatei::Modus::Lesen);
     if (!quelle.Offen() || quelle.Laenge() != spur.dateiLaenge) {
         return false;
+    }
+    // When the writer would leave every byte after the header as it is, the result is `kopf`
+    // with the RIFF and data sizes of the track as it is: 44 bytes, written in place.
+    if (spur.kanonisch && NachspannBleibt(quelle, spur)) {
+        Rohkopf neu = kopf;
+        const auto feld = [&neu](std::size_t stelle, std::int64_t wert) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                neu[stelle + i] = static_cast<char>((wert >> (8 * i)) & 0xFF);
+            }
+        };
+        feld(4, spur.dateiLaenge - 8);
+        feld(40, spur.DatenLaenge());
+        bool fehler = false;
+        if (AmOrtGeschrieben(spur.pfad, neu, fehler) || fehler) {
+            return !fehler;
+        }
     }
     SichereErsetzung ersetzung(spur.pfad);
     BinaerDatei ziel(ersetzung);

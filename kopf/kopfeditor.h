@@ -5,9 +5,11 @@
 // taken back.
 //
 // The new header is the canonical one for the chosen format; its data size counts the samples
-// only, so chunks after them (LIST, id3) stay chunks, byte for byte where they were. Every
-// write goes to a copy beside the track that is renamed over it in one step: a crash leaves
-// either the old or the new header, never a half one.
+// only, so chunks after them (LIST, id3) stay chunks, byte for byte where they were. The 44
+// bytes are written in place, their old bytes kept in the folder's history first, where that
+// gives the same file as a copy (a large track's header is then no copy of the track); else the
+// write goes to a copy beside the track that is renamed over it in one step. Either way a crash
+// leaves the old or the new header, never a half one (see BereichErsetzen).
 #include <array>
 #include <filesystem>
 #include <optional>

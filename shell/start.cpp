@@ -2,6 +2,7 @@
 
 #include "core/dateien.h"
 #include "core/pfade.h"
+#include "core/verlauf.h"
 #include "shell/dateiaktionen.h"
 #include "sitzung/einstellungen.h"
 
@@ -95,6 +96,9 @@ std::optional<Startmeldung> AufnahmeordnerPruefen(const std::string& ordner) {
                                 "Sonabel muss daher beendet werden.",
                             "Information", true};
     }
+    // A small edit in place that a killed run left half written is rolled back before the list
+    // reads the tracks.
+    AmOrtAufloesen(ordner);
     return std::nullopt;
 }
 

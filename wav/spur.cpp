@@ -267,4 +267,51 @@ bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei
     return ziel.Schreiben(spur.datenAnfang - 3, feld, 4) && gut;
 }
 
+namespace {
+
+// The 32-bit field at 0-based `position` of `quelle` equals `wert`.
+bool FeldIst(const BinaerDatei& quelle, std::int64_t position, std::int64_t wert) {
+    unsigned char feld[4] = {};
+    if (quelle.Lesen(position + 1, feld, 4) != 4) {
+        return false;
+    }
+    const std::int64_t gelesen = std::int64_t{feld[0]} | std::int64_t{feld[1]} << 8 |
+                                 std::int64_t{feld[2]} << 16 | std::int64_t{feld[3]} << 24;
+    return gelesen == wert;
+}
+
+} // namespace
+
+bool NachspannBleibt(const BinaerDatei& quelle, const Spur& spur) {
+    const std::int64_t samples = spur.DatenLaenge();
+    if (samples < 0 || samples > 0xFFFFFFFFLL || spur.dateiLaenge > GroessteWavLaenge ||
+        quelle.Laenge() != spur.dateiLaenge) {
+        return false;
+    }
+    if (spur.danach.empty()) {
+        return spur.datenEnde == spur.dateiLaenge;
+    }
+    // The writer puts a pad byte of 0 after odd samples and the chunks right after it.
+    const std::int64_t pad = samples % 2;
+    if (spur.danach.front().anfang != spur.datenEnde + pad) {
+        return false;
+    }
+    char padByte = 0;
+    return pad == 0 || (quelle.Lesen(spur.datenEnde + 1, &padByte, 1) == 1 && padByte == 0);
+}
+
+bool RahmenBleibt(const BinaerDatei& quelle, const Spur& spur) {
+    if (!NachspannBleibt(quelle, spur) || !FeldIst(quelle, 4, spur.dateiLaenge - 8) ||
+        !FeldIst(quelle, spur.datenAnfang - 4, spur.DatenLaenge())) {
+        return false;
+    }
+    for (const auto& chunk : spur.davor) {
+        if (chunk.Kennung() == "fact" && chunk.groesse >= 4 && spur.format.blockAlign > 0 &&
+            !FeldIst(quelle, chunk.anfang + 8, spur.DatenLaenge() / spur.format.blockAlign)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace sonabel

@@ -132,5 +132,12 @@ bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei
 // True when a file of `spur`'s chunks around `samples` bytes of samples, as the two write it,
 // fits what a RIFF header can describe: so an operation can refuse before it writes.
 bool PasstInWav(const Spur& spur, std::int64_t samples);
+// True when the two, around as many sample bytes as `spur` has, give a file of its length whose
+// bytes after the samples are those of now (no pad byte to add, no stray bytes to drop).
+bool NachspannBleibt(const BinaerDatei& quelle, const Spur& spur);
+// The same, and the size fields they write before the samples (RIFF, data, the sample count of
+// "fact") already say what they would: writing the track anew around other samples of the same
+// length then changes nothing but those samples, so they may be written in place.
+bool RahmenBleibt(const BinaerDatei& quelle, const Spur& spur);
 
 } // namespace sonabel
