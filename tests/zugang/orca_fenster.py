@@ -1,7 +1,8 @@
 """Checks what the screen reader says in the windows beside the main window, as a listening user
 walks them with the keys: the MP3 conversion both ways heard as work ("Moment bitte..." before the
-closing message), the editor's help on the resume button and its file choice saying the file it
-would take, and the mixer's track list saying the entry the user is on with whether it is chosen.
+closing message), the editor's help on the resume button, its file choice saying the file it
+would take and its K saying the loudness of the block, and the mixer's track list saying the
+entry the user is on with whether it is chosen.
 Orca runs headless with a German locale as in orca.py; its own speech is what is checked.
 """
 
@@ -68,6 +69,15 @@ WEG = [
     (["i"], lambda t: any(n in t for n in wav_dateien_ausser(LANGER_TRACK)),
      "Dateiwahl: Orca sagt die gewählte Datei"),
     (["Escape"], "Resumefunktion", None),
+    # K says the loudness of the marked block, and that there is none before F1 and F5 mark it:
+    # the block from the pause to a second of playing.
+    (["k"], "kein Block markiert", "Bearbeitung: K ohne Block sagt, dass keiner markiert ist"),
+    (["Return"], "Resumefunktion", None),
+    (["F1"], None, None),
+    (["w"], None, None),
+    (["F5"], None, None),
+    (["k"], "Block: Lautheit minus", "Bearbeitung: K sagt die Lautheit des Blocks"),
+    (["Return"], None, None),
     (["Escape"], ".wav * ", None),
     # The mixer: every entry with its state, said when Space changes it, again when the user
     # comes back to it and when the focus comes back after the refusal of one track alone.
