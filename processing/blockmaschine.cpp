@@ -338,6 +338,179 @@ Durchlauf WerteWandern(const BinaerDatei& quelle, const Spur& spur,
 
 } // namespace
 
+namespace {
+
+// The size of one read or write of the value passes: large enough that the calls cost nothing
+// beside the bytes they move.
+constexpr std::int64_t Stueckbytes = std::int64_t{1} << 20;
+
+} // namespace
+
+Werteleser::Werteleser(const BinaerDatei& quelle, const Spur& spur)
+    : quelle_(quelle), kodierung_(Samplekodierung::Von(spur.format)),
+      anfang_(spur.datenAnfang + 1) {
+    if (kodierung_) {
+        anzahl_ = std::max<std::int64_t>(spur.DatenLaenge(), 0) / kodierung_->bytes;
+    }
+}
+
+bool Werteleser::Lesen(std::int64_t ab, std::span<double> werte) {
+    const auto n = static_cast<std::int64_t>(werte.size());
+    std::int64_t i = 0;
+    while (i < n) {
+        const std::int64_t nummer = ab + i;
+        if (nummer < 0 || nummer >= anzahl_) {
+            const std::int64_t stille = nummer < 0 ? std::min(n - i, -nummer) : n - i;
+            std::fill_n(werte.begin() + i, stille, 0.0);
+            i += stille;
+            continue;
+        }
+        const auto gepuffert = static_cast<std::int64_t>(werte_.size());
+        if (nummer < gepuffertAb_ || nummer >= gepuffertAb_ + gepuffert) {
+            const std::int64_t probe = kodierung_->bytes;
+            const std::int64_t anzahl =
+                std::min(std::max(Stueckbytes / probe, n - i), anzahl_ - nummer);
+            bytes_.resize(static_cast<std::size_t>(anzahl * probe));
+            const auto laenge = static_cast<std::int64_t>(bytes_.size());
+            if (quelle_.Lesen(anfang_ + nummer * probe, bytes_.data(), laenge) < laenge) {
+                werte_.clear();
+                return false;
+            }
+            werte_.resize(static_cast<std::size_t>(anzahl));
+            SamplesLesen(*kodierung_, bytes_, werte_);
+            gepuffertAb_ = nummer;
+            continue;
+        }
+        const std::int64_t k = std::min(n - i, gepuffertAb_ + gepuffert - nummer);
+        std::copy_n(werte_.begin() + (nummer - gepuffertAb_), k, werte.begin() + i);
+        i += k;
+    }
+    return true;
+}
+
+Werteschreiber::Werteschreiber(BinaerDatei& ziel, const Spur& spur)
+    : ziel_(ziel), kodierung_(Samplekodierung::Von(spur.format)), anfang_(spur.datenAnfang + 1),
+      puffer_(static_cast<std::size_t>(Stueckbytes)) {}
+
+bool Werteschreiber::Schreiben(std::span<const double> werte) {
+    if (!kodierung_) {
+        return false;
+    }
+    const auto probe = static_cast<std::size_t>(kodierung_->bytes);
+    while (!werte.empty()) {
+        if (puffer_.size() - belegt_ < probe && !Leeren()) {
+            return false;
+        }
+        const std::size_t k = std::min(werte.size(), (puffer_.size() - belegt_) / probe);
+        SamplesSchreiben(*kodierung_, werte.first(k),
+                         std::span(puffer_).subspan(belegt_, k * probe));
+        belegt_ += k * probe;
+        werte = werte.subspan(k);
+    }
+    return true;
+}
+
+bool Werteschreiber::Rohschreiben(std::span<const std::byte> bytes) {
+    return Leeren() && (bytes.empty() || [&] {
+               const auto n = static_cast<std::int64_t>(bytes.size());
+               if (!ziel_.Schreiben(anfang_ + geschrieben_, bytes.data(), n)) {
+                   return false;
+               }
+               geschrieben_ += n;
+               return true;
+           }());
+}
+
+bool Werteschreiber::Leeren() {
+    if (belegt_ == 0) {
+        return true;
+    }
+    const auto n = static_cast<std::int64_t>(belegt_);
+    if (!ziel_.Schreiben(anfang_ + geschrieben_, puffer_.data(), n)) {
+        return false;
+    }
+    geschrieben_ += n;
+    belegt_ = 0;
+    return true;
+}
+
+Durchlauf WerteKopieren(Werteleser& quelle, std::int64_t ab, std::int64_t anzahl,
+                        Werteschreiber& ziel, const Fortschritt& fortschritt) {
+    std::vector<double> werte(static_cast<std::size_t>(Stueckbytes / 8));
+    const auto stueck = static_cast<std::int64_t>(werte.size());
+    for (std::int64_t kopiert = 0; kopiert < anzahl;) {
+        const std::int64_t n = std::min(stueck, anzahl - kopiert);
+        const auto teil = std::span(werte).first(static_cast<std::size_t>(n));
+        if (!quelle.Lesen(ab + kopiert, teil)) {
+            return Durchlauf::Lesefehler;
+        }
+        if (!ziel.Schreiben(teil)) {
+            return Durchlauf::Schreibfehler;
+        }
+        kopiert += n;
+        if (!FortschrittMelden(fortschritt, kopiert, anzahl)) {
+            return Durchlauf::Abgebrochen;
+        }
+    }
+    return Durchlauf::Fertig;
+}
+
+Durchlauf WertepaareDurchlaufen(Werteleser& erste, std::int64_t ersteAb, Werteleser& zweite,
+                                std::int64_t zweiteAb, const Paarplan& plan,
+                                const Wertepaarbearbeitung& bearbeiten, Werteschreiber& ziel,
+                                const Fortschritt& fortschritt) {
+    struct Quelle {
+        Werteleser& leser;
+        std::int64_t ab;
+        std::int64_t laenge; // values from `ab` to the last one
+        std::vector<double> werte;
+    };
+    auto quelleVon = [&plan](Werteleser& leser, std::int64_t ab) {
+        ab = std::max<std::int64_t>(ab, 0);
+        return Quelle{leser, ab, std::max<std::int64_t>(leser.Anzahl() - ab, 0),
+                      std::vector<double>(static_cast<std::size_t>(plan.werte))};
+    };
+    Quelle quellen[2] = {quelleVon(erste, ersteAb), quelleVon(zweite, zweiteAb)};
+    const std::int64_t gesamt = std::max(quellen[0].laenge, quellen[1].laenge);
+    std::int64_t erledigt = 0;
+    while (erledigt < gesamt) {
+        const bool fertig[2] = {quellen[0].laenge <= erledigt, quellen[1].laenge <= erledigt};
+        if ((fertig[0] || fertig[1]) && gesamt - erledigt <= plan.grenze) {
+            break;
+        }
+        for (auto& quelle : quellen) {
+            if (!quelle.leser.Lesen(quelle.ab + erledigt, quelle.werte)) {
+                return Durchlauf::Lesefehler;
+            }
+            // Values past a source's walked range are silence, even where the track goes on.
+            const std::int64_t ende = quelle.laenge - erledigt;
+            if (ende < plan.werte) {
+                std::fill(quelle.werte.begin() + std::max<std::int64_t>(ende, 0),
+                          quelle.werte.end(), 0.0);
+            }
+        }
+        Wertepaarblock block{quellen[0].werte.data(), quellen[1].werte.data(), plan.werte,
+                             fertig[0], fertig[1]};
+        if (bearbeiten) {
+            bearbeiten(block);
+        }
+        const std::int64_t schreiben = std::min<std::int64_t>(plan.werte, gesamt - erledigt);
+        if (!ziel.Schreiben(
+                std::span(quellen[0].werte).first(static_cast<std::size_t>(schreiben)))) {
+            return Durchlauf::Schreibfehler;
+        }
+        erledigt += schreiben;
+        if (!FortschrittMelden(fortschritt, erledigt, gesamt)) {
+            return Durchlauf::Abgebrochen;
+        }
+    }
+    if (erledigt >= gesamt) {
+        return Durchlauf::Fertig;
+    }
+    Quelle& rest = quellen[quellen[0].laenge > erledigt ? 0 : 1];
+    return WerteKopieren(rest.leser, rest.ab + erledigt, gesamt - erledigt, ziel, {});
+}
+
 Durchlauf SpurUmschreiben(const Spur& quelle, const fs::path& zielpfad, const Blockplan& plan,
                           const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
     return Umschreiben(quelle, zielpfad, [&](const BinaerDatei& spur, BinaerDatei& ziel) {
