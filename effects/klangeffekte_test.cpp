@@ -611,10 +611,11 @@ std::vector<double> Echomodell(const std::vector<double>& e, std::size_t kopf,
 }
 
 // Every effect and the echo on the same sound at every coding: the rule at the track's own full
-// scale, written in its own coding, the chunk after the samples kept. Two lengths: one whose
-// one-block passes leave 22000 values after them, one that leaves four.
+// scale, written in its own coding, the chunk after the samples kept. Two lengths: one of more
+// than a mebibyte at every coding (read and written in several pieces), whose one-block passes
+// leave 24002 values after them, and one that leaves four.
 TEST(JedeBittiefe, EffekteUndEchoAmEigenenVollausschlag) {
-    for (const std::size_t frames : {75000u, 64002u}) {
+    for (const std::size_t frames : {300001u, 64002u}) {
         // Steps of 1/64 (every coding holds them exactly, so that equal neighbours stay equal),
         // loud enough for every limit and for echo sums beyond full scale.
         std::vector<double> klang;

@@ -442,15 +442,15 @@ std::vector<double> Mischmodell(const std::vector<double>& eins, const std::vect
 
 // Two sounds of different lengths mixed at every coding, the main track first, second or none:
 // the rule at the tracks' own full scale, written in their coding with the second track's chunk
-// after the samples.
+// after the samples. Each track is more than a mebibyte, read and written in several pieces.
 TEST(JedeBittiefe, MischenAmEigenenVollausschlag) {
     std::vector<double> klangEins;
     std::vector<double> klangZwei;
-    for (int i = 0; i < 75000; ++i) {
+    for (int i = 0; i < 300001; ++i) {
         klangEins.push_back(0.8 * std::sin(i * 0.003));
         klangEins.push_back(0.5 * std::cos(i * 0.0041));
     }
-    for (int i = 0; i < 61000; ++i) {
+    for (int i = 0; i < 262000; ++i) {
         klangZwei.push_back(0.6 * std::sin(i * 0.0023 + 1));
         klangZwei.push_back(-0.45 * std::cos(i * 0.007));
     }

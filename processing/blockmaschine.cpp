@@ -17,6 +17,79 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The size of one read or write of the sample walks: large enough that the calls cost nothing
+// beside the bytes they move, whatever the shape of the blocks.
+constexpr std::int64_t Stueckbytes = std::int64_t{1} << 20;
+
+// Reads of a walk served from pieces of at least `Stueckbytes` read ahead. The walks read
+// forward, a block at a time, and at most a few bytes back (a pass that starts on the last value
+// of the one before), so almost every read is a copy out of the piece.
+class Lesepuffer {
+  public:
+    explicit Lesepuffer(const BinaerDatei& datei) : datei_(datei) {}
+    // As BinaerDatei::Lesen; nothing at or after `bis` (a position counted from 1) is read ahead.
+    std::int64_t Lesen(std::int64_t position, char* ziel, std::int64_t anzahl, std::int64_t bis) {
+        if (anzahl <= 0) {
+            return 0;
+        }
+        if (position < anfang_ || position + anzahl > anfang_ + laenge_) {
+            const std::int64_t voraus = std::max(anzahl, std::min(Stueckbytes, bis - position));
+            if (voraus > static_cast<std::int64_t>(bytes_.size())) {
+                bytes_.resize(static_cast<std::size_t>(voraus));
+            }
+            anfang_ = position;
+            laenge_ = std::max<std::int64_t>(datei_.Lesen(position, bytes_.data(), voraus), 0);
+        }
+        const std::int64_t n = std::clamp<std::int64_t>(anfang_ + laenge_ - position, 0, anzahl);
+        std::memcpy(ziel, bytes_.data() + (position - anfang_), static_cast<std::size_t>(n));
+        return n;
+    }
+
+  private:
+    const BinaerDatei& datei_;
+    std::vector<char> bytes_;
+    std::int64_t anfang_ = 0;
+    std::int64_t laenge_ = 0;
+};
+
+// Writes of a walk gathered into pieces of `Stueckbytes`: a write that continues the piece, or
+// overwrites its end (the last value of a pass, written again by the next), joins it.
+class Schreibpuffer {
+  public:
+    explicit Schreibpuffer(BinaerDatei& datei)
+        : datei_(datei), bytes_(static_cast<std::size_t>(Stueckbytes)) {}
+    bool Schreiben(std::int64_t position, const void* quelle, std::int64_t anzahl) {
+        if (anzahl <= 0) {
+            return true;
+        }
+        const bool passt = position >= anfang_ && position <= anfang_ + laenge_ &&
+                           position + anzahl - anfang_ <= Stueckbytes;
+        if (!passt) {
+            if (!Leeren()) {
+                return false;
+            }
+            if (anzahl >= Stueckbytes) {
+                return datei_.Schreiben(position, quelle, anzahl);
+            }
+            anfang_ = position;
+        }
+        std::memcpy(bytes_.data() + (position - anfang_), quelle, static_cast<std::size_t>(anzahl));
+        laenge_ = std::max(laenge_, position + anzahl - anfang_);
+        return true;
+    }
+    bool Leeren() {
+        const bool gut = laenge_ == 0 || datei_.Schreiben(anfang_, bytes_.data(), laenge_);
+        laenge_ = 0;
+        return gut;
+    }
+
+  private:
+    BinaerDatei& datei_;
+    std::vector<char> bytes_;
+    std::int64_t anfang_ = 0;
+    std::int64_t laenge_ = 0;
+};
+
 // The walk over the bytes `anfang` to `ende` (positions as BinaerDatei counts them). Bytes after
 // position `vorhanden` (the last sample byte) read as 0; the block index counts from `erster`.
 // Writes at `zielanfang` + (position - anfang).
@@ -31,6 +104,11 @@ Durchlauf Durchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64
     // One buffer for the whole walk.
     std::vector<std::int16_t> puffer(static_cast<std::size_t>(plan.werte + plan.nachlauf));
     auto* bytes = reinterpret_cast<char*>(puffer.data());
+    Lesepuffer lesepuffer(quelle);
+    std::optional<Schreibpuffer> schreibpuffer;
+    if (ziel) {
+        schreibpuffer.emplace(*ziel);
+    }
 
     // Reads `anzahl` bytes at `p`; bytes past `ende` come back as 0. Returns how many lie
     // inside the range, or -1 when the file gave fewer than it holds.
@@ -38,7 +116,7 @@ Durchlauf Durchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64
         const std::int64_t imBereich = std::clamp<std::int64_t>(ende - p + 1, 0, anzahl);
         const std::int64_t erwartet =
             std::min(imBereich, std::max<std::int64_t>(physischesEnde - p + 1, 0));
-        if (quelle.Lesen(p, bytes, erwartet) < erwartet) {
+        if (lesepuffer.Lesen(p, bytes, erwartet, physischesEnde + 1) < erwartet) {
             return -1;
         }
         std::memset(bytes + erwartet, 0, static_cast<std::size_t>(anzahl - erwartet));
@@ -62,7 +140,8 @@ Durchlauf Durchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64
                 std::clamp<std::int64_t>(ende - (p + behalten) + 1, 0, neu);
             const std::int64_t erwartet =
                 std::min(imBereich, std::max<std::int64_t>(physischesEnde - (p + behalten) + 1, 0));
-            if (quelle.Lesen(p + behalten, bytes + behalten, erwartet) < erwartet) {
+            if (lesepuffer.Lesen(p + behalten, bytes + behalten, erwartet, physischesEnde + 1) <
+                erwartet) {
                 return Durchlauf::Lesefehler;
             }
             std::memset(bytes + behalten + erwartet, 0, static_cast<std::size_t>(neu - erwartet));
@@ -82,7 +161,8 @@ Durchlauf Durchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64
         }
         if (ziel) {
             const std::int64_t schreiben = std::min(gueltig, blockBytes);
-            if (schreiben > 0 && !ziel->Schreiben(zielanfang + (p - anfang), bytes, schreiben)) {
+            if (schreiben > 0 &&
+                !schreibpuffer->Schreiben(zielanfang + (p - anfang), bytes, schreiben)) {
                 return Durchlauf::Schreibfehler;
             }
         }
@@ -98,10 +178,13 @@ Durchlauf Durchlaufen(const BinaerDatei& quelle, std::int64_t anfang, std::int64
         if (gueltig < 0) {
             return Durchlauf::Lesefehler;
         }
-        if (!ziel->Schreiben(zielanfang + (p - anfang), bytes, gueltig)) {
+        if (!schreibpuffer->Schreiben(zielanfang + (p - anfang), bytes, gueltig)) {
             return Durchlauf::Schreibfehler;
         }
         p += gueltig;
+    }
+    if (schreibpuffer && !schreibpuffer->Leeren()) {
+        return Durchlauf::Schreibfehler;
     }
     return Durchlauf::Fertig;
 }
@@ -133,13 +216,14 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std:
         std::int64_t anfang; // position of the first byte walked
         std::int64_t laenge; // bytes from there to the last sample byte
         std::vector<std::int16_t> werte;
+        Lesepuffer puffer;
     };
     const auto anzahl = static_cast<std::size_t>(plan.werte);
     const std::int64_t blockBytes = 2 * static_cast<std::int64_t>(plan.werte);
     auto quelleVon = [&](const BinaerDatei& datei, const Spur& spur, std::int64_t ab) {
         const std::int64_t anfang = spur.datenAnfang + 1 + std::max<std::int64_t>(ab, 0);
         return Quelle{datei, anfang, std::max<std::int64_t>(spur.datenEnde - anfang + 1, 0),
-                      std::vector<std::int16_t>(anzahl)};
+                      std::vector<std::int16_t>(anzahl), Lesepuffer(datei)};
     };
     Quelle quellen[2] = {quelleVon(erste, ersteSpur, ersteAb),
                          quelleVon(zweite, zweiteSpur, zweiteAb)};
@@ -147,6 +231,7 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std:
     // The result ends with the later of the two sources, never past it.
     const std::int64_t gesamt = std::max(quellen[0].laenge, quellen[1].laenge);
 
+    Schreibpuffer schreibpuffer(ziel);
     // `erledigt` bytes of each source are walked, the same number of both.
     std::int64_t erledigt = 0;
     while (erledigt < gesamt) {
@@ -160,7 +245,8 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std:
                 std::clamp<std::int64_t>(quelle.laenge - erledigt, 0, blockBytes);
             // Bytes past the samples (a chunk after them) read as 0.
             auto* bytes = reinterpret_cast<char*>(quelle.werte.data());
-            if (quelle.datei.Lesen(quelle.anfang + erledigt, bytes, vorhanden) < vorhanden) {
+            if (quelle.puffer.Lesen(quelle.anfang + erledigt, bytes, vorhanden,
+                                    quelle.anfang + quelle.laenge) < vorhanden) {
                 return Durchlauf::Lesefehler;
             }
             std::memset(bytes + vorhanden, 0, static_cast<std::size_t>(blockBytes - vorhanden));
@@ -171,13 +257,16 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std:
             bearbeiten(block);
         }
         const std::int64_t schreiben = std::min(blockBytes, gesamt - erledigt);
-        if (!ziel.Schreiben(zielanfang + erledigt, quellen[0].werte.data(), schreiben)) {
+        if (!schreibpuffer.Schreiben(zielanfang + erledigt, quellen[0].werte.data(), schreiben)) {
             return Durchlauf::Schreibfehler;
         }
         erledigt += schreiben;
         if (!FortschrittMelden(fortschritt, erledigt, gesamt)) {
             return Durchlauf::Abgebrochen;
         }
+    }
+    if (!schreibpuffer.Leeren()) {
+        return Durchlauf::Schreibfehler;
     }
     if (erledigt >= gesamt) {
         return Durchlauf::Fertig;
@@ -335,14 +424,6 @@ Durchlauf WerteWandern(const BinaerDatei& quelle, const Spur& spur,
     }
     return Durchlauf::Fertig;
 }
-
-} // namespace
-
-namespace {
-
-// The size of one read or write of the value passes: large enough that the calls cost nothing
-// beside the bytes they move.
-constexpr std::int64_t Stueckbytes = std::int64_t{1} << 20;
 
 } // namespace
 
