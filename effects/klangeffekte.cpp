@@ -423,15 +423,7 @@ Ergebnis Echo(const Spur& geoeffnet, const fs::path& ordner, std::int64_t millis
         durchlauf = PaareDurchlaufen(
             quelle, geoeffnet, kopfBytes, kopie, geoeffnet, 0, Paarplan{32001, 32000},
             [](Paarblock& block) {
-                // Every value is stored, the sum or the old one: no branch, so the loop becomes
-                // vector code.
-                std::int16_t* __restrict erste = block.erste;
-                const std::int16_t* __restrict zweite = block.zweite;
-                for (int i = 0; i < block.anzahl; ++i) {
-                    const int summe = erste[i] + zweite[i];
-                    erste[i] = static_cast<std::int16_t>(
-                        summe > -32767 && summe < 32767 ? summe : erste[i]);
-                }
+                Summieren16(block.erste, block.zweite, block.anzahl, Senken::Keine, 1.0);
             },
             vorschau, kopfBytes, fortschritt);
     }

@@ -256,21 +256,12 @@ Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei
         } else {
             faktor = std::max(faktor - schritt, pegel);
         }
-        // The track that is not lowered is scaled by 1, which leaves every value as it is, and
-        // every value is stored, the sum or the old one: one loop without branches, which
-        // becomes vector code.
-        const double fa = haupt == Hauptspur::Erste ? faktor : 1.0;
-        const double fb = haupt == Hauptspur::Zweite ? faktor : 1.0;
-        std::int16_t* __restrict ersteWerte = block.erste;
-        const std::int16_t* __restrict zweiteWerte = block.zweite;
-        for (int i = 0; i < block.anzahl; ++i) {
-            const int a = static_cast<int>(Gerundet(ersteWerte[i] * fa));
-            const int b = static_cast<int>(Gerundet(zweiteWerte[i] * fb));
-            const int summe = a + b;
-            // Too loud a sum keeps the first track's value as read.
-            ersteWerte[i] =
-                static_cast<std::int16_t>(summe > -32767 && summe < 32767 ? summe : ersteWerte[i]);
-        }
+        // Too loud a sum keeps the first track's value as read.
+        Summieren16(block.erste, block.zweite, block.anzahl,
+                    haupt == Hauptspur::Erste    ? Senken::Erste
+                    : haupt == Hauptspur::Zweite ? Senken::Zweite
+                                                 : Senken::Keine,
+                    faktor);
     };
     const std::int64_t ersteAb = haupt == Hauptspur::Erste ? kopfBytes : 0;
     const std::int64_t zweiteAb = haupt == Hauptspur::Zweite ? kopfBytes : 0;

@@ -427,6 +427,32 @@ Durchlauf WerteWandern(const BinaerDatei& quelle, const Spur& spur,
 
 } // namespace
 
+namespace {
+
+template <bool ErsteSenken, bool ZweiteSenken>
+void Summieren(std::int16_t* __restrict erste, const std::int16_t* __restrict zweite, int anzahl,
+               double faktor) {
+    for (int i = 0; i < anzahl; ++i) {
+        const int a = ErsteSenken ? static_cast<int>(Gerundet(erste[i] * faktor)) : erste[i];
+        const int b = ZweiteSenken ? static_cast<int>(Gerundet(zweite[i] * faktor)) : zweite[i];
+        const int summe = a + b;
+        erste[i] = static_cast<std::int16_t>(summe > -32767 && summe < 32767 ? summe : erste[i]);
+    }
+}
+
+} // namespace
+
+void Summieren16(std::int16_t* erste, const std::int16_t* zweite, int anzahl, Senken senken,
+                 double faktor) {
+    if (senken == Senken::Keine || faktor == 1.0) {
+        Summieren<false, false>(erste, zweite, anzahl, faktor);
+    } else if (senken == Senken::Erste) {
+        Summieren<true, false>(erste, zweite, anzahl, faktor);
+    } else {
+        Summieren<false, true>(erste, zweite, anzahl, faktor);
+    }
+}
+
 Werteleser::Werteleser(const BinaerDatei& quelle, const Spur& spur)
     : quelle_(quelle), kodierung_(Samplekodierung::Von(spur.format)),
       anfang_(spur.datenAnfang + 1) {

@@ -202,6 +202,14 @@ Durchlauf WertepaareDurchlaufen(Werteleser& erste, std::int64_t ersteAb, Wertele
                                 std::int64_t zweiteAb, const Paarplan& plan,
                                 const Wertepaarbearbeitung& bearbeiten, Werteschreiber& ziel,
                                 const Fortschritt& fortschritt);
+// The sum of the echo and the mixer at 16 bits, into `erste`: erste[i] + zweite[i] where its
+// magnitude stays below 32767, else erste[i] as it was. `senken` names the track whose values are
+// first scaled by `faktor` and rounded (halves to the even step); a factor of 1 leaves them as
+// they are. One branch-free loop per case, which the compiler turns into vector code.
+enum class Senken { Keine, Erste, Zweite };
+void Summieren16(std::int16_t* erste, const std::int16_t* zweite, int anzahl, Senken senken,
+                 double faktor);
+
 // The sum of the echo and the mixer at every coding, at full scale: a sum whose magnitude would
 // reach the largest step of an integer format (32767 of 32768 at 16 bits) gives `alt`; float
 // sums are never held. `stufen` is 2^(bits - 1).
