@@ -101,6 +101,21 @@ double Median(std::vector<double> werte) {
     return werte.size() % 2 ? werte[mitte] : (werte[mitte - 1] + werte[mitte]) / 2;
 }
 
+// Everything in the folder but the two tracks goes before each run (results, the undo history
+// of earlier runs), so that no run pays for the files of another.
+void Aufraeumen(const fs::path& ordner, const fs::path& eins, const fs::path& zwei) {
+    std::vector<fs::path> weg;
+    for (const auto& eintrag : fs::directory_iterator(ordner)) {
+        if (eintrag.path() != eins && eintrag.path() != zwei) {
+            weg.push_back(eintrag.path());
+        }
+    }
+    std::error_code fehler;
+    for (const auto& pfad : weg) {
+        fs::remove_all(pfad, fehler);
+    }
+}
+
 fs::path ProgrammOrdner() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
@@ -167,6 +182,7 @@ int main(int argc, char** argv) {
         long spitze = 0;
         bool gut = true;
         for (int r = 0; r < runden; ++r) {
+            Aufraeumen(ordner, eins, zwei);
             ::sync();
             const double kopie = DauerhaftKopieren(eins, ordner / "kopie.wav");
             fs::remove(ordner / "kopie.wav");
@@ -178,6 +194,7 @@ int main(int argc, char** argv) {
             kopien.push_back(kopie);
             verhaeltnisse.push_back(m.sekunden / kopie);
             if (vergleich) {
+                Aufraeumen(ordner, eins, zwei);
                 ::sync();
                 const Messung v = Programm(argumente(vergleich));
                 gut = gut && v.gut;

@@ -216,14 +216,16 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std:
         std::int64_t anfang; // position of the first byte walked
         std::int64_t laenge; // bytes from there to the last sample byte
         std::vector<std::int16_t> werte;
-        Lesepuffer puffer;
     };
-    const auto anzahl = static_cast<std::size_t>(plan.werte);
+    // The passes are read and written a piece of whole passes at a time, a mebibyte or more,
+    // and each pass is handed over where it lies in the piece.
     const std::int64_t blockBytes = 2 * static_cast<std::int64_t>(plan.werte);
+    const std::int64_t durchgaenge = std::max<std::int64_t>(Stueckbytes / blockBytes, 1);
+    const std::int64_t stueckBytes = durchgaenge * blockBytes;
     auto quelleVon = [&](const BinaerDatei& datei, const Spur& spur, std::int64_t ab) {
         const std::int64_t anfang = spur.datenAnfang + 1 + std::max<std::int64_t>(ab, 0);
         return Quelle{datei, anfang, std::max<std::int64_t>(spur.datenEnde - anfang + 1, 0),
-                      std::vector<std::int16_t>(anzahl), Lesepuffer(datei)};
+                      std::vector<std::int16_t>(static_cast<std::size_t>(stueckBytes / 2))};
     };
     Quelle quellen[2] = {quelleVon(erste, ersteSpur, ersteAb),
                          quelleVon(zweite, zweiteSpur, zweiteAb)};
@@ -231,42 +233,44 @@ Durchlauf PaareDurchlaufen(const BinaerDatei& erste, const Spur& ersteSpur, std:
     // The result ends with the later of the two sources, never past it.
     const std::int64_t gesamt = std::max(quellen[0].laenge, quellen[1].laenge);
 
-    Schreibpuffer schreibpuffer(ziel);
     // `erledigt` bytes of each source are walked, the same number of both.
     std::int64_t erledigt = 0;
-    while (erledigt < gesamt) {
-        const bool fertig[2] = {quellen[0].laenge <= erledigt, quellen[1].laenge <= erledigt};
-        // A source left alone with no more than `grenze` bytes follows as it is.
-        if ((fertig[0] || fertig[1]) && gesamt - erledigt <= plan.grenze) {
-            break;
-        }
+    bool alleinUebrig = false;
+    while (erledigt < gesamt && !alleinUebrig) {
+        const std::int64_t stueckAnfang = erledigt;
         for (auto& quelle : quellen) {
             const std::int64_t vorhanden =
-                std::clamp<std::int64_t>(quelle.laenge - erledigt, 0, blockBytes);
+                std::clamp<std::int64_t>(quelle.laenge - erledigt, 0, stueckBytes);
             // Bytes past the samples (a chunk after them) read as 0.
             auto* bytes = reinterpret_cast<char*>(quelle.werte.data());
-            if (quelle.puffer.Lesen(quelle.anfang + erledigt, bytes, vorhanden,
-                                    quelle.anfang + quelle.laenge) < vorhanden) {
+            if (quelle.datei.Lesen(quelle.anfang + erledigt, bytes, vorhanden) < vorhanden) {
                 return Durchlauf::Lesefehler;
             }
-            std::memset(bytes + vorhanden, 0, static_cast<std::size_t>(blockBytes - vorhanden));
+            std::memset(bytes + vorhanden, 0, static_cast<std::size_t>(stueckBytes - vorhanden));
         }
-        Paarblock block{quellen[0].werte.data(), quellen[1].werte.data(), plan.werte, fertig[0],
-                        fertig[1]};
-        if (bearbeiten) {
-            bearbeiten(block);
+        for (std::int64_t d = 0; d < durchgaenge && erledigt < gesamt; ++d) {
+            const bool fertig[2] = {quellen[0].laenge <= erledigt, quellen[1].laenge <= erledigt};
+            // A source left alone with no more than `grenze` bytes follows as it is.
+            if ((fertig[0] || fertig[1]) && gesamt - erledigt <= plan.grenze) {
+                alleinUebrig = true;
+                break;
+            }
+            const auto versatz = static_cast<std::size_t>(d * plan.werte);
+            Paarblock block{quellen[0].werte.data() + versatz, quellen[1].werte.data() + versatz,
+                            plan.werte, fertig[0], fertig[1]};
+            if (bearbeiten) {
+                bearbeiten(block);
+            }
+            erledigt += std::min(blockBytes, gesamt - erledigt);
+            if (!FortschrittMelden(fortschritt, erledigt, gesamt)) {
+                return Durchlauf::Abgebrochen;
+            }
         }
-        const std::int64_t schreiben = std::min(blockBytes, gesamt - erledigt);
-        if (!schreibpuffer.Schreiben(zielanfang + erledigt, quellen[0].werte.data(), schreiben)) {
+        if (erledigt > stueckAnfang &&
+            !ziel.Schreiben(zielanfang + stueckAnfang, quellen[0].werte.data(),
+                            erledigt - stueckAnfang)) {
             return Durchlauf::Schreibfehler;
         }
-        erledigt += schreiben;
-        if (!FortschrittMelden(fortschritt, erledigt, gesamt)) {
-            return Durchlauf::Abgebrochen;
-        }
-    }
-    if (!schreibpuffer.Leeren()) {
-        return Durchlauf::Schreibfehler;
     }
     if (erledigt >= gesamt) {
         return Durchlauf::Fertig;
@@ -440,12 +444,28 @@ void Summieren(std::int16_t* __restrict erste, const std::int16_t* __restrict zw
     }
 }
 
+// The same without a factor, in 16 bits throughout, so that a vector holds twice as many values:
+// the sum wrapped to 16 bits is the true sum unless both values have the same sign and the
+// wrapped sum the other one; then the true sum lies beyond the 16-bit range, and keeps the old
+// value as any sum of 32767 or more in magnitude does. Checked against the sum in 32 bits for
+// every pair of values.
+void Summieren(std::int16_t* __restrict erste, const std::int16_t* __restrict zweite, int anzahl) {
+    for (int i = 0; i < anzahl; ++i) {
+        const std::int16_t a = erste[i];
+        const std::int16_t b = zweite[i];
+        const auto summe = static_cast<std::int16_t>(static_cast<std::uint16_t>(a) +
+                                                     static_cast<std::uint16_t>(b));
+        const bool ueberlauf = static_cast<std::int16_t>((a ^ summe) & (b ^ summe)) < 0;
+        erste[i] = !ueberlauf && summe > -32767 && summe < 32767 ? summe : a;
+    }
+}
+
 } // namespace
 
 void Summieren16(std::int16_t* erste, const std::int16_t* zweite, int anzahl, Senken senken,
                  double faktor) {
     if (senken == Senken::Keine || faktor == 1.0) {
-        Summieren<false, false>(erste, zweite, anzahl, faktor);
+        Summieren(erste, zweite, anzahl);
     } else if (senken == Senken::Erste) {
         Summieren<true, false>(erste, zweite, anzahl, faktor);
     } else {
@@ -518,14 +538,15 @@ bool Werteschreiber::Schreiben(std::span<const double> werte) {
 }
 
 bool Werteschreiber::Rohschreiben(std::span<const std::byte> bytes) {
-    return Leeren() && (bytes.empty() || [&] {
-               const auto n = static_cast<std::int64_t>(bytes.size());
-               if (!ziel_.Schreiben(anfang_ + geschrieben_, bytes.data(), n)) {
-                   return false;
-               }
-               geschrieben_ += n;
-               return true;
-           }());
+    if (!Leeren()) {
+        return false;
+    }
+    const auto n = static_cast<std::int64_t>(bytes.size());
+    if (n > 0 && !ziel_.Schreiben(anfang_ + geschrieben_, bytes.data(), n)) {
+        return false;
+    }
+    geschrieben_ += n;
+    return true;
 }
 
 bool Werteschreiber::Leeren() {
