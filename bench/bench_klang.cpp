@@ -7,7 +7,8 @@
 //   bench_klang [MEGABYTES=256] [ROUNDS=3] [FOLDER=$TMPDIR]
 //
 // SONABEL_CLI_VERGLEICH=path/to/other/sonabel-cli adds the ratio of another build, measured in
-// the same rounds. The goal of every operation is at most the copy's time.
+// the same rounds ("-" where it refuses the track). The last rows run on the same sound as
+// 24-bit tracks. The goal of every operation is at most the copy's time.
 #include "bench/spurerzeugung.h"
 #include "core/dateien.h"
 #include "wav/wav.h"
@@ -101,12 +102,36 @@ double Median(std::vector<double> werte) {
     return werte.size() % 2 ? werte[mitte] : (werte[mitte - 1] + werte[mitte]) / 2;
 }
 
-// Everything in the folder but the two tracks goes before each run (results, the undo history
+// The same sound as 24-bit samples (each 16-bit value with a low byte of 0), written piece by
+// piece: the value passes of the other bit depths.
+void Als24Bit(const fs::path& von, const fs::path& nach) {
+    BinaerDatei quelle(von, BinaerDatei::Modus::Lesen);
+    BinaerDatei ziel(nach, BinaerDatei::Modus::Neu);
+    const std::int64_t werte = (quelle.Laenge() - 44) / 2;
+    const auto kopf = WavKopf::Neu(24, 44100, 2, static_cast<std::uint32_t>(werte * 3)).Bytes();
+    ziel.Schreiben(1, kopf.data(), 44);
+    std::vector<char> ein(1 << 20);
+    std::vector<char> aus(ein.size() / 2 * 3);
+    for (std::int64_t erledigt = 0; erledigt < werte;) {
+        const std::int64_t n =
+            std::min<std::int64_t>(static_cast<std::int64_t>(ein.size()) / 2, werte - erledigt);
+        quelle.Lesen(45 + 2 * erledigt, ein.data(), 2 * n);
+        for (std::int64_t i = 0; i < n; ++i) {
+            aus[static_cast<std::size_t>(3 * i)] = 0;
+            aus[static_cast<std::size_t>(3 * i + 1)] = ein[static_cast<std::size_t>(2 * i)];
+            aus[static_cast<std::size_t>(3 * i + 2)] = ein[static_cast<std::size_t>(2 * i + 1)];
+        }
+        ziel.Schreiben(45 + 3 * erledigt, aus.data(), 3 * n);
+        erledigt += n;
+    }
+}
+
+// Everything in the folder but the tracks goes before each run (results, the undo history
 // of earlier runs), so that no run pays for the files of another.
-void Aufraeumen(const fs::path& ordner, const fs::path& eins, const fs::path& zwei) {
+void Aufraeumen(const fs::path& ordner, const std::vector<fs::path>& spuren) {
     std::vector<fs::path> weg;
     for (const auto& eintrag : fs::directory_iterator(ordner)) {
-        if (eintrag.path() != eins && eintrag.path() != zwei) {
+        if (std::find(spuren.begin(), spuren.end(), eintrag.path()) == spuren.end()) {
             weg.push_back(eintrag.path());
         }
     }
@@ -122,7 +147,8 @@ fs::path ProgrammOrdner() {
 
 struct Vorgang {
     const char* name;
-    std::vector<std::string> argumente; // "%1" and "%2" stand for the two tracks
+    std::vector<std::string> argumente; // "%1" to "%4" stand for the tracks
+    bool tief = false;                  // on the 24-bit tracks
 };
 
 } // namespace
@@ -149,6 +175,11 @@ int main(int argc, char** argv) {
                 static_cast<long long>(megabytes), ordner.c_str());
     SpurErzeugen(eins, megabytes * 1024 * 1024, Ton(440.0));
     SpurErzeugen(zwei, megabytes * 1024 * 1024, Ton(660.0));
+    const fs::path eins24 = ordner / "Track003.wav";
+    const fs::path zwei24 = ordner / "Track004.wav";
+    Als24Bit(eins, eins24);
+    Als24Bit(zwei, zwei24);
+    const std::vector<fs::path> spuren{eins, zwei, eins24, zwei24};
     const auto laenge = static_cast<std::int64_t>(fs::file_size(eins));
 
     const std::vector<Vorgang> vorgaenge = {
@@ -163,6 +194,11 @@ int main(int argc, char** argv) {
         {"Effekt 12 (Flattern)", {"effekt", "%1", "12"}},
         {"Effekt 6 (nur links)", {"effekt", "%1", "6"}},
         {"Effekt 10 (Faktor 2)", {"effekt", "%1", "10", "2"}},
+        // The same sound at 24 bits: the value passes; the copy is of the 24-bit track.
+        {"24 Bit: Echo 1000 ms", {"echo", "%3", "1000"}, true},
+        {"24 Bit: Mischen", {"mischen", "%3", "%4", "0", "1000", "50"}, true},
+        {"24 Bit: Effekt 0", {"effekt", "%3", "0"}, true},
+        {"24 Bit: Effekt 6", {"effekt", "%3", "6"}, true},
     };
     std::printf("\nSpur: %.1f MB (%.0f s Audio) je Track, %d Runden je Vorgang, Mediane.\n"
                 "Referenz: dauerhafte Kopie der Spur (Kopie, fsync, Umbenennen, Ordner-fsync) in "
@@ -174,7 +210,11 @@ int main(int argc, char** argv) {
         auto argumente = [&](const std::string& programm) {
             std::vector<std::string> a{programm};
             for (const auto& arg : vorgang.argumente) {
-                a.push_back(arg == "%1" ? eins.string() : arg == "%2" ? zwei.string() : arg);
+                a.push_back(arg == "%1"   ? eins.string()
+                            : arg == "%2" ? zwei.string()
+                            : arg == "%3" ? eins24.string()
+                            : arg == "%4" ? zwei24.string()
+                                          : arg);
             }
             return a;
         };
@@ -182,9 +222,10 @@ int main(int argc, char** argv) {
         long spitze = 0;
         bool gut = true;
         for (int r = 0; r < runden; ++r) {
-            Aufraeumen(ordner, eins, zwei);
+            Aufraeumen(ordner, spuren);
             ::sync();
-            const double kopie = DauerhaftKopieren(eins, ordner / "kopie.wav");
+            const double kopie =
+                DauerhaftKopieren(vorgang.tief ? eins24 : eins, ordner / "kopie.wav");
             fs::remove(ordner / "kopie.wav");
             ::sync();
             const Messung m = Programm(argumente(cli));
@@ -194,17 +235,21 @@ int main(int argc, char** argv) {
             kopien.push_back(kopie);
             verhaeltnisse.push_back(m.sekunden / kopie);
             if (vergleich) {
-                Aufraeumen(ordner, eins, zwei);
+                Aufraeumen(ordner, spuren);
                 ::sync();
+                // An older build may refuse what this one takes: no figure then.
                 const Messung v = Programm(argumente(vergleich));
-                gut = gut && v.gut;
-                vergleiche.push_back(v.sekunden / kopie);
+                if (v.gut) {
+                    vergleiche.push_back(v.sekunden / kopie);
+                }
             }
         }
         std::printf("%-26s %7.2fs %7.2fs %7.2f %7.1f", vorgang.name, Median(zeiten), Median(kopien),
                     Median(verhaeltnisse), double(spitze) / 1024.0);
-        if (vergleich) {
+        if (vergleich && vergleiche.size() == zeiten.size()) {
             std::printf("  %7.2f", Median(vergleiche));
+        } else if (vergleich) {
+            std::printf("  %7s", "-");
         }
         std::printf("%s\n", gut ? "" : "  (FEHLGESCHLAGEN)");
     }
