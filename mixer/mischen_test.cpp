@@ -290,6 +290,8 @@ TEST(Mischen, PruefungenVorDemMischen) {
     WavSchreiben(ordner.Pfad("a.wav"), {1, 2, 3, 4});
     WavSchreiben(ordner.Pfad("b.wav"), {1, 2, 3, 4});
     WavSchreiben(ordner.Pfad("halb.wav"), {1, 2, 3, 4}, WavFormat{16, 22050, 2});
+    // 44 kHz both, in whole kilohertz.
+    WavSchreiben(ordner.Pfad("glatt.wav"), {1, 2, 3, 4}, WavFormat{16, 44000, 2});
     WavSchreiben(ordner.Pfad("mono.wav"), {1, 2, 3, 4}, WavFormat{16, 44100, 1});
     WavSchreiben(ordner.Pfad("Gemischt.WAV"), {1, 2, 3, 4});
     WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(100, 'x'), WavFormat{8, 44100, 2});
@@ -310,6 +312,7 @@ TEST(Mischen, PruefungenVorDemMischen) {
         {{"a.wav", "Gemischt.WAV"}, MischdateiGewaehlt},
         {{"Gemischt.WAV", "a.wav"}, MischdateiGewaehlt},
         {{"a.wav", "halb.wav"}, FormateUngleich},
+        {{"a.wav", "glatt.wav"}, FormateUngleich},
         {{"mono.wav", "b.wav"}, FormateUngleich},
         {{"acht.wav", "b.wav"}, FormateUngleich},
         {{"ganz.wav", "float.wav"}, FormateUngleich},
