@@ -1,14 +1,19 @@
-// Times the real `sonabel-cli` on the sound commands (echo, mixing, two effects) against
-// `sox -D` doing the nearest job on the same generated 16-bit stereo tracks, all in one run, and
-// prints the ratios and the peak resident memory of each process. Not a test: run it by hand.
+// Times the real `sonabel-cli` on the sound commands (echo, mixing, the effects of every block
+// shape) against a durable copy of the same track (copy, fsync, rename, folder fsync: what any
+// safe rewrite of the same bytes costs at least), each paired with its copy in the same round,
+// and prints the medians over several rounds, the ratios and the peak resident memory. Not a
+// test: run it by hand.
 //
-//   bench_klang [MEGABYTES=256] [FOLDER=$TMPDIR]
+//   bench_klang [MEGABYTES=256] [ROUNDS=3] [FOLDER=$TMPDIR]
 //
-// The size is 1024 MB per track; the default keeps a run on a busy machine within a few
-// minutes.
+// SONABEL_CLI_VERGLEICH=path/to/other/sonabel-cli adds the ratio of another build, measured in
+// the same rounds ("-" where it refuses the track). The last rows run on the same sound as
+// 24-bit tracks. The goal of every operation is at most the copy's time.
 #include "bench/spurerzeugung.h"
+#include "core/dateien.h"
 #include "wav/wav.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -68,37 +73,90 @@ auto Ton(double frequenz) {
     };
 }
 
-// A copy written to disk: the fair yardstick for operations that sync their result.
-Messung KopieMitSync(const fs::path& von, const fs::path& nach) {
+// The durable copy: the track into a new file, fsync, rename over the target, sync the folder.
+double DauerhaftKopieren(const fs::path& quelle, const fs::path& ziel) {
     const auto beginn = std::chrono::steady_clock::now();
-    std::error_code fehler;
-    fs::copy_file(von, nach, fs::copy_options::overwrite_existing, fehler);
-    const int fd = ::open(nach.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool gut = !fehler && fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) {
-        ::close(fd);
+    const fs::path neu = ziel.string() + ".neu";
+    const int aus = ::open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int ein = ::open(quelle.c_str(), O_RDONLY | O_CLOEXEC);
+    std::vector<char> puffer(1 << 20);
+    for (ssize_t n; (n = ::read(ein, puffer.data(), puffer.size())) > 0;) {
+        if (::write(aus, puffer.data(), static_cast<std::size_t>(n)) != n) {
+            break;
+        }
     }
-    Messung m;
-    m.sekunden = std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
-    m.gut = gut;
-    return m;
+    ::close(ein);
+    ::fsync(aus);
+    ::close(aus);
+    fs::rename(neu, ziel);
+    OrdnerAbgleichen(ziel.parent_path());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
+}
+
+double Median(std::vector<double> werte) {
+    if (werte.empty()) {
+        return 0;
+    }
+    std::sort(werte.begin(), werte.end());
+    const std::size_t mitte = werte.size() / 2;
+    return werte.size() % 2 ? werte[mitte] : (werte[mitte - 1] + werte[mitte]) / 2;
+}
+
+// The same sound as 24-bit samples (each 16-bit value with a low byte of 0), written piece by
+// piece: the value passes of the other bit depths.
+void Als24Bit(const fs::path& von, const fs::path& nach) {
+    BinaerDatei quelle(von, BinaerDatei::Modus::Lesen);
+    BinaerDatei ziel(nach, BinaerDatei::Modus::Neu);
+    const std::int64_t werte = (quelle.Laenge() - 44) / 2;
+    const auto kopf = WavKopf::Neu(24, 44100, 2, static_cast<std::uint32_t>(werte * 3)).Bytes();
+    ziel.Schreiben(1, kopf.data(), 44);
+    std::vector<char> ein(1 << 20);
+    std::vector<char> aus(ein.size() / 2 * 3);
+    for (std::int64_t erledigt = 0; erledigt < werte;) {
+        const std::int64_t n =
+            std::min<std::int64_t>(static_cast<std::int64_t>(ein.size()) / 2, werte - erledigt);
+        quelle.Lesen(45 + 2 * erledigt, ein.data(), 2 * n);
+        for (std::int64_t i = 0; i < n; ++i) {
+            aus[static_cast<std::size_t>(3 * i)] = 0;
+            aus[static_cast<std::size_t>(3 * i + 1)] = ein[static_cast<std::size_t>(2 * i)];
+            aus[static_cast<std::size_t>(3 * i + 2)] = ein[static_cast<std::size_t>(2 * i + 1)];
+        }
+        ziel.Schreiben(45 + 3 * erledigt, aus.data(), 3 * n);
+        erledigt += n;
+    }
+}
+
+// Everything in the folder but the tracks goes before each run (results, the undo history
+// of earlier runs), so that no run pays for the files of another.
+void Aufraeumen(const fs::path& ordner, const std::vector<fs::path>& spuren) {
+    std::vector<fs::path> weg;
+    for (const auto& eintrag : fs::directory_iterator(ordner)) {
+        if (std::find(spuren.begin(), spuren.end(), eintrag.path()) == spuren.end()) {
+            weg.push_back(eintrag.path());
+        }
+    }
+    std::error_code fehler;
+    for (const auto& pfad : weg) {
+        fs::remove_all(pfad, fehler);
+    }
 }
 
 fs::path ProgrammOrdner() {
     return fs::read_symlink("/proc/self/exe").parent_path();
 }
 
-struct Zeile {
+struct Vorgang {
     const char* name;
-    Messung sonabel;
-    std::optional<Messung> sox;
+    std::vector<std::string> argumente; // "%1" to "%4" stand for the tracks
+    bool tief = false;                  // on the 24-bit tracks
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     const std::int64_t megabytes = argc > 1 ? std::atoll(argv[1]) : 256;
-    const fs::path basis = argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path();
+    const int runden = std::max(argc > 2 ? std::atoi(argv[2]) : 3, 1);
+    const fs::path basis = argc > 3 ? fs::path(argv[3]) : fs::temp_directory_path();
     std::string muster = (basis / "sonabel-bench-klang-XXXXXX").string();
     if (!mkdtemp(muster.data())) {
         std::perror("mkdtemp");
@@ -110,58 +168,90 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s fehlt: erst bauen (Ziel sonabel-cli).\n", cli.c_str());
         return 1;
     }
-    const bool sox = std::system("sox --version >/dev/null 2>&1") == 0;
+    const char* vergleich = std::getenv("SONABEL_CLI_VERGLEICH");
     const fs::path eins = ordner / "Track001.wav";
     const fs::path zwei = ordner / "Track002.wav";
     std::printf("Erzeuge zweimal %lld MB 16 Bit Stereo in %s ...\n",
                 static_cast<long long>(megabytes), ordner.c_str());
     SpurErzeugen(eins, megabytes * 1024 * 1024, Ton(440.0));
     SpurErzeugen(zwei, megabytes * 1024 * 1024, Ton(660.0));
+    const fs::path eins24 = ordner / "Track003.wav";
+    const fs::path zwei24 = ordner / "Track004.wav";
+    Als24Bit(eins, eins24);
+    Als24Bit(zwei, zwei24);
+    const std::vector<fs::path> spuren{eins, zwei, eins24, zwei24};
     const auto laenge = static_cast<std::int64_t>(fs::file_size(eins));
-    const Messung kopie = KopieMitSync(eins, ordner / "kopie.wav");
-    fs::remove(ordner / "kopie.wav");
 
-    auto soxLauf = [&](std::vector<std::string> argumente) -> std::optional<Messung> {
-        if (!sox) {
-            return std::nullopt;
-        }
-        argumente.insert(argumente.begin(), {"sox", "-D"});
-        auto m = Programm(argumente);
-        fs::remove(ordner / "sox.wav");
-        return m;
+    const std::vector<Vorgang> vorgaenge = {
+        // The track with itself 1000 ms later.
+        {"Echo 1000 ms", {"echo", "%1", "1000"}},
+        // Two tracks, the second 1000 ms later, the first lowered to 50 % while both play.
+        {"Mischen 0/1000 ms, 50 %", {"mischen", "%1", "%2", "0", "1000", "50"}},
+        {"Effekt 0 (Paar zu 4001)", {"effekt", "%1", "0"}},
+        {"Effekt 1 (Paar zu 8001)", {"effekt", "%1", "1"}},
+        {"Effekt 2 (Paar zu 16001)", {"effekt", "%1", "2"}},
+        {"Effekt 3 (Paar zu 32001)", {"effekt", "%1", "3"}},
+        {"Effekt 12 (Flattern)", {"effekt", "%1", "12"}},
+        {"Effekt 6 (nur links)", {"effekt", "%1", "6"}},
+        {"Effekt 10 (Faktor 2)", {"effekt", "%1", "10", "2"}},
+        // The same sound at 24 bits: the value passes; the copy is of the 24-bit track.
+        {"24 Bit: Echo 1000 ms", {"echo", "%3", "1000"}, true},
+        {"24 Bit: Mischen", {"mischen", "%3", "%4", "0", "1000", "50"}, true},
+        {"24 Bit: Effekt 0", {"effekt", "%3", "0"}, true},
+        {"24 Bit: Effekt 6", {"effekt", "%3", "6"}, true},
     };
-    const std::string sx = (ordner / "sox.wav").string();
-    std::vector<Zeile> zeilen;
-    // The echo: the track with itself 1000 ms later.
-    zeilen.push_back({"Echo 1000 ms", Programm({cli, "echo", eins.string(), "1000"}),
-                      soxLauf({eins.string(), sx, "echo", "1", "1", "1000", "1"})});
-    // Two tracks, the second 1000 ms later, the first lowered to 50 % while both play.
-    zeilen.push_back({"Mischen 0/1000 ms, 50 %",
-                      Programm({cli, "mischen", eins.string(), zwei.string(), "0", "1000", "50"}),
-                      soxLauf({"-m", eins.string(), zwei.string(), sx})});
-    zeilen.push_back({"Effekt 0 (halbes Echo)", Programm({cli, "effekt", eins.string(), "0"}),
-                      soxLauf({eins.string(), sx, "echo", "1", "1", "0.09", "0.5"})});
-    zeilen.push_back({"Effekt 6 (nur links)", Programm({cli, "effekt", eins.string(), "6"}),
-                      soxLauf({eins.string(), sx, "remix", "1", "0"})});
-
-    std::printf("\nSpur: %.1f MB (%.0f s Audio) je Track, Kopie+sync %.2f s, sox: %s\n",
-                double(laenge) / 1e6, double(laenge - 44) / 176400.0, kopie.sekunden,
-                sox ? "ja" : "nicht installiert");
-    std::printf("sonabel-cli schreibt über eine temporäre Datei mit fsync und Umbenennen; "
-                "sox -D schreibt ohne fsync.\n\n");
-    std::printf("%-26s %9s %9s %9s %9s %9s %9s\n", "Vorgang", "Sonabel", "/Kopie+s", "sox", "/sox",
-                "RSS MB", "sox MB");
-    for (const auto& z : zeilen) {
-        std::printf("%-26s %8.2fs %9.2f ", z.name, z.sonabel.sekunden,
-                    z.sonabel.sekunden / kopie.sekunden);
-        if (z.sox && z.sox->gut) {
-            std::printf("%8.2fs %9.2f ", z.sox->sekunden, z.sonabel.sekunden / z.sox->sekunden);
-        } else {
-            std::printf("%9s %9s ", "-", "-");
+    std::printf("\nSpur: %.1f MB (%.0f s Audio) je Track, %d Runden je Vorgang, Mediane.\n"
+                "Referenz: dauerhafte Kopie der Spur (Kopie, fsync, Umbenennen, Ordner-fsync) in "
+                "derselben Runde.\n\n",
+                double(laenge) / 1e6, double(laenge - 44) / 176400.0, runden);
+    std::printf("%-26s %8s %8s %7s %7s%s\n", "Vorgang", "Sonabel", "Kopie", "/Kopie", "RSS MB",
+                vergleich ? "  Vergleich /Kopie" : "");
+    for (const auto& vorgang : vorgaenge) {
+        auto argumente = [&](const std::string& programm) {
+            std::vector<std::string> a{programm};
+            for (const auto& arg : vorgang.argumente) {
+                a.push_back(arg == "%1"   ? eins.string()
+                            : arg == "%2" ? zwei.string()
+                            : arg == "%3" ? eins24.string()
+                            : arg == "%4" ? zwei24.string()
+                                          : arg);
+            }
+            return a;
+        };
+        std::vector<double> zeiten, kopien, verhaeltnisse, vergleiche;
+        long spitze = 0;
+        bool gut = true;
+        for (int r = 0; r < runden; ++r) {
+            Aufraeumen(ordner, spuren);
+            ::sync();
+            const double kopie =
+                DauerhaftKopieren(vorgang.tief ? eins24 : eins, ordner / "kopie.wav");
+            fs::remove(ordner / "kopie.wav");
+            ::sync();
+            const Messung m = Programm(argumente(cli));
+            gut = gut && m.gut;
+            spitze = std::max(spitze, m.spitzeKb);
+            zeiten.push_back(m.sekunden);
+            kopien.push_back(kopie);
+            verhaeltnisse.push_back(m.sekunden / kopie);
+            if (vergleich) {
+                Aufraeumen(ordner, spuren);
+                ::sync();
+                // An older build may refuse what this one takes: no figure then.
+                const Messung v = Programm(argumente(vergleich));
+                if (v.gut) {
+                    vergleiche.push_back(v.sekunden / kopie);
+                }
+            }
         }
-        std::printf("%9.1f %9s%s\n", double(z.sonabel.spitzeKb) / 1024.0,
-                    z.sox && z.sox->gut ? std::to_string(z.sox->spitzeKb / 1024).c_str() : "-",
-                    z.sonabel.gut ? "" : "  (FEHLGESCHLAGEN)");
+        std::printf("%-26s %7.2fs %7.2fs %7.2f %7.1f", vorgang.name, Median(zeiten), Median(kopien),
+                    Median(verhaeltnisse), double(spitze) / 1024.0);
+        if (vergleich && vergleiche.size() == zeiten.size()) {
+            std::printf("  %7.2f", Median(vergleiche));
+        } else if (vergleich) {
+            std::printf("  %7s", "-");
+        }
+        std::printf("%s\n", gut ? "" : "  (FEHLGESCHLAGEN)");
     }
     std::error_code fehler;
     fs::remove_all(ordner, fehler);

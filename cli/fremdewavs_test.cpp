@@ -150,7 +150,6 @@ struct Operation {
     std::function<QStringList(const fs::path& ordner)> aufruf;
     std::vector<std::string> ergebnisse;
     const char* monoGrund = nullptr; // the channel operations refuse mono tracks
-    bool nur16Bit = false;           // the effects, the echo and the mix
 };
 
 const std::vector<Operation>& Operationen() {
@@ -201,24 +200,18 @@ const std::vector<Operation>& Operationen() {
          [](const fs::path& o) {
              return QStringList{"effekt", Q(o / "Track001.wav"), "2"};
          },
-         {"vorhören.wav"},
-         nullptr,
-         true},
+         {"vorhören.wav"}},
         {"echo",
          [](const fs::path& o) {
              return QStringList{"echo", Q(o / "Track001.wav"), "250"};
          },
-         {"vorhören.wav"},
-         nullptr,
-         true},
+         {"vorhören.wav"}},
         {"mischen",
          [](const fs::path& o) {
              return QStringList{"mischen", Q(o / "Track001.wav"), Q(o / "Track002.wav"), "0", "400",
                                 "50"};
          },
-         {"gemischt.wav"},
-         nullptr,
-         true},
+         {"gemischt.wav"}},
     };
     return tabelle;
 }
@@ -325,11 +318,6 @@ TEST_P(FremdeWav, JedeOperation) {
         const auto vorher = ordner.Dateien();
         const auto lauf = Starten(operation.aufruf(ordner.Wurzel()));
         std::string verweigert = fall.meldung;
-        if (verweigert.empty() && operation.nur16Bit && spur->format.bitsProSample != 16) {
-            verweigert = "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat " +
-                         std::to_string(spur->format.bitsProSample) + " Bit" +
-                         (spur->Art() == Probenart::Gleitkomma ? " Gleitkomma." : ".");
-        }
         if (verweigert.empty() && operation.monoGrund && spur->format.kanaele == 1) {
             verweigert = "Die Datei Track001.wav ist mono: sie hat keine zwei Kanäle " +
                          std::string(operation.monoGrund) + ".";

@@ -99,18 +99,30 @@ TEST(KlangCli, SchreibtVorhoerdateiUndMischungInDenOrdnerDerErstenDatei) {
 
 TEST(KlangCli, UnpassendeDateiWirdAbgelehnt) {
     TestOrdner ordner;
-    WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(2000, 'x'), WavFormat{8, 11025, 1});
+    WavRohSchreiben(ordner.Pfad("sechs.wav"), std::string(2400, 'x'), WavFormat{16, 44100, 6});
     WavSchreiben(ordner.Pfad("t.wav"), {1, 2});
     const QStringList faelle[] = {
-        {"effekt", Q(ordner.Pfad("acht.wav")), "6"},
-        {"echo", Q(ordner.Pfad("acht.wav")), "100"},
-        {"mischen", Q(ordner.Pfad("t.wav")), Q(ordner.Pfad("acht.wav")), "0", "100", "0"}};
+        {"effekt", Q(ordner.Pfad("sechs.wav")), "6"},
+        {"echo", Q(ordner.Pfad("sechs.wav")), "100"},
+        {"mischen", Q(ordner.Pfad("t.wav")), Q(ordner.Pfad("sechs.wav")), "0", "100", "0"}};
     for (const auto& argumente : faelle) {
         auto lauf = Starten(argumente);
         EXPECT_EQ(lauf.status, 1) << argumente.join(' ').toStdString();
-        EXPECT_EQ(lauf.fehler, "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 8 Bit.\n");
+        EXPECT_EQ(lauf.fehler,
+                  "Die Datei hat 6 Kanäle. Sonabel bearbeitet nur Mono- und Stereo-WAVs.\n");
     }
-    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"acht.wav", "t.wav"}));
+    // An 8-bit track is processed: its preview, its echo, its mix with another 8-bit track.
+    WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(2000, 'x'), WavFormat{8, 11025, 1});
+    WavRohSchreiben(ordner.Pfad("acht2.wav"), std::string(1000, 'y'), WavFormat{8, 11025, 1});
+    const QStringList gute[] = {
+        {"effekt", Q(ordner.Pfad("acht.wav")), "6"},
+        {"echo", Q(ordner.Pfad("acht.wav")), "100"},
+        {"mischen", Q(ordner.Pfad("acht2.wav")), Q(ordner.Pfad("acht.wav")), "0", "100", "0"}};
+    for (const auto& argumente : gute) {
+        EXPECT_EQ(Starten(argumente).status, 0) << argumente.join(' ').toStdString();
+    }
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"acht.wav", "acht2.wav", "gemischt.wav",
+                                                          "sechs.wav", "t.wav", "vorhören.wav"}));
 }
 
 // A track of 5 GB (a recording whose header was never finished: data size 0, the samples to

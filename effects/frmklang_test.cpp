@@ -99,15 +99,18 @@ TEST_F(Klangfenster, EchtesEchoFragtNachDerLaenge) {
 }
 
 TEST_F(Klangfenster, UnpassendeSpurGibtEineMeldungUndKeineVorschau) {
-    WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(1000, 'x'), WavFormat{8, 11025, 1});
-    fenster.Waehlen("acht.wav");
+    std::string mulaw = WavKopfBytes(WavFormat{8, 8000, 1}, 1000) + std::string(1000, 'x');
+    mulaw[20] = 7;
+    DateiSchreiben(ordner.Pfad("mulaw.wav"), mulaw);
+    fenster.Waehlen("mulaw.wav");
     FrmKlang klang(fenster);
     Zeigen(klang);
     klang.LstKlang->setFocus();
     Dialogbediener bediener({Bestaetigen});
     bediener.Waehrend([&] { QTest::keyClick(klang.LstKlang, Qt::Key_Return); });
     ASSERT_EQ(bediener.Anzahl(), 1);
-    EXPECT_EQ(bediener.Text(0), "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 8 Bit.");
+    EXPECT_EQ(bediener.Text(0), "Die Datei ist im Format μ-law gespeichert. Sonabel bearbeitet "
+                                "nur PCM- und Gleitkomma-WAVs.");
     EXPECT_FALSE(fs::exists(ordner.Pfad("vorhören.wav")));
     EXPECT_EQ(klang.focusWidget(), klang.LstKlang);
 }

@@ -4,12 +4,15 @@
 #include "core/text.h"
 #include "core/zahl.h"
 #include "processing/blockmaschine.h"
+#include "wav/samplekodierung.h"
 #include "wav/wav.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace sonabel {
 
@@ -17,20 +20,45 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The rules are written once for the 16-bit values of the track's own bytes and once for
+// values at a track's full scale (-1 to 1) at every other coding. Their limits are 16-bit
+// numbers: `Einheiten` takes a value to them, `AusEinheiten` a number of them back.
+inline double Einheiten(std::int16_t wert) {
+    return wert;
+}
+inline double Einheiten(double wert) {
+    return wert * 32768.0;
+}
+template <typename T> T AusEinheiten(double einheiten) {
+    if constexpr (std::is_same_v<T, double>) {
+        return einheiten / 32768.0;
+    } else {
+        return static_cast<T>(einheiten);
+    }
+}
+// Half a value: a 16-bit value rounds to its nearest step here; other values round when they
+// are coded.
+inline std::int16_t Halb(std::int16_t wert) {
+    return Runden(wert * 0.5);
+}
+inline double Halb(double wert) {
+    return wert * 0.5;
+}
+
 // Indices 0 to 3: every even value of A, halved, replaces the value of B at the same index.
 // The blocks hold an odd number of values, so the replaced values lie on the other parity of
 // the file than the ones they come from.
-void HalbesEcho(std::int16_t* werte, int m, double) {
-    std::int16_t* b = werte + m + 1;
+template <typename T> void HalbesEcho(T* werte, int m, double) {
+    T* b = werte + m + 1;
     for (int i = 0; i <= m; i += 2) {
-        b[i] = Runden(werte[i] * 0.5);
+        b[i] = Halb(werte[i]);
     }
 }
 
 // Index 4: each even value takes the value k places further on; k starts at -1 and grows by 2
 // per even value up to 3999. So the even values up to 4000 become the value at 1, and every
 // later even value the one 3999 places back.
-void GleitendeKopie(std::int16_t* werte, int m, double) {
+template <typename T> void GleitendeKopie(T* werte, int m, double) {
     int k = -1;
     for (int i = 0; i <= m; i += 2) {
         werte[i] = werte[i - k];
@@ -41,25 +69,25 @@ void GleitendeKopie(std::int16_t* werte, int m, double) {
     }
 }
 
-void UngeradeStill(std::int16_t* werte, int m, double) {
+template <typename T> void UngeradeStill(T* werte, int m, double) {
     for (int i = 1; i <= m; i += 2) {
         werte[i] = 0;
     }
 }
 
-void GeradeStill(std::int16_t* werte, int m, double) {
+template <typename T> void GeradeStill(T* werte, int m, double) {
     for (int i = 0; i <= m; i += 2) {
         werte[i] = 0;
     }
 }
 
-void UngeradeWieVorige(std::int16_t* werte, int m, double) {
+template <typename T> void UngeradeWieVorige(T* werte, int m, double) {
     for (int i = 1; i <= m; i += 2) {
         werte[i] = werte[i - 1];
     }
 }
 
-void GeradeWieVorige(std::int16_t* werte, int m, double) {
+template <typename T> void GeradeWieVorige(T* werte, int m, double) {
     for (int i = 2; i <= m; i += 2) {
         werte[i] = werte[i - 1];
     }
@@ -67,26 +95,27 @@ void GeradeWieVorige(std::int16_t* werte, int m, double) {
 
 // A value whose product with the factor exceeds 32760 in magnitude becomes +32766, whatever
 // its sign; the product itself is never written.
-void Uebersteuerung(std::int16_t* werte, int m, double faktor) {
+template <typename T> void Uebersteuerung(T* werte, int m, double faktor) {
+    const T voll = AusEinheiten<T>(32766.0);
     for (int i = 0; i <= m; ++i) {
-        if (std::fabs(werte[i] * faktor) > 32760.0) {
-            werte[i] = 32766;
+        if (std::fabs(Einheiten(werte[i]) * faktor) > 32760.0) {
+            werte[i] = voll;
         }
     }
 }
 
 // Every value above the factor is silenced.
-void Schwelle(std::int16_t* werte, int m, double faktor) {
+template <typename T> void Schwelle(T* werte, int m, double faktor) {
     for (int i = 0; i <= m; ++i) {
-        if (werte[i] > faktor) {
+        if (Einheiten(werte[i]) > faktor) {
             werte[i] = 0;
         }
     }
 }
 
 // The first 1000 frames of each pair are silenced: even values in A, odd ones in B.
-void Flattern(std::int16_t* werte, int m, double) {
-    std::int16_t* b = werte + m + 1;
+template <typename T> void Flattern(T* werte, int m, double) {
+    T* b = werte + m + 1;
     for (int i = 0; i < 2000 && i <= m; i += 2) {
         werte[i] = 0;
         b[i + 1] = 0;
@@ -95,13 +124,14 @@ void Flattern(std::int16_t* werte, int m, double) {
 
 // Loud values are silenced first; then each even value but the first becomes -1 where it equals
 // the value before it, else 0.
-void SchwelleUndGleichheit(std::int16_t* werte, int m, double) {
+template <typename T> void SchwelleUndGleichheit(T* werte, int m, double) {
+    const T minusEins = AusEinheiten<T>(-1.0);
     for (int i = 0; i <= m; ++i) {
-        if (std::abs(static_cast<int>(werte[i])) > 15000) {
+        if (std::fabs(Einheiten(werte[i])) > 15000.0) {
             werte[i] = 0;
         }
         if (i > 0 && i % 2 == 0) {
-            werte[i] = werte[i] == werte[i - 1] ? -1 : 0;
+            werte[i] = werte[i] == werte[i - 1] ? minusEins : T{0};
         }
     }
 }
@@ -115,20 +145,32 @@ Ergebnis Echo(const Spur& geoeffnet, const fs::path& ordner, std::int64_t millis
 
 const std::array<Klangeffekt, AnzahlKlangeffekte>& Klangeffekte() {
     static const std::array<Klangeffekt, AnzahlKlangeffekte> tabelle = {{
-        {"Echoähnlicher Klangeffekt 1", 2, 4001, HalbesEcho, false},
-        {"Echoähnlicher Klangeffekt 2", 2, 8001, HalbesEcho, false},
-        {"Echoähnlicher Klangeffekt 3", 2, 16001, HalbesEcho, false},
-        {"Echoähnlicher Klangeffekt 4", 2, 32001, HalbesEcho, false},
-        {"Echoähnlicher Klangeffekt 5", 1, 64001, GleitendeKopie, false},
-        {"Echtes Echo in Millisekunden erzeugen", 0, 0, nullptr, false},
-        {"Nur den linken Kanal abspielen", 1, 64001, UngeradeStill, false},
-        {"Nur den rechten Kanal abspielen", 1, 64001, GeradeStill, false},
-        {"Linken Kanal über beide Lausprecher wiedergeben", 1, 64001, UngeradeWieVorige, false},
-        {"Rechten Kanal über beide Lausprecher wiedergeben", 1, 64001, GeradeWieVorige, false},
-        {"Verzerren durch Übersteuerung", 1, 64001, Uebersteuerung, true},
-        {"Verzerren Bitmanipulation - 1=Max 32766=keine Verzerrung", 1, 64001, Schwelle, true},
-        {"Flattergeräusch", 2, 4001, Flattern, false},
-        {"nicht belegt", 1, 64001, SchwelleUndGleichheit, false},
+        {"Echoähnlicher Klangeffekt 1", 2, 4001, HalbesEcho<std::int16_t>, false,
+         HalbesEcho<double>},
+        {"Echoähnlicher Klangeffekt 2", 2, 8001, HalbesEcho<std::int16_t>, false,
+         HalbesEcho<double>},
+        {"Echoähnlicher Klangeffekt 3", 2, 16001, HalbesEcho<std::int16_t>, false,
+         HalbesEcho<double>},
+        {"Echoähnlicher Klangeffekt 4", 2, 32001, HalbesEcho<std::int16_t>, false,
+         HalbesEcho<double>},
+        {"Echoähnlicher Klangeffekt 5", 1, 64001, GleitendeKopie<std::int16_t>, false,
+         GleitendeKopie<double>},
+        {"Echtes Echo in Millisekunden erzeugen", 0, 0, nullptr, false, nullptr},
+        {"Nur den linken Kanal abspielen", 1, 64001, UngeradeStill<std::int16_t>, false,
+         UngeradeStill<double>},
+        {"Nur den rechten Kanal abspielen", 1, 64001, GeradeStill<std::int16_t>, false,
+         GeradeStill<double>},
+        {"Linken Kanal über beide Lausprecher wiedergeben", 1, 64001,
+         UngeradeWieVorige<std::int16_t>, false, UngeradeWieVorige<double>},
+        {"Rechten Kanal über beide Lausprecher wiedergeben", 1, 64001,
+         GeradeWieVorige<std::int16_t>, false, GeradeWieVorige<double>},
+        {"Verzerren durch Übersteuerung", 1, 64001, Uebersteuerung<std::int16_t>, true,
+         Uebersteuerung<double>},
+        {"Verzerren Bitmanipulation - 1=Max 32766=keine Verzerrung", 1, 64001,
+         Schwelle<std::int16_t>, true, Schwelle<double>},
+        {"Flattergeräusch", 2, 4001, Flattern<std::int16_t>, false, Flattern<double>},
+        {"nicht belegt", 1, 64001, SchwelleUndGleichheit<std::int16_t>, false,
+         SchwelleUndGleichheit<double>},
     }};
     return tabelle;
 }
@@ -152,12 +194,71 @@ Ergebnis EffektVorhoeren(const fs::path& spur, const fs::path& ordner, int eintr
     if (!std::isfinite(faktor)) {
         return {Status::Abgelehnt, "Der Verzerrungsfaktor muss eine Zahl sein."};
     }
-    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
-        return Vorhoeren(geoeffnet, ordner, Klangeffekte()[eintrag], faktor, fortschritt);
-    });
+    return MitVerarbeitbarerSpur(
+        spur,
+        [&](const Spur& geoeffnet) {
+            return Vorhoeren(geoeffnet, ordner, Klangeffekte()[eintrag], faktor, fortschritt);
+        },
+        Probentiefen::Alle);
 }
 
 namespace {
+
+// The preview at a coding other than 16 bits: the passes of the 16-bit walk counted in values.
+// A pass of n values starts on the last value of the one before; passes go on while at least
+// half a block of values is left (the 16-bit walk's limit of m bytes), and the values after the
+// last pass are the track's own, but for the first of them, which keeps what the last pass made
+// of it when no more than five are left.
+Durchlauf WerteVorhoeren(const BinaerDatei& quelle, const Spur& geoeffnet, BinaerDatei& vorschau,
+                         const Klangeffekt& effekt, double faktor, const Fortschritt& fortschritt) {
+    Werteleser leser(quelle, geoeffnet);
+    Werteschreiber schreiber(vorschau, geoeffnet);
+    if (!leser.Bereit()) {
+        return Durchlauf::Lesefehler;
+    }
+    const int m = effekt.werte - 1;
+    const int werteProDurchgang = effekt.bloecke * effekt.werte;
+    const std::int64_t schritt = werteProDurchgang - 1;
+    const std::int64_t gesamt = leser.Anzahl();
+    std::vector<double> werte(static_cast<std::size_t>(werteProDurchgang));
+    std::int64_t naechster = 0;
+    do {
+        if (!leser.Lesen(naechster, werte)) {
+            return Durchlauf::Lesefehler;
+        }
+        effekt.werteregel(werte.data(), m, faktor);
+        const std::int64_t schreiben = std::clamp<std::int64_t>(gesamt - naechster, 0, schritt);
+        if (!schreiber.Schreiben(std::span(werte).first(static_cast<std::size_t>(schreiben)))) {
+            return Durchlauf::Schreibfehler;
+        }
+        naechster += schritt;
+        if (!FortschrittMelden(fortschritt, std::min(naechster, gesamt), gesamt)) {
+            return Durchlauf::Abgebrochen;
+        }
+    } while (2 * (gesamt - naechster) >= m + 1);
+    if (naechster < gesamt) {
+        std::int64_t ab = naechster;
+        if (gesamt - naechster <= 5) {
+            if (!schreiber.Schreiben(std::span(werte).last(1))) {
+                return Durchlauf::Schreibfehler;
+            }
+            ++ab;
+        }
+        const auto rest = WerteKopieren(leser, ab, gesamt - ab, schreiber, {});
+        if (rest != Durchlauf::Fertig) {
+            return rest;
+        }
+    }
+    // The bytes of a cut-off last sample stay as they are.
+    const auto kodierung = Samplekodierung::Von(geoeffnet.format);
+    const std::int64_t ganze = gesamt * kodierung->bytes;
+    std::vector<std::byte> rest(static_cast<std::size_t>(geoeffnet.DatenLaenge() - ganze));
+    const auto restLaenge = static_cast<std::int64_t>(rest.size());
+    if (quelle.Lesen(geoeffnet.datenAnfang + 1 + ganze, rest.data(), restLaenge) < restLaenge) {
+        return Durchlauf::Lesefehler;
+    }
+    return schreiber.Rohschreiben(rest) ? Durchlauf::Fertig : Durchlauf::Schreibfehler;
+}
 
 Ergebnis Vorhoeren(const Spur& geoeffnet, const fs::path& ordner, const Klangeffekt& effekt,
                    double faktor, const Fortschritt& fortschritt) {
@@ -188,6 +289,20 @@ Ergebnis Vorhoeren(const Spur& geoeffnet, const fs::path& ordner, const Klangeff
     BinaerDatei vorschau(ersetzung);
     if (!VorspannKopieren(quelle, geoeffnet, vorschau)) {
         return Dateifehler(ziel);
+    }
+    if (!geoeffnet.Verarbeitbar()) {
+        const auto durchlauf =
+            WerteVorhoeren(quelle, geoeffnet, vorschau, effekt, faktor, fortschritt);
+        if (durchlauf != Durchlauf::Fertig) {
+            return Auswerten(durchlauf, ziel, {});
+        }
+        const bool groessen = NachspannSchreiben(quelle, geoeffnet, vorschau);
+        vorschau.Schliessen();
+        quelle.Schliessen();
+        if (!groessen || !ersetzung.Uebernehmen()) {
+            return ErsetzungGescheitert(ersetzung);
+        }
+        return {Status::Fertig, {}};
     }
     std::int16_t letzterWert = 0;
     std::int64_t naechstePosition = geoeffnet.datenAnfang + 1;
@@ -226,12 +341,45 @@ Ergebnis Vorhoeren(const Spur& geoeffnet, const fs::path& ordner, const Klangeff
 
 Ergebnis EchoErzeugen(const fs::path& spur, const fs::path& ordner, std::int64_t millisekunden,
                       const Fortschritt& fortschritt) {
-    return MitVerarbeitbarerSpur(spur, [&](const Spur& geoeffnet) {
-        return Echo(geoeffnet, ordner, millisekunden, fortschritt);
-    });
+    return MitVerarbeitbarerSpur(
+        spur,
+        [&](const Spur& geoeffnet) { return Echo(geoeffnet, ordner, millisekunden, fortschritt); },
+        Probentiefen::Alle);
 }
 
 namespace {
+
+// The echo at a coding other than 16 bits: the same walk in values.
+Durchlauf WerteEcho(const BinaerDatei& quelle, const BinaerDatei& kopie, const Spur& geoeffnet,
+                    std::int64_t kopfBytes, BinaerDatei& vorschau, const Fortschritt& fortschritt) {
+    Werteleser spur(quelle, geoeffnet);
+    Werteleser echo(kopie, geoeffnet);
+    Werteschreiber schreiber(vorschau, geoeffnet);
+    const auto kodierung = Samplekodierung::Von(geoeffnet.format);
+    if (!kodierung) {
+        return Durchlauf::Lesefehler;
+    }
+    const std::int64_t kopf = kopfBytes / kodierung->bytes;
+    auto durchlauf = WerteKopieren(spur, 0, kopf, schreiber, fortschritt);
+    if (durchlauf != Durchlauf::Fertig) {
+        return durchlauf;
+    }
+    const double stufen = std::ldexp(1.0, geoeffnet.format.bitsProSample - 1);
+    const bool gleitkomma = kodierung->art == Probenart::Gleitkomma;
+    durchlauf = WertepaareDurchlaufen(
+        spur, kopf, echo, 0, Paarplan{32001, 16000},
+        [stufen, gleitkomma](Wertepaarblock& block) {
+            for (int i = 0; i < block.anzahl; ++i) {
+                block.erste[i] = SummeOderAlt(block.erste[i] + block.zweite[i], block.erste[i],
+                                              stufen, gleitkomma);
+            }
+        },
+        schreiber, fortschritt);
+    if (durchlauf != Durchlauf::Fertig) {
+        return durchlauf;
+    }
+    return schreiber.Leeren() ? Durchlauf::Fertig : Durchlauf::Schreibfehler;
+}
 
 Ergebnis Echo(const Spur& geoeffnet, const fs::path& ordner, std::int64_t millisekunden,
               const Fortschritt& fortschritt) {
@@ -266,19 +414,16 @@ Ergebnis Echo(const Spur& geoeffnet, const fs::path& ordner, std::int64_t millis
         return Dateifehler(ziel);
     }
     Durchlauf durchlauf = Durchlauf::Fertig;
-    if (kopfBytes > 0) {
+    if (!geoeffnet.Verarbeitbar()) {
+        durchlauf = WerteEcho(quelle, kopie, geoeffnet, kopfBytes, vorschau, fortschritt);
+    } else if (kopfBytes > 0) {
         durchlauf = AnfangKopieren(quelle, geoeffnet, kopfBytes, vorschau, geoeffnet, fortschritt);
     }
-    if (durchlauf == Durchlauf::Fertig) {
+    if (durchlauf == Durchlauf::Fertig && geoeffnet.Verarbeitbar()) {
         durchlauf = PaareDurchlaufen(
             quelle, geoeffnet, kopfBytes, kopie, geoeffnet, 0, Paarplan{32001, 32000},
             [](Paarblock& block) {
-                for (int i = 0; i < block.anzahl; ++i) {
-                    const int summe = block.erste[i] + block.zweite[i];
-                    if (std::abs(summe) < 32767) {
-                        block.erste[i] = static_cast<std::int16_t>(summe);
-                    }
-                }
+                Summieren16(block.erste, block.zweite, block.anzahl, Senken::Keine, 1.0);
             },
             vorschau, kopfBytes, fortschritt);
     }

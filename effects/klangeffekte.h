@@ -19,6 +19,11 @@ inline constexpr const char* Vorhoerdateiname = "vorhören.wav";
 // of m + 1 values, or a pair A, B of m + 1 values each, B right after A. Even and odd refer to
 // the index inside a block. `faktor` is the distortion factor (only two rules use it).
 using Klangregel = void (*)(std::int16_t* werte, int m, double faktor);
+// The same rule at every other coding, on values at the track's full scale (-1 to 1): its limits
+// are the 16-bit rule's, taken to that scale (32760 of 32768 is 32760 / 32768), and a value it
+// makes is coded back in the track's own coding (integers rounded and held at the format's
+// limits, float as it is).
+using Werteregel = void (*)(double* werte, int m, double faktor);
 
 struct Klangeffekt {
     const char* eintrag; // the text of the list entry
@@ -26,6 +31,7 @@ struct Klangeffekt {
     int werte;           // values per block (m + 1)
     Klangregel regel;    // nullptr for the real echo
     bool mitFaktor;      // asks for the distortion factor before its first pass
+    Werteregel werteregel; // nullptr for the real echo
 };
 
 inline constexpr int AnzahlKlangeffekte = 14;
@@ -50,7 +56,10 @@ std::int64_t Echolaenge(std::string_view antwort);
 // ordner & "vorhören.wav": the track's header, then its data section walked in passes of the
 // effect's blocks, each pass starting on the last value of the one before; what the passes leave
 // at the end is copied unchanged. The preview is exactly as long as the track, with size fields
-// from that length. `faktor` is the distortion factor of entries 10 and 11 (0 counts as 1).
+// from that length. `faktor` is the distortion factor of entries 10 and 11 (0 counts as 1), in
+// 16-bit units at every coding. A track of another coding is walked in the same passes counted
+// in values (samples of one channel), so that the same sound gets the same rule at the same
+// samples, and written back in its own coding; a cut-off last sample stays as it is.
 Ergebnis EffektVorhoeren(const std::filesystem::path& spur, const std::filesystem::path& ordner,
                          int eintrag, double faktor, const Fortschritt& fortschritt = {});
 
@@ -60,7 +69,9 @@ Ergebnis EffektVorhoeren(const std::filesystem::path& spur, const std::filesyste
 // values (a sum of magnitude 32767 or more keeps the track's value, 0 once the track has ended),
 // then the copy's last 32000 bytes or fewer as they are. The preview is as long as the track
 // plus the delay and holds every sample of both. Refused with a message when the delay does not
-// fit into 32 bits of bytes.
+// fit into 32 bits of bytes. At every other coding the same in values (passes of 32001, the last
+// 16000 as they are): a sum held when it would reach the largest step of an integer format,
+// float summed as it is; a cut-off last sample is no sound and is left out.
 Ergebnis EchoErzeugen(const std::filesystem::path& spur, const std::filesystem::path& ordner,
                       std::int64_t millisekunden, const Fortschritt& fortschritt = {});
 

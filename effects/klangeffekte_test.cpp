@@ -2,10 +2,12 @@
 
 #include "processing/blockmaschine.h"
 #include "tests/fixtures.h"
+#include "tests/jede_bittiefe.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -271,14 +273,19 @@ TEST(EffektVorhoeren, KurzeSpurBekommtEinenGanzenDurchgang) {
 
 TEST(EffektVorhoeren, UnpassendeDateiWirdAbgelehntUndNichtsGeschrieben) {
     TestOrdner ordner;
-    WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(1000, 'x'), WavFormat{8, 11025, 1});
+    std::string mulaw = WavKopfBytes(WavFormat{8, 8000, 1}, 1000) + std::string(1000, 'x');
+    mulaw[20] = 7;
+    DateiSchreiben(ordner.Pfad("mulaw.wav"), mulaw);
+    WavRohSchreiben(ordner.Pfad("sechs.wav"), std::string(1200, 'x'), WavFormat{16, 44100, 6});
     DateiSchreiben(ordner.Pfad("text.wav"), "Das ist keine WAV-Datei, nur ein Text.");
     WavSchreiben(ordner.Pfad("gut.wav"), {1, 2, 3, 4});
     // A preview from before stays as it was.
     DateiSchreiben(ordner.Pfad("vorhören.wav"), "alt");
-    // The reason where the file says it: a bit depth the effects do not take.
+    // The reason where the file says it: a codec, more than two channels.
     const std::pair<const char*, const char*> faelle[] = {
-        {"acht.wav", "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 8 Bit."},
+        {"mulaw.wav", "Die Datei ist im Format μ-law gespeichert. Sonabel bearbeitet nur PCM- und "
+                      "Gleitkomma-WAVs."},
+        {"sechs.wav", "Die Datei hat 6 Kanäle. Sonabel bearbeitet nur Mono- und Stereo-WAVs."},
         {"text.wav", "Die Datei hat ein nicht unterstütztes Format!"}};
     for (const auto& [name, meldung] : faelle) {
         auto ergebnis = EffektVorhoeren(ordner.Pfad(name), ordner.Wurzel(), 6, 0);
@@ -294,8 +301,8 @@ TEST(EffektVorhoeren, UnpassendeDateiWirdAbgelehntUndNichtsGeschrieben) {
     EXPECT_EQ(EffektVorhoeren(ordner.Pfad("gut.wav"), ordner.Wurzel(), 14, 0).status,
               Status::Abgelehnt);
     EXPECT_EQ(DateiLesen(ordner.Pfad("vorhören.wav")), "alt");
-    EXPECT_EQ(ordner.Dateien(),
-              (std::vector<std::string>{"acht.wav", "gut.wav", "text.wav", "vorhören.wav"}));
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"gut.wav", "mulaw.wav", "sechs.wav",
+                                                          "text.wav", "vorhören.wav"}));
 }
 
 // ---- The answers to the two questions ----------------------------------------------------------
@@ -476,6 +483,174 @@ TEST(EchoErzeugen, ZuLangesEchoWirdAbgelehnt) {
     }
     EXPECT_FALSE(fs::exists(ordner.Pfad("vorhören.wav")));
     EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"t.wav"}));
+}
+
+// ---- Every bit depth ----------------------------------------------------------------------
+
+// The rules on values at full scale with the 16-bit limits (32768 units to full scale): what
+// every coding must get, the 16-bit track included (there the coding rounds what a rule makes).
+void Regelmodell(int eintrag, double* w, int m, double f) {
+    constexpr double einheit = 1.0 / 32768.0;
+    double* b = w + m + 1;
+    switch (eintrag) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        for (int i = 0; i <= m; i += 2) {
+            b[i] = w[i] * 0.5;
+        }
+        break;
+    case 4:
+        for (int i = 0, k = -1; i <= m; i += 2, k = std::min(k + 2, 3999)) {
+            w[i] = w[i - k];
+        }
+        break;
+    case 6:
+    case 7:
+        for (int i = eintrag == 6 ? 1 : 0; i <= m; i += 2) {
+            w[i] = 0;
+        }
+        break;
+    case 8:
+    case 9:
+        for (int i = eintrag == 8 ? 1 : 2; i <= m; i += 2) {
+            w[i] = w[i - 1];
+        }
+        break;
+    case 10:
+        for (int i = 0; i <= m; ++i) {
+            if (std::fabs(w[i] * 32768.0 * f) > 32760.0) {
+                w[i] = 32766 * einheit;
+            }
+        }
+        break;
+    case 11:
+        for (int i = 0; i <= m; ++i) {
+            if (w[i] * 32768.0 > f) {
+                w[i] = 0;
+            }
+        }
+        break;
+    case 12:
+        for (int i = 0; i < 2000 && i <= m; i += 2) {
+            w[i] = 0;
+            b[i + 1] = 0;
+        }
+        break;
+    case 13:
+        for (int i = 0; i <= m; ++i) {
+            if (std::fabs(w[i]) * 32768.0 > 15000.0) {
+                w[i] = 0;
+            }
+            if (i > 0 && i % 2 == 0) {
+                w[i] = w[i] == w[i - 1] ? -einheit : 0.0;
+            }
+        }
+        break;
+    }
+}
+
+// The walk of the previews in values: a pass of n values starts on the last value of the one
+// before; passes go on while at least half a block is left; after them the track's own values,
+// but for the first, which keeps what the last pass made of it when no more than five are left.
+std::vector<double> Effektmodell(const std::vector<double>& e, int eintrag, double f) {
+    const auto& effekt = Klangeffekte()[static_cast<std::size_t>(eintrag)];
+    const std::int64_t m = effekt.werte - 1;
+    const std::int64_t n = effekt.bloecke * effekt.werte;
+    const auto anzahl = static_cast<std::int64_t>(e.size());
+    std::vector<double> aus = e;
+    std::vector<double> durchgang(static_cast<std::size_t>(n));
+    std::int64_t p = 0;
+    do {
+        for (std::int64_t j = 0; j < n; ++j) {
+            durchgang[static_cast<std::size_t>(j)] =
+                p + j < anzahl ? e[static_cast<std::size_t>(p + j)] : 0.0;
+        }
+        Regelmodell(eintrag, durchgang.data(), static_cast<int>(m), f);
+        for (std::int64_t j = 0; j < n && p + j < anzahl; ++j) {
+            aus[static_cast<std::size_t>(p + j)] = durchgang[static_cast<std::size_t>(j)];
+        }
+        p += n - 1;
+    } while (2 * (anzahl - p) >= m + 1);
+    for (std::int64_t j = p; j < anzahl; ++j) {
+        aus[static_cast<std::size_t>(j)] = e[static_cast<std::size_t>(j)];
+    }
+    if (p < anzahl && anzahl - p <= 5) {
+        aus[static_cast<std::size_t>(p)] = durchgang.back();
+    }
+    return aus;
+}
+
+// The echo in values: the track alone for the delay, then track and delayed copy summed in
+// passes of 32001 (a sum that would reach the largest step of an integer coding keeps the
+// track's value; float is summed as it is), the copy's last 16000 values or fewer as they are.
+std::vector<double> Echomodell(const std::vector<double>& e, std::size_t kopf,
+                               const bittiefe::Kodierung& kodierung) {
+    auto wert = [&e](std::size_t j) { return j < e.size() ? e[j] : 0.0; };
+    std::vector<double> aus;
+    for (std::size_t j = 0; j < kopf; ++j) {
+        aus.push_back(wert(j));
+    }
+    const std::size_t gesamt = e.size();
+    const std::size_t spur = gesamt > kopf ? gesamt - kopf : 0;
+    const double stufen = kodierung.Stufen();
+    std::size_t erledigt = 0;
+    while (erledigt < gesamt && !(spur <= erledigt && gesamt - erledigt <= 16000)) {
+        for (std::size_t j = erledigt; j < std::min(erledigt + 32001, gesamt); ++j) {
+            const double a = wert(kopf + j);
+            const double s = a + wert(j);
+            aus.push_back(kodierung.gleitkomma || std::fabs(s) * stufen < stufen - 1 ? s : a);
+        }
+        erledigt = std::min(erledigt + 32001, gesamt);
+    }
+    for (std::size_t j = erledigt; j < gesamt; ++j) {
+        aus.push_back(e[j]);
+    }
+    return aus;
+}
+
+// Every effect and the echo on the same sound at every coding: the rule at the track's own full
+// scale, written in its own coding, the chunk after the samples kept. Two lengths: one of more
+// than a mebibyte at every coding (read and written in several pieces), whose one-block passes
+// leave 24002 values after them, and one that leaves four.
+TEST(JedeBittiefe, EffekteUndEchoAmEigenenVollausschlag) {
+    for (const std::size_t frames : {300001u, 64002u}) {
+        // Steps of 1/64 (every coding holds them exactly, so that equal neighbours stay equal),
+        // loud enough for every limit and for echo sums beyond full scale.
+        std::vector<double> klang;
+        for (std::size_t i = 0; i < frames; ++i) {
+            const auto t = static_cast<double>(i);
+            klang.push_back(std::round(0.9 * std::sin(t * 0.003) * 64) / 64);
+            klang.push_back(i % 7 == 0 ? 0.8 * std::cos(t * 0.011) + 1e-4
+                                       : std::round(0.7 * std::cos(t * 0.002) * 64) / 64);
+        }
+        for (const auto& kodierung : bittiefe::Kodierungen()) {
+            const auto ein = bittiefe::Gespeichert(kodierung, klang);
+            TestOrdner ordner;
+            const auto spur = ordner.Pfad("Track001.wav");
+            bittiefe::SpurSchreiben(spur, kodierung, ein);
+            const std::string vorher = DateiLesen(spur);
+            for (int eintrag = 0; eintrag < AnzahlKlangeffekte; ++eintrag) {
+                const double faktor = eintrag == 10 ? 2.0 : eintrag == 11 ? 12000.0 : 0.0;
+                SCOPED_TRACE(std::string(kodierung.name) + ", Eintrag " + std::to_string(eintrag) +
+                             ", " + std::to_string(frames) + " Rahmen");
+                if (eintrag == EchoEintrag) {
+                    // 250 ms: 11025 frames.
+                    const auto ergebnis = EchoErzeugen(spur, ordner.Wurzel(), 250);
+                    ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+                    bittiefe::ErgebnisPruefen(ordner.Pfad("vorhören.wav"), kodierung,
+                                              Echomodell(ein, 2 * 11025, kodierung));
+                    continue;
+                }
+                const auto ergebnis = EffektVorhoeren(spur, ordner.Wurzel(), eintrag, faktor);
+                ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+                bittiefe::ErgebnisPruefen(ordner.Pfad("vorhören.wav"), kodierung,
+                                          Effektmodell(ein, eintrag, faktor));
+            }
+            EXPECT_EQ(DateiLesen(spur), vorher);
+        }
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 #include "core/dateien.h"
 #include "core/text.h"
 #include "processing/blockmaschine.h"
+#include "wav/samplekodierung.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace sonabel {
@@ -57,8 +59,8 @@ const std::vector<int>& VerzoegerungenZwei() {
 }
 
 Mischformat MischformatVon(const Spur& spur) {
-    const WavKopf kopf = spur.Kopf();
-    return Mischformat{EditorFormatText(kopf)};
+    return Mischformat{spur.Art(), spur.format.bitsProSample, spur.format.kanaele,
+                       spur.format.samplesProSekunde};
 }
 
 namespace {
@@ -74,7 +76,7 @@ std::optional<Ergebnis> NamenPruefen(const Mischauftrag& auftrag) {
 }
 
 std::optional<Ergebnis> FormatePruefen(const Spur& eins, const Spur& zwei) {
-    if (MischformatVon(eins).schluessel != MischformatVon(zwei).schluessel) {
+    if (MischformatVon(eins) != MischformatVon(zwei)) {
         return Ergebnis{Status::Abgelehnt, FormateUngleich};
     }
     return std::nullopt;
@@ -97,7 +99,7 @@ std::optional<Ergebnis> MischenPruefen(const Mischauftrag& auftrag) {
         }
         spuren[i] = SpurOeffnen(pfad);
         const auto grund =
-            spuren[i] ? Ablehnungsgrund(*spuren[i], Probentiefen::Nur16Bit) : std::nullopt;
+            spuren[i] ? Ablehnungsgrund(*spuren[i], Probentiefen::Alle) : std::nullopt;
         if (!spuren[i] || grund) {
             return AblehnungMitGrund(Spurablehnung::Format, pfad, grund);
         }
@@ -110,17 +112,75 @@ Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const fs::path& ordner,
     if (auto abgelehnt = NamenPruefen(auftrag)) {
         return *abgelehnt;
     }
-    return MitVerarbeitbarerSpur(auftrag.erste, [&](const Spur& eins) {
-        return MitVerarbeitbarerSpur(auftrag.zweite, [&](const Spur& zwei) {
-            if (auto abgelehnt = FormatePruefen(eins, zwei)) {
-                return *abgelehnt;
-            }
-            return Mischen(auftrag, eins, zwei, ordner, fortschritt);
-        });
-    });
+    return MitVerarbeitbarerSpur(
+        auftrag.erste,
+        [&](const Spur& eins) {
+            return MitVerarbeitbarerSpur(
+                auftrag.zweite,
+                [&](const Spur& zwei) {
+                    if (auto abgelehnt = FormatePruefen(eins, zwei)) {
+                        return *abgelehnt;
+                    }
+                    return Mischen(auftrag, eins, zwei, ordner, fortschritt);
+                },
+                Probentiefen::Alle);
+        },
+        Probentiefen::Alle);
 }
 
 namespace {
+
+// The mix at a coding other than 16 bits: the walk of the 16-bit mix in values. `ersteHaupt`
+// or `zweiteHaupt` names the main track, which plays alone for `kopfBytes` and is lowered.
+Durchlauf WerteMischen(const BinaerDatei& erste, const Spur& eins, const BinaerDatei& zweite,
+                       const Spur& zwei, bool ersteHaupt, bool zweiteHaupt, std::int64_t kopfBytes,
+                       float pegel, float schritt, BinaerDatei& ergebnis,
+                       const Fortschritt& fortschritt) {
+    Werteleser lesereins(erste, eins);
+    Werteleser leserzwei(zweite, zwei);
+    Werteschreiber schreiber(ergebnis, zwei);
+    const auto kodierung = Samplekodierung::Von(zwei.format);
+    if (!kodierung || !lesereins.Bereit() || !leserzwei.Bereit()) {
+        return Durchlauf::Lesefehler;
+    }
+    const std::int64_t kopf = kopfBytes / kodierung->bytes;
+    if (kopf > 0) {
+        auto durchlauf =
+            WerteKopieren(ersteHaupt ? lesereins : leserzwei, 0, kopf, schreiber, fortschritt);
+        if (durchlauf != Durchlauf::Fertig) {
+            return durchlauf;
+        }
+    }
+    const double stufen = std::ldexp(1.0, zwei.format.bitsProSample - 1);
+    const bool gleitkomma = kodierung->art == Probenart::Gleitkomma;
+    float faktor = 1.0f - schritt;
+    auto summieren = [&](Wertepaarblock& block) {
+        if (block.ersteFertig || block.zweiteFertig) {
+            faktor = std::min(faktor + schritt, 1.0f);
+        } else {
+            faktor = std::max(faktor - schritt, pegel);
+        }
+        // The lowered track is rounded to the format's step, as the 16-bit mix rounds it.
+        const double fa = ersteHaupt ? faktor : 1.0;
+        const double fb = zweiteHaupt ? faktor : 1.0;
+        for (int i = 0; i < block.anzahl; ++i) {
+            double a = block.erste[i] * fa;
+            double b = block.zweite[i] * fb;
+            if (!gleitkomma) {
+                a = Gerundet(a * stufen) / stufen;
+                b = Gerundet(b * stufen) / stufen;
+            }
+            block.erste[i] = SummeOderAlt(a + b, block.erste[i], stufen, gleitkomma);
+        }
+    };
+    auto durchlauf =
+        WertepaareDurchlaufen(lesereins, ersteHaupt ? kopf : 0, leserzwei, zweiteHaupt ? kopf : 0,
+                              Paarplan{32001, 16000}, summieren, schreiber, fortschritt);
+    if (durchlauf != Durchlauf::Fertig) {
+        return durchlauf;
+    }
+    return schreiber.Leeren() ? Durchlauf::Fertig : Durchlauf::Schreibfehler;
+}
 
 Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei,
                  const fs::path& ordner, const Fortschritt& fortschritt) {
@@ -162,6 +222,22 @@ Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei
             VerzoegerungInBytes(std::min<std::int64_t>(differenz, LaengsteVerzoegerung), zwei)
                 .value_or(0);
     }
+    const float pegel = Absenkungspegel(auftrag.absenkung);
+    const float schritt = Absenkungsschritt(pegel);
+    if (!zwei.Verarbeitbar()) {
+        auto durchlauf = WerteMischen(erste, eins, zweite, zwei, haupt == Hauptspur::Erste,
+                                      haupt == Hauptspur::Zweite, kopfBytes, pegel, schritt,
+                                      ergebnis, fortschritt);
+        if (durchlauf != Durchlauf::Fertig) {
+            return Auswerten(durchlauf, ziel, {});
+        }
+        const bool groessen = NachspannSchreiben(zweite, zwei, ergebnis);
+        ergebnis.Schliessen();
+        if (!groessen || !ersetzung.Uebernehmen()) {
+            return ErsetzungGescheitert(ersetzung);
+        }
+        return {Status::Fertig, {}};
+    }
     if (kopfBytes > 0) {
         const bool ersteHaupt = haupt == Hauptspur::Erste;
         auto durchlauf = AnfangKopieren(ersteHaupt ? erste : zweite, ersteHaupt ? eins : zwei,
@@ -173,8 +249,6 @@ Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei
 
     // The factor falls by one step per pass down to the level while both play, and climbs
     // back by one step per pass up to 1 once either has ended. Single precision throughout.
-    const float pegel = Absenkungspegel(auftrag.absenkung);
-    const float schritt = Absenkungsschritt(pegel);
     float faktor = 1.0f - schritt;
     auto summieren = [&](Paarblock& block) {
         if (block.ersteFertig || block.zweiteFertig) {
@@ -182,20 +256,12 @@ Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei
         } else {
             faktor = std::max(faktor - schritt, pegel);
         }
-        const double f = faktor;
-        for (int i = 0; i < block.anzahl; ++i) {
-            int a = block.erste[i];
-            int b = block.zweite[i];
-            if (haupt == Hauptspur::Erste) {
-                a = Runden(a * f);
-            } else if (haupt == Hauptspur::Zweite) {
-                b = Runden(b * f);
-            }
-            // Too loud a sum keeps the first track's value as read.
-            if (std::abs(a + b) < 32767) {
-                block.erste[i] = static_cast<std::int16_t>(a + b);
-            }
-        }
+        // Too loud a sum keeps the first track's value as read.
+        Summieren16(block.erste, block.zweite, block.anzahl,
+                    haupt == Hauptspur::Erste    ? Senken::Erste
+                    : haupt == Hauptspur::Zweite ? Senken::Zweite
+                                                 : Senken::Keine,
+                    faktor);
     };
     const std::int64_t ersteAb = haupt == Hauptspur::Erste ? kopfBytes : 0;
     const std::int64_t zweiteAb = haupt == Hauptspur::Zweite ? kopfBytes : 0;

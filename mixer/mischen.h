@@ -34,9 +34,14 @@ const std::vector<int>& VerzoegerungenEins();
 const std::vector<int>& VerzoegerungenZwei();
 inline constexpr int LaengsteVerzoegerung = 30000;
 
-// What decides whether two tracks can be mixed.
+// What decides whether two tracks can be mixed: the format fields themselves, so that 32-bit
+// float and 32-bit integers or 44100 and 44000 samples per second never pass for one format.
 struct Mischformat {
-    std::string schluessel; // e.g. "44Khz 16Bit Stereo"; only compared, never shown
+    Probenart art = Probenart::Pcm;
+    int bits = 0;
+    int kanaele = 0;
+    std::uint32_t samplesProSekunde = 0;
+    bool operator==(const Mischformat&) const = default;
 };
 Mischformat MischformatVon(const Spur& spur);
 
@@ -57,7 +62,9 @@ inline constexpr const char* FormateUngleich =
     "weil ihre Aufnahmeformate unterschiedlich sind!";
 
 // The checks before a mix: a second track, neither track named "gemischt.wav" (in any letter
-// case), both canonical 16-bit PCM WAVs of the same format. nullopt when the mix may start.
+// case), both tracks of a coding the sample operations take (8-bit unsigned, 16, 24 or 32-bit
+// signed, 32-bit float; one or two channels), of the same format. nullopt when the mix may
+// start.
 std::optional<Ergebnis> MischenPruefen(const Mischauftrag& auftrag);
 
 // Writes ordner & "gemischt.wav": the second track's header; the main track alone for the
@@ -67,7 +74,11 @@ std::optional<Ergebnis> MischenPruefen(const Mischauftrag& auftrag);
 // sum of magnitude 32767 or more keeps the first track's value); then the last bytes (32000 or
 // fewer) of the track that ends last as they are. The result holds every sample of both tracks
 // and ends with the later of the two. Size fields from the length. Refused with the message of
-// `MischenPruefen`, nothing written.
+// `MischenPruefen`, nothing written. At every other coding the same in values (passes of 32001,
+// the last 16000 as they are), at the tracks' full scale: the lowered value rounded to the
+// format's step, a sum held when it would reach the largest step of an integer format, float
+// summed as it is, written in the tracks' coding; a cut-off last sample is no sound and is left
+// out.
 Ergebnis ZweiTracksMischen(const Mischauftrag& auftrag, const std::filesystem::path& ordner,
                            const Fortschritt& fortschritt = {});
 

@@ -1,10 +1,13 @@
 #include "mixer/mischen.h"
 
 #include "tests/fixtures.h"
+#include "tests/jede_bittiefe.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace sonabel {
@@ -287,10 +290,20 @@ TEST(Mischen, PruefungenVorDemMischen) {
     WavSchreiben(ordner.Pfad("a.wav"), {1, 2, 3, 4});
     WavSchreiben(ordner.Pfad("b.wav"), {1, 2, 3, 4});
     WavSchreiben(ordner.Pfad("halb.wav"), {1, 2, 3, 4}, WavFormat{16, 22050, 2});
+    // 44 kHz both, in whole kilohertz.
+    WavSchreiben(ordner.Pfad("glatt.wav"), {1, 2, 3, 4}, WavFormat{16, 44000, 2});
     WavSchreiben(ordner.Pfad("mono.wav"), {1, 2, 3, 4}, WavFormat{16, 44100, 1});
     WavSchreiben(ordner.Pfad("Gemischt.WAV"), {1, 2, 3, 4});
     WavRohSchreiben(ordner.Pfad("acht.wav"), std::string(100, 'x'), WavFormat{8, 44100, 2});
-    WavRohSchreiben(ordner.Pfad("acht2.wav"), std::string(100, 'y'), WavFormat{8, 44100, 2});
+    // 32-bit integers and 32-bit float: the same numbers in the header but for the coding.
+    WavRohSchreiben(ordner.Pfad("ganz.wav"), std::string(800, '\0'), WavFormat{32, 44100, 2});
+    std::string gleitkomma = WavKopfBytes(WavFormat{32, 44100, 2}, 800) + std::string(800, '\0');
+    gleitkomma[20] = 3;
+    DateiSchreiben(ordner.Pfad("float.wav"), gleitkomma);
+    std::string mulaw = WavKopfBytes(WavFormat{8, 44100, 2}, 100) + std::string(100, 'x');
+    mulaw[20] = 7;
+    DateiSchreiben(ordner.Pfad("mulaw.wav"), mulaw);
+    WavRohSchreiben(ordner.Pfad("sechs.wav"), std::string(1200, 'x'), WavFormat{16, 44100, 6});
     DateiSchreiben(ordner.Pfad("text.wav"), "kein WAV");
     const auto vorher = ordner.Dateien();
     const std::string format = "Die Datei hat ein nicht unterstütztes Format!";
@@ -299,9 +312,16 @@ TEST(Mischen, PruefungenVorDemMischen) {
         {{"a.wav", "Gemischt.WAV"}, MischdateiGewaehlt},
         {{"Gemischt.WAV", "a.wav"}, MischdateiGewaehlt},
         {{"a.wav", "halb.wav"}, FormateUngleich},
+        {{"a.wav", "glatt.wav"}, FormateUngleich},
         {{"mono.wav", "b.wav"}, FormateUngleich},
-        {{"acht.wav", "acht2.wav"},
-         "Diese Bearbeitung nimmt nur 16-Bit-WAVs; die Datei hat 8 Bit."},
+        {{"acht.wav", "b.wav"}, FormateUngleich},
+        {{"ganz.wav", "float.wav"}, FormateUngleich},
+        {{"float.wav", "ganz.wav"}, FormateUngleich},
+        {{"a.wav", "mulaw.wav"},
+         "Die Datei ist im Format μ-law gespeichert. Sonabel bearbeitet nur PCM- und "
+         "Gleitkomma-WAVs."},
+        {{"sechs.wav", "a.wav"},
+         "Die Datei hat 6 Kanäle. Sonabel bearbeitet nur Mono- und Stereo-WAVs."},
         {{"a.wav", "text.wav"}, format},
     };
     for (const auto& [namen, meldung] : faelle) {
@@ -311,6 +331,9 @@ TEST(Mischen, PruefungenVorDemMischen) {
             auftrag.zweite = ordner.Pfad(namen.second);
         }
         auftrag.verzoegerungZwei = 1000;
+        const auto geprueft = MischenPruefen(auftrag);
+        ASSERT_TRUE(geprueft) << namen.first << " " << namen.second;
+        EXPECT_EQ(geprueft->meldung, meldung);
         auto ergebnis = ZweiTracksMischen(auftrag, ordner.Wurzel());
         EXPECT_NE(ergebnis.status, Status::Fertig) << namen.first << " " << namen.second;
         EXPECT_EQ(ergebnis.meldung, meldung) << namen.first << " " << namen.second;
@@ -364,6 +387,103 @@ TEST(Mischen, AblaufMitBusyanzeige) {
     mischung.auftrag.zweite.clear();
     EXPECT_FALSE(anzeige.Mischen(mischung.auftrag, mischung.ordner.Wurzel()));
     EXPECT_EQ(ablauf, (std::vector<std::string>{std::string("melden ") + ZweiterTrackFehlt}));
+}
+
+// ---- Every bit depth ----------------------------------------------------------------------
+
+// The mix in values: the main track alone for the difference of the delays, then both summed in
+// passes of 32001, the main track lowered by a factor that moves one step per pass (rounded to
+// the coding's step at integer codings), a sum that would reach the largest step of an integer
+// coding keeping the first track's value, float summed as it is; the last 16000 values or fewer
+// of the track that ends last as they are.
+std::vector<double> Mischmodell(const std::vector<double>& eins, const std::vector<double>& zwei,
+                                const Mischauftrag& auftrag, const bittiefe::Kodierung& kodierung) {
+    const int ersteHaupt = auftrag.verzoegerungEins < auftrag.verzoegerungZwei;
+    const int zweiteHaupt = auftrag.verzoegerungZwei < auftrag.verzoegerungEins;
+    const auto kopf = static_cast<std::size_t>(
+        std::abs(auftrag.verzoegerungEins - auftrag.verzoegerungZwei) * 44100 / 1000 * 2);
+    auto wert = [](const std::vector<double>& w, std::size_t j) {
+        return j < w.size() ? w[j] : 0.0;
+    };
+    std::vector<double> aus;
+    for (std::size_t j = 0; j < kopf; ++j) {
+        aus.push_back(wert(ersteHaupt ? eins : zwei, j));
+    }
+    const std::size_t ab[2] = {ersteHaupt ? kopf : 0, zweiteHaupt ? kopf : 0};
+    const std::size_t laenge[2] = {eins.size() > ab[0] ? eins.size() - ab[0] : 0,
+                                   zwei.size() > ab[1] ? zwei.size() - ab[1] : 0};
+    const std::size_t gesamt = std::max(laenge[0], laenge[1]);
+    const float pegel = Absenkungspegel(auftrag.absenkung);
+    const float schritt = Absenkungsschritt(pegel);
+    float faktor = 1.0f - schritt;
+    const double stufen = kodierung.Stufen();
+    auto gesenkt = [&](double w, bool haupt) {
+        const double v = haupt ? w * faktor : w;
+        return kodierung.gleitkomma ? v : std::nearbyint(v * stufen) / stufen;
+    };
+    std::size_t erledigt = 0;
+    while (erledigt < gesamt) {
+        const bool fertig = laenge[0] <= erledigt || laenge[1] <= erledigt;
+        if (fertig && gesamt - erledigt <= 16000) {
+            break;
+        }
+        faktor = fertig ? std::min(faktor + schritt, 1.0f) : std::max(faktor - schritt, pegel);
+        for (std::size_t j = erledigt; j < std::min(erledigt + 32001, gesamt); ++j) {
+            const double a = j < laenge[0] ? eins[ab[0] + j] : 0.0;
+            const double b = j < laenge[1] ? zwei[ab[1] + j] : 0.0;
+            const double s = gesenkt(a, ersteHaupt) + gesenkt(b, zweiteHaupt);
+            aus.push_back(kodierung.gleitkomma || std::fabs(s) * stufen < stufen - 1 ? s : a);
+        }
+        erledigt = std::min(erledigt + 32001, gesamt);
+    }
+    const int rest = laenge[0] > erledigt ? 0 : 1;
+    for (std::size_t j = erledigt; j < gesamt; ++j) {
+        aus.push_back(wert(rest == 0 ? eins : zwei, ab[rest] + j));
+    }
+    return aus;
+}
+
+// Two sounds of different lengths mixed at every coding, the main track first, second or none:
+// the rule at the tracks' own full scale, written in their coding with the second track's chunk
+// after the samples. Each track is more than a mebibyte, read and written in several pieces.
+TEST(JedeBittiefe, MischenAmEigenenVollausschlag) {
+    std::vector<double> klangEins;
+    std::vector<double> klangZwei;
+    for (int i = 0; i < 300001; ++i) {
+        klangEins.push_back(0.8 * std::sin(i * 0.003));
+        klangEins.push_back(0.5 * std::cos(i * 0.0041));
+    }
+    for (int i = 0; i < 262000; ++i) {
+        klangZwei.push_back(0.6 * std::sin(i * 0.0023 + 1));
+        klangZwei.push_back(-0.45 * std::cos(i * 0.007));
+    }
+    struct Fall {
+        int eins;
+        int zwei;
+        int absenkung;
+    };
+    const Fall faelle[] = {{0, 500, 5}, {300, 0, 0}, {200, 200, KeineAbsenkung}};
+    for (const auto& kodierung : bittiefe::Kodierungen()) {
+        const auto eins = bittiefe::Gespeichert(kodierung, klangEins);
+        const auto zwei = bittiefe::Gespeichert(kodierung, klangZwei);
+        for (const auto& fall : faelle) {
+            SCOPED_TRACE(std::string(kodierung.name) + ", " + std::to_string(fall.eins) + " ms / " +
+                         std::to_string(fall.zwei) + " ms");
+            TestOrdner ordner;
+            Mischauftrag auftrag;
+            auftrag.erste = ordner.Pfad("Track001.wav");
+            auftrag.zweite = ordner.Pfad("Track002.wav");
+            auftrag.verzoegerungEins = fall.eins;
+            auftrag.verzoegerungZwei = fall.zwei;
+            auftrag.absenkung = fall.absenkung;
+            bittiefe::SpurSchreiben(auftrag.erste, kodierung, eins);
+            bittiefe::SpurSchreiben(auftrag.zweite, kodierung, zwei);
+            const auto ergebnis = ZweiTracksMischen(auftrag, ordner.Wurzel());
+            ASSERT_EQ(ergebnis.status, Status::Fertig) << ergebnis.meldung;
+            bittiefe::ErgebnisPruefen(ordner.Pfad(Mischdateiname), kodierung,
+                                      Mischmodell(eins, zwei, auftrag, kodierung));
+        }
+    }
 }
 
 } // namespace

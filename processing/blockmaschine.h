@@ -5,13 +5,17 @@
 // none says where the samples of a track are: the engine takes them from the opened `Spur`.
 #include "core/ergebnis.h"
 #include "core/fortschritt.h"
+#include "wav/samplekodierung.h"
 #include "wav/spur.h"
 #include "wav/wav.h"
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace sonabel {
 
@@ -135,6 +139,87 @@ Durchlauf WerteDurchlaufen(const BinaerDatei& quelle, const Spur& spur,
 // format's limits, float kept as float); the bytes of a cut-off last sample stay.
 Durchlauf WerteUmschreiben(const Spur& quelle, const std::filesystem::path& zielpfad,
                            const Wertebearbeitung& bearbeiten, const Fortschritt& fortschritt);
+
+// The values of a track's samples read in order, in pieces of a mebibyte or more: what the
+// value passes of the effects, the echo and the mixer read.
+class Werteleser {
+  public:
+    // False from `Bereit` when the codec does not read the track's coding.
+    Werteleser(const BinaerDatei& quelle, const Spur& spur);
+    bool Bereit() const { return kodierung_.has_value(); }
+    // Whole values among the samples (frames times channels, a cut-off last one not counted).
+    std::int64_t Anzahl() const { return anzahl_; }
+    // Fills `werte` with the values from number `ab` on; numbers below 0 or past the last value
+    // read as 0. False when the file gives fewer bytes than the track holds.
+    bool Lesen(std::int64_t ab, std::span<double> werte);
+
+  private:
+    const BinaerDatei& quelle_;
+    std::optional<Samplekodierung> kodierung_;
+    std::int64_t anfang_ = 0; // position of the first sample byte, counted from 1
+    std::int64_t anzahl_ = 0;
+    std::int64_t gepuffertAb_ = 0; // number of the first value in `werte_`
+    std::vector<double> werte_;
+    std::vector<std::byte> bytes_;
+};
+
+// Values written in order from the first sample byte of a target on, coded in `spur`'s coding,
+// in pieces of a mebibyte or more. Everything must be `Leeren`d before the chunks after the
+// samples are appended.
+class Werteschreiber {
+  public:
+    Werteschreiber(BinaerDatei& ziel, const Spur& spur);
+    bool Schreiben(std::span<const double> werte);
+    // Bytes put after the values as they are (the cut-off last sample of a track).
+    bool Rohschreiben(std::span<const std::byte> bytes);
+    bool Leeren();
+    std::int64_t Geschrieben() const { return geschrieben_; } // bytes after the first sample byte
+
+  private:
+    BinaerDatei& ziel_;
+    std::optional<Samplekodierung> kodierung_;
+    std::int64_t anfang_ = 0;
+    std::int64_t geschrieben_ = 0;
+    std::vector<std::byte> puffer_;
+    std::size_t belegt_ = 0;
+};
+
+// The values of one pass of two tracks side by side, as the echo and the mixer sum them at
+// every coding (see `Paarblock`).
+struct Wertepaarblock {
+    double* erste;
+    double* zweite;
+    int anzahl;
+    bool ersteFertig;
+    bool zweiteFertig;
+};
+using Wertepaarbearbeitung = std::function<void(Wertepaarblock&)>;
+
+// `PaareDurchlaufen` in values: the values of `erste` from number `ersteAb` on beside those of
+// `zweite` from `zweiteAb` on, in passes of `plan.werte` values, the result appended to `ziel`;
+// `plan.grenze` counts values here. The result ends with the longer of the two walked ranges.
+Durchlauf WertepaareDurchlaufen(Werteleser& erste, std::int64_t ersteAb, Werteleser& zweite,
+                                std::int64_t zweiteAb, const Paarplan& plan,
+                                const Wertepaarbearbeitung& bearbeiten, Werteschreiber& ziel,
+                                const Fortschritt& fortschritt);
+// The sum of the echo and the mixer at 16 bits, into `erste`: erste[i] + zweite[i] where its
+// magnitude stays below 32767, else erste[i] as it was. `senken` names the track whose values are
+// first scaled by `faktor` and rounded (halves to the even step); a factor of 1 leaves them as
+// they are. One branch-free loop per case, which the compiler turns into vector code.
+enum class Senken { Keine, Erste, Zweite };
+void Summieren16(std::int16_t* erste, const std::int16_t* zweite, int anzahl, Senken senken,
+                 double faktor);
+
+// The sum of the echo and the mixer at every coding, at full scale: a sum whose magnitude would
+// reach the largest step of an integer format (32767 of 32768 at 16 bits) gives `alt`; float
+// sums are never held. `stufen` is 2^(bits - 1).
+inline double SummeOderAlt(double summe, double alt, double stufen, bool gleitkomma) {
+    return gleitkomma || std::fabs(summe) * stufen < stufen - 1.0 ? summe : alt;
+}
+
+// The first `anzahl` values of `quelle` appended to `ziel` as they are, 0 past its end.
+Durchlauf WerteKopieren(Werteleser& quelle, std::int64_t ab, std::int64_t anzahl,
+                        Werteschreiber& ziel, const Fortschritt& fortschritt);
 
 // Rounds to the nearest integer, halves to the even one, as every scaled sample is rounded.
 // Adding and taking away 1.5 * 2^52 leaves no bits below the units, so the addition rounds in

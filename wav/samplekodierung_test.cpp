@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <string>
 #include <vector>
 
@@ -84,6 +86,22 @@ TEST(Samplekodierung, GanzzahlenRundenUndBegrenzen) {
     SamplesSchreiben(k8, std::vector<double>{2.0, -2.0},
                      std::as_writable_bytes(std::span(acht.data(), acht.size())));
     EXPECT_EQ(acht, std::string("\xff\x00", 2));
+    // What no sound holds: nothing at all is silence, the infinities the limits; halves at
+    // 32 bits to the even step as well.
+    const auto k32 = Kodierung(1, 32);
+    const std::vector<double> fremde = {std::numeric_limits<double>::quiet_NaN(),
+                                        std::numeric_limits<double>::infinity(),
+                                        -std::numeric_limits<double>::infinity(),
+                                        2.5 / 2147483648.0,
+                                        -2.5 / 2147483648.0,
+                                        1e300};
+    std::string zweiunddreissig(24, '\x55');
+    SamplesSchreiben(
+        k32, fremde,
+        std::as_writable_bytes(std::span(zweiunddreissig.data(), zweiunddreissig.size())));
+    EXPECT_EQ(zweiunddreissig, muster::Le(0, 4) + muster::Le(0x7fffffff, 4) +
+                                   muster::Le(0x80000000, 4) + muster::Le(2, 4) +
+                                   muster::Le(0xfffffffe, 4) + muster::Le(0x7fffffff, 4));
 }
 
 TEST(Samplekodierung, NurPcmUndGleitkommaInGanzenBytes) {
