@@ -103,6 +103,8 @@ bool SpitzenErneuern(BinaerDatei& ziel, const Spur& spur, const std::vector<std:
         return true;
     }
     std::optional<std::vector<Kanalspitze>> spitzen;
+    char zeit[4];
+    Le32Schreiben(zeit, static_cast<std::uint32_t>(std::time(nullptr)));
     bool gut = true;
     for (const std::int64_t stelle : stellen) {
         const std::int64_t laenge = 8 + 8 * std::int64_t{kanaele};
@@ -125,8 +127,6 @@ bool SpitzenErneuern(BinaerDatei& ziel, const Spur& spur, const std::vector<std:
         if (std::equal(neu.begin(), neu.end(), alt.begin() + 16)) {
             continue;
         }
-        char zeit[4];
-        Le32Schreiben(zeit, static_cast<std::uint32_t>(std::time(nullptr)));
         gut = ziel.Schreiben(stelle + 13, zeit, 4) &&
               ziel.Schreiben(stelle + 17, neu.data(), static_cast<std::int64_t>(neu.size())) && gut;
     }
