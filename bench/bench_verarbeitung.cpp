@@ -10,9 +10,10 @@
 //
 // SONABEL_CLI_VERGLEICH=/path/to/another/sonabel-cli adds a column for that build (for
 // example the one before a change), paired in the same rounds. SONABEL_BENCH_NUR=TEXT runs only
-// the operations whose name holds TEXT. After the 16-bit table the volume maximisation and the
-// level change run on the same sound at 24 bits (written by sox) and as 32-bit float (written
-// by sndfile-convert, with its PEAK chunk), against the durable copy and sox -D of those files.
+// the operations whose name holds TEXT (or one of TEXT|TEXT...). After the 16-bit table the volume
+// maximisation and the level change run on the same sound at 24 bits (written by sox) and as 32-bit
+// float (sox's float rewritten by sndfile-convert, which adds its PEAK chunk; from integers it
+// would not scale the values to 1.0), against the durable copy and sox -D of those files.
 #include "bench/spurerzeugung.h"
 #include "core/dateien.h"
 #include "wav/wav.h"
@@ -376,7 +377,19 @@ int main(int argc, char** argv) {
     };
     const char* nur = std::getenv("SONABEL_BENCH_NUR");
     auto gewaehlt = [nur](const Vorgang& vorgang) {
-        return !nur || vorgang.name.find(nur) != std::string::npos;
+        if (!nur) {
+            return true;
+        }
+        // Alternatives separated by '|'.
+        const std::string alle = nur;
+        for (std::size_t von = 0; von <= alle.size();) {
+            const std::size_t bis = std::min(alle.find('|', von), alle.size());
+            if (vorgang.name.find(alle.substr(von, bis - von)) != std::string::npos) {
+                return true;
+            }
+            von = bis + 1;
+        }
+        return false;
     };
     std::printf("\n%d Runden je Vorgang, Mediane. Referenz: dauerhafte Kopie derselben Daten "
                 "(Kopie, fsync, Umbenennen).\n\n",
@@ -404,8 +417,8 @@ int main(int argc, char** argv) {
     const Tiefe tiefen[] = {
         {"Vorgang (24 Bit, sox)", 3, "sox '%1' -b 24 '%2' trim 0 %3s"},
         {"Vorgang (Float, PEAK)", 4,
-         "sox '%1' '%2.16.wav' trim 0 %3s && sndfile-convert -float32 '%2.16.wav' '%2' "
-         ">/dev/null && rm '%2.16.wav'"},
+         "sox '%1' -e floating-point -b 32 '%2.f.wav' trim 0 %3s && sndfile-convert -float32 "
+         "'%2.f.wav' '%2' >/dev/null && rm '%2.f.wav'"},
     };
     const bool tiefenGewaehlt =
         std::any_of(std::begin(tiefenvorgaenge), std::end(tiefenvorgaenge), gewaehlt);

@@ -27,53 +27,108 @@ std::optional<Samplekodierung> Samplekodierung::Von(const WavFormatfelder& forma
     return std::nullopt;
 }
 
-void SamplesLesen(const Samplekodierung& kodierung, std::span<const std::byte> bytes,
-                  std::span<double> werte) {
-    const int n = kodierung.bytes;
-    const double skala = Vollausschlag(n);
+namespace {
+
+// The raw bits of sample `i`, little-endian, in the low bytes.
+template <int N> std::uint32_t Roh(const std::byte* bytes, std::size_t i) {
+    const std::byte* p = bytes + i * N;
+    std::uint32_t roh = 0;
+    for (int b = 0; b < N; ++b) {
+        roh |= std::to_integer<std::uint32_t>(p[b]) << (8 * b);
+    }
+    return roh;
+}
+
+template <int N> void RohSchreiben(std::byte* bytes, std::size_t i, std::uint32_t roh) {
+    std::byte* p = bytes + i * N;
+    for (int b = 0; b < N; ++b) {
+        p[b] = static_cast<std::byte>((roh >> (8 * b)) & 0xff);
+    }
+}
+
+// Signed integers of N bytes (unsigned at one byte), one loop per width so that the compiler
+// sees the width.
+template <int N> void GanzzahlenLesen(const std::byte* bytes, std::span<double> werte) {
+    const double kehrwert = 1.0 / Vollausschlag(N);
     for (std::size_t i = 0; i < werte.size(); ++i) {
-        const std::byte* p = bytes.data() + i * static_cast<std::size_t>(n);
-        std::uint32_t roh = 0;
-        for (int b = 0; b < n; ++b) {
-            roh |= std::to_integer<std::uint32_t>(p[b]) << (8 * b);
-        }
-        if (kodierung.art == Probenart::Gleitkomma) {
-            werte[i] = std::bit_cast<float>(roh);
-        } else if (n == 1) {
-            werte[i] = (static_cast<double>(roh) - 128.0) / skala;
+        const std::uint32_t roh = Roh<N>(bytes, i);
+        if constexpr (N == 1) {
+            werte[i] = (static_cast<double>(roh) - 128.0) * kehrwert;
         } else {
             // Sign-extend from the top bit of the sample.
-            const int rest = 32 - 8 * n;
-            const auto wert = static_cast<std::int32_t>(roh << rest) >> rest;
-            werte[i] = wert / skala;
+            constexpr int rest = 32 - 8 * N;
+            werte[i] =
+                static_cast<double>(static_cast<std::int32_t>(roh << rest) >> rest) * kehrwert;
         }
+    }
+}
+
+// Rounds to the nearest integer, halves to the even one, for |x| below 2^51: adding and
+// taking away 1.5 x 2^52 leaves no bits below the point, as nearbyint does in the default
+// rounding mode, without its call. (Kept as written: the build never relaxes float rules.)
+inline double Gerundet(double x) {
+    constexpr double magisch = 6755399441055744.0;
+    return (x + magisch) - magisch;
+}
+
+template <int N> void GanzzahlenSchreiben(std::span<const double> werte, std::byte* bytes) {
+    const double skala = Vollausschlag(N);
+    for (std::size_t i = 0; i < werte.size(); ++i) {
+        double wert = werte[i] * skala;
+        // Clipped before rounding: the limits are whole numbers, so the result is the same,
+        // and NaN becomes 0.
+        wert = wert >= skala - 1.0 ? skala - 1.0 : wert <= -skala ? -skala : wert;
+        if (std::isnan(wert)) {
+            wert = 0.0;
+        }
+        auto ganz = static_cast<std::int64_t>(Gerundet(wert));
+        if constexpr (N == 1) {
+            ganz += 128;
+        }
+        RohSchreiben<N>(bytes, i, static_cast<std::uint32_t>(ganz));
+    }
+}
+
+} // namespace
+
+void SamplesLesen(const Samplekodierung& kodierung, std::span<const std::byte> bytes,
+                  std::span<double> werte) {
+    if (kodierung.art == Probenart::Gleitkomma) {
+        for (std::size_t i = 0; i < werte.size(); ++i) {
+            werte[i] = std::bit_cast<float>(Roh<4>(bytes.data(), i));
+        }
+        return;
+    }
+    switch (kodierung.bytes) {
+    case 1:
+        return GanzzahlenLesen<1>(bytes.data(), werte);
+    case 2:
+        return GanzzahlenLesen<2>(bytes.data(), werte);
+    case 3:
+        return GanzzahlenLesen<3>(bytes.data(), werte);
+    default:
+        return GanzzahlenLesen<4>(bytes.data(), werte);
     }
 }
 
 void SamplesSchreiben(const Samplekodierung& kodierung, std::span<const double> werte,
                       std::span<std::byte> bytes) {
-    const int n = kodierung.bytes;
-    const double skala = Vollausschlag(n);
-    for (std::size_t i = 0; i < werte.size(); ++i) {
-        std::uint32_t roh = 0;
-        if (kodierung.art == Probenart::Gleitkomma) {
-            roh = std::bit_cast<std::uint32_t>(static_cast<float>(werte[i]));
-        } else {
-            double wert = std::nearbyint(werte[i] * skala);
-            if (std::isnan(wert)) {
-                wert = 0.0;
-            }
-            wert = std::clamp(wert, -skala, skala - 1.0);
-            auto ganz = static_cast<std::int64_t>(wert);
-            if (n == 1) {
-                ganz += 128;
-            }
-            roh = static_cast<std::uint32_t>(ganz);
+    if (kodierung.art == Probenart::Gleitkomma) {
+        for (std::size_t i = 0; i < werte.size(); ++i) {
+            RohSchreiben<4>(bytes.data(), i,
+                            std::bit_cast<std::uint32_t>(static_cast<float>(werte[i])));
         }
-        std::byte* p = bytes.data() + i * static_cast<std::size_t>(n);
-        for (int b = 0; b < n; ++b) {
-            p[b] = static_cast<std::byte>((roh >> (8 * b)) & 0xff);
-        }
+        return;
+    }
+    switch (kodierung.bytes) {
+    case 1:
+        return GanzzahlenSchreiben<1>(werte, bytes.data());
+    case 2:
+        return GanzzahlenSchreiben<2>(werte, bytes.data());
+    case 3:
+        return GanzzahlenSchreiben<3>(werte, bytes.data());
+    default:
+        return GanzzahlenSchreiben<4>(werte, bytes.data());
     }
 }
 
