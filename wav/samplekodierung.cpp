@@ -33,16 +33,24 @@ namespace {
 template <int N> std::uint32_t Roh(const std::byte* bytes, std::size_t i) {
     const std::byte* p = bytes + i * N;
     std::uint32_t roh = 0;
-    for (int b = 0; b < N; ++b) {
-        roh |= std::to_integer<std::uint32_t>(p[b]) << (8 * b);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&roh, p, N); // one load where the byte order agrees
+    } else {
+        for (int b = 0; b < N; ++b) {
+            roh |= std::to_integer<std::uint32_t>(p[b]) << (8 * b);
+        }
     }
     return roh;
 }
 
 template <int N> void RohSchreiben(std::byte* bytes, std::size_t i, std::uint32_t roh) {
     std::byte* p = bytes + i * N;
-    for (int b = 0; b < N; ++b) {
-        p[b] = static_cast<std::byte>((roh >> (8 * b)) & 0xff);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &roh, N);
+    } else {
+        for (int b = 0; b < N; ++b) {
+            p[b] = static_cast<std::byte>((roh >> (8 * b)) & 0xff);
+        }
     }
 }
 

@@ -76,12 +76,19 @@ std::optional<std::vector<Kanalspitze>> SpitzenMessen(const BinaerDatei& datei,
         const auto anzahl = static_cast<std::size_t>(n * kanaele);
         SamplesLesen(kodierung, std::span(bytes.data(), anzahl * kodierung.bytes),
                      std::span(werte.data(), anzahl));
-        for (std::size_t i = 0; i < anzahl; ++i) {
-            const std::size_t k = i % spitzen.size();
-            // Strictly larger: the first frame of the peak counts, and NaN never does.
-            if (std::fabs(werte[i]) > hoechste[k]) {
-                hoechste[k] = std::fabs(werte[i]);
-                spitzen[k].rahmen = static_cast<std::uint32_t>(rahmen + i / spitzen.size());
+        for (std::size_t k = 0; k < spitzen.size(); ++k) {
+            double hoechster = hoechste[k];
+            std::size_t wo = anzahl;
+            for (std::size_t i = k; i < anzahl; i += spitzen.size()) {
+                // Strictly larger: the first frame of the peak counts, and NaN never does.
+                if (std::fabs(werte[i]) > hoechster) {
+                    hoechster = std::fabs(werte[i]);
+                    wo = i;
+                }
+            }
+            if (wo < anzahl) {
+                hoechste[k] = hoechster;
+                spitzen[k].rahmen = static_cast<std::uint32_t>(rahmen + wo / spitzen.size());
             }
         }
     }
