@@ -33,7 +33,13 @@ namespace {
 template <int N> std::uint32_t Roh(const std::byte* bytes, std::size_t i) {
     const std::byte* p = bytes + i * N;
     std::uint32_t roh = 0;
-    if constexpr (std::endian::native == std::endian::little) {
+    if constexpr (std::endian::native == std::endian::little && N == 3) {
+        // Two bytes and one, in registers: three bytes copied into a 4-byte variable go
+        // through memory and stall the load that follows.
+        std::uint16_t unten = 0;
+        std::memcpy(&unten, p, 2);
+        roh = unten | std::to_integer<std::uint32_t>(p[2]) << 16;
+    } else if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(&roh, p, N); // one load where the byte order agrees
     } else {
         for (int b = 0; b < N; ++b) {
