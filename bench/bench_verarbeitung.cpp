@@ -9,7 +9,11 @@
 //   bench_verarbeitung [MEGABYTES=256] [ROUNDS=5] [FOLDER=$TMPDIR]
 //
 // SONABEL_CLI_VERGLEICH=/path/to/another/sonabel-cli adds a column for that build (for
-// example the one before a change), paired in the same rounds.
+// example the one before a change), paired in the same rounds. SONABEL_BENCH_NUR=TEXT runs only
+// the operations whose name holds TEXT (or one of TEXT|TEXT...). After the 16-bit table the volume
+// maximisation and the level change run on the same sound at 24 bits (written by sox) and as 32-bit
+// float (sox's float rewritten by sndfile-convert, which adds its PEAK chunk; from integers it
+// would not scale the values to 1.0), against the durable copy and sox -D of those files.
 #include "bench/spurerzeugung.h"
 #include "core/dateien.h"
 #include "wav/wav.h"
@@ -294,12 +298,9 @@ int main(int argc, char** argv) {
         {"Lautheit angleichen (-16)", {"angleichen", "%", "-16"}, {}},
     };
 
-    std::printf("\n%d Runden je Vorgang, Mediane. Referenz: dauerhafte Kopie derselben Daten "
-                "(Kopie, fsync, Umbenennen).\n\n",
-                runden);
-    std::printf("%-26s %8s %8s %7s %8s %7s %7s %7s%s\n", "Vorgang", "Sonabel", "Kopie", "/Kopie",
-                "sox -D", "/sox", "RSS MB", "sox MB", vergleich ? "  Vergleich /Kopie" : "");
-    for (const auto& vorgang : vorgaenge) {
+    // One operation on the track made from `herkunft`, paired round by round with the durable
+    // copy of the same bytes and with sox -D doing the same job; one line of the table.
+    auto VorgangMessen = [&](const Vorgang& vorgang, const fs::path& herkunft) {
         auto argumente = [&](const fs::path& programm) {
             std::vector<std::string> a{programm.string()};
             for (const auto& arg : vorgang.cli) {
@@ -316,10 +317,10 @@ int main(int argc, char** argv) {
         long spitze = 0, soxSpitze = 0;
         bool gut = true;
         for (int r = 0; r < runden; ++r) {
-            Aufraeumen(ordner, {"quelle.wav"});
-            Frisch(quelle, spur);
+            Aufraeumen(ordner, {"quelle.wav", herkunft.filename().string()});
+            Frisch(herkunft, spur);
             if (vorgang.zweiSpuren) {
-                Frisch(quelle, ordner / "Track002.wav");
+                Frisch(herkunft, ordner / "Track002.wav");
             }
             const double kopie = DauerhaftKopieren(eingaben, ordner / "kopie.wav");
             fs::remove(ordner / "kopie.wav");
@@ -331,14 +332,14 @@ int main(int argc, char** argv) {
             kopien.push_back(kopie);
             verhaeltnisse.push_back(m.sekunden / kopie);
             if (vergleich) {
-                Aufraeumen(ordner, {"quelle.wav", "Track002.wav"});
-                Frisch(quelle, spur);
+                Aufraeumen(ordner, {"quelle.wav", herkunft.filename().string(), "Track002.wav"});
+                Frisch(herkunft, spur);
                 const Messung v = Programm(argumente(vergleich));
                 vergleichVerhaeltnisse.push_back(v.sekunden / kopie);
             }
             if (sox && !vorgang.sox.empty()) {
-                Aufraeumen(ordner, {"quelle.wav", "Track002.wav"});
-                Frisch(quelle, spur);
+                Aufraeumen(ordner, {"quelle.wav", herkunft.filename().string(), "Track002.wav"});
+                Frisch(herkunft, spur);
                 std::vector<std::string> s{"sox", "-D"};
                 for (const auto& e : eingaben) {
                     s.push_back(e.string());
@@ -350,8 +351,8 @@ int main(int argc, char** argv) {
                 soxVerhaeltnisse.push_back(m.sekunden / sm.sekunden);
                 soxSpitze = std::max(soxSpitze, sm.spitzeKb);
             } else if (sox && vorgang.zweiSpuren) {
-                Aufraeumen(ordner, {"quelle.wav", "Track002.wav"});
-                Frisch(quelle, spur);
+                Aufraeumen(ordner, {"quelle.wav", herkunft.filename().string(), "Track002.wav"});
+                Frisch(herkunft, spur);
                 const Messung sm =
                     Programm({"sox", "-D", spur.string(), (ordner / "Track002.wav").string(),
                               (ordner / "sox.wav").string()});
@@ -373,11 +374,90 @@ int main(int argc, char** argv) {
             std::printf("  %7.2f", Median(vergleichVerhaeltnisse));
         }
         std::printf("%s\n", gut ? "" : "  (FEHLGESCHLAGEN)");
+    };
+    const char* nur = std::getenv("SONABEL_BENCH_NUR");
+    auto gewaehlt = [nur](const Vorgang& vorgang) {
+        if (!nur) {
+            return true;
+        }
+        // Alternatives separated by '|'.
+        const std::string alle = nur;
+        for (std::size_t von = 0; von <= alle.size();) {
+            const std::size_t bis = std::min(alle.find('|', von), alle.size());
+            if (vorgang.name.find(alle.substr(von, bis - von)) != std::string::npos) {
+                return true;
+            }
+            von = bis + 1;
+        }
+        return false;
+    };
+    std::printf("\n%d Runden je Vorgang, Mediane. Referenz: dauerhafte Kopie derselben Daten "
+                "(Kopie, fsync, Umbenennen).\n\n",
+                runden);
+    auto tabellenkopf = [&](const char* titel) {
+        std::printf("%-26s %8s %8s %7s %8s %7s %7s %7s%s\n", titel, "Sonabel", "Kopie", "/Kopie",
+                    "sox -D", "/sox", "RSS MB", "sox MB", vergleich ? "  Vergleich /Kopie" : "");
+    };
+    tabellenkopf("Vorgang (16 Bit)");
+    for (const auto& vorgang : vorgaenge) {
+        if (gewaehlt(vorgang)) {
+            VorgangMessen(vorgang, quelle);
+        }
+    }
+    // The same sound at the other depths the operations take, as other programs write it.
+    const Vorgang tiefenvorgaenge[] = {
+        {"Volumen maximieren", {"volumen", "%"}, {"gain", "-n"}},
+        {"Niveau 150 %", {"niveau", "%", "150"}, {"vol", "1.5"}},
+    };
+    struct Tiefe {
+        const char* titel;
+        int bytes;          // per sample
+        std::string befehl; // makes "%2" of the first "%3" frames of "%1"
+    };
+    const Tiefe tiefen[] = {
+        {"Vorgang (24 Bit, sox)", 3, "sox '%1' -b 24 '%2' trim 0 %3s"},
+        {"Vorgang (Float, PEAK)", 4,
+         "sox '%1' -e floating-point -b 32 '%2.f.wav' trim 0 %3s && sndfile-convert -float32 "
+         "'%2.f.wav' '%2' >/dev/null && rm '%2.f.wav'"},
+    };
+    const bool tiefenGewaehlt =
+        std::any_of(std::begin(tiefenvorgaenge), std::end(tiefenvorgaenge), gewaehlt);
+    for (const auto& tiefe : tiefen) {
+        if (!tiefenGewaehlt) {
+            break;
+        }
+        // As many bytes of samples as the 16-bit track has.
+        const fs::path andere = ordner / "quelle-tiefe.wav";
+        std::string befehl = tiefe.befehl;
+        auto ersetzen = [&befehl](const std::string& was, const std::string& wodurch) {
+            for (auto stelle = befehl.find(was); stelle != std::string::npos;
+                 stelle = befehl.find(was, stelle + wodurch.size())) {
+                befehl.replace(stelle, was.size(), wodurch);
+            }
+        };
+        ersetzen("%1", quelle.string());
+        ersetzen("%2", andere.string());
+        ersetzen("%3", std::to_string((laenge - 44) / (2 * tiefe.bytes)));
+        std::printf("\n");
+        if (std::system(befehl.c_str()) != 0) {
+            std::printf("%s: nicht erzeugt (%s)\n", tiefe.titel, befehl.c_str());
+            continue;
+        }
+        ::sync();
+        tabellenkopf(tiefe.titel);
+        for (const auto& vorgang : tiefenvorgaenge) {
+            if (gewaehlt(vorgang)) {
+                VorgangMessen(vorgang, andere);
+            }
+        }
+        fs::remove(andere);
     }
     Aufraeumen(ordner, {"quelle.wav"});
-    LautheitMessen(cli, ordner, quelle, runden);
-    UmbenennenMessen(ordner, quelle, runden);
-    RueckschreibenMessen(ordner, laenge, runden);
+    if (!nur) {
+        LautheitMessen(cli, ordner, quelle, runden);
+        UmbenennenMessen(ordner, quelle, runden);
+        RueckschreibenMessen(ordner, laenge, runden);
+    }
     std::error_code fehler;
     fs::remove_all(ordner, fehler);
     return 0;

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -96,6 +97,11 @@ std::vector<Fall> Faelle() {
                                 Chunk("FLLR", std::string(13, 'f')) +
                                 Chunk("PEAK", Le(1, 4) + Le(0, 4) + std::string(16, 'p')) +
                                 Chunk("data", s) + Liste + Chunk("id3 ", "ID3\x03 tag"));
+                }),
+        VonHand("PEAK nach den Samples",
+                [](const std::string& s) {
+                    return Riff(Chunk("fmt ", Fmt(2, 44100, 16)) + Chunk("data", s) +
+                                Chunk("PEAK", Le(1, 4) + Le(0, 4) + std::string(16, 'p')) + Liste);
                 }),
         VonHand("erweitert mit PCM, LIST danach",
                 [](const std::string& s) {
@@ -216,7 +222,8 @@ const std::vector<Operation>& Operationen() {
     return tabelle;
 }
 
-// Every chunk but the data chunk, as id and content; a "fact" chunk's count is checked apart.
+// Every chunk but the data chunk, as id and content; a "fact" chunk's count and the peaks of a
+// "PEAK" chunk are checked apart (its version stays).
 std::vector<std::string> Fremdchunks(const fs::path& pfad) {
     const auto spur = SpurOeffnen(pfad);
     const std::string bytes = DateiLesen(pfad);
@@ -226,11 +233,11 @@ std::vector<std::string> Fremdchunks(const fs::path& pfad) {
             if (chunk.Kennung() == "data") {
                 continue;
             }
-            chunks.push_back(
-                chunk.Kennung() +
-                (chunk.Kennung() == "fact"
-                     ? std::string()
-                     : bytes.substr(static_cast<std::size_t>(chunk.anfang + 8), chunk.groesse)));
+            const auto inhalt = static_cast<std::size_t>(chunk.anfang + 8);
+            chunks.push_back(chunk.Kennung() + (chunk.Kennung() == "fact" ? std::string()
+                                                : chunk.Kennung() == "PEAK"
+                                                    ? bytes.substr(inhalt, 4)
+                                                    : bytes.substr(inhalt, chunk.groesse)));
         }
     }
     return chunks;
@@ -260,6 +267,47 @@ int SndfileFormat(const Spur& spur) {
     }
 }
 
+// The "PEAK" chunks of `pfad` against the peaks of its samples as libsndfile reads them (full
+// scale 1.0): per channel the largest magnitude as a float and the first frame that has it.
+void SpitzenPruefen(const fs::path& pfad, const Spur& spur) {
+    std::vector<std::size_t> stellen;
+    for (const auto& liste : {spur.davor, spur.danach}) {
+        for (const auto& chunk : liste) {
+            if (chunk.Kennung() == "PEAK") {
+                stellen.push_back(static_cast<std::size_t>(chunk.anfang + 8));
+            }
+        }
+    }
+    if (stellen.empty()) {
+        return;
+    }
+    SF_INFO info{};
+    SNDFILE* datei = sf_open(pfad.c_str(), SFM_READ, &info);
+    ASSERT_NE(datei, nullptr) << sf_strerror(nullptr);
+    std::vector<double> werte(static_cast<std::size_t>(info.frames * info.channels));
+    ASSERT_EQ(sf_readf_double(datei, werte.data(), info.frames), info.frames);
+    sf_close(datei);
+    std::vector<double> hoechste(static_cast<std::size_t>(info.channels), 0.0);
+    std::vector<std::uint32_t> rahmen(hoechste.size(), 0);
+    for (std::size_t i = 0; i < werte.size(); ++i) {
+        const std::size_t k = i % hoechste.size();
+        if (std::fabs(werte[i]) > hoechste[k]) {
+            hoechste[k] = std::fabs(werte[i]);
+            rahmen[k] = static_cast<std::uint32_t>(i / hoechste.size());
+        }
+    }
+    const std::string bytes = DateiLesen(pfad);
+    for (const std::size_t stelle : stellen) {
+        for (std::size_t k = 0; k < hoechste.size(); ++k) {
+            SCOPED_TRACE("Kanal " + std::to_string(k));
+            float wert = 0;
+            std::memcpy(&wert, bytes.data() + stelle + 8 + 8 * k, 4);
+            EXPECT_EQ(wert, static_cast<float>(hoechste[k]));
+            EXPECT_EQ(bytes.substr(stelle + 12 + 8 * k, 4), Le(rahmen[k], 4));
+        }
+    }
+}
+
 // `ergebnis` written from the foreign track `quelle` against `vergleich` written from the same
 // sound in a 44-byte-header track.
 void ErgebnisPruefen(const fs::path& ergebnis, const fs::path& vergleich, const fs::path& quelle) {
@@ -269,6 +317,7 @@ void ErgebnisPruefen(const fs::path& ergebnis, const fs::path& vergleich, const 
     ASSERT_TRUE(spur && herkunft && DateiVorhanden(vergleich));
     EXPECT_EQ(Samplebytes(ergebnis), Samplebytes(vergleich));
     EXPECT_EQ(Fremdchunks(ergebnis), Fremdchunks(quelle));
+    SpitzenPruefen(ergebnis, *spur);
     // Size fields that say what the file holds.
     const std::string bytes = DateiLesen(ergebnis);
     EXPECT_EQ(spur->riffGroesse, bytes.size() - 8);

@@ -73,12 +73,10 @@ void Editorsteuerung::Laden(const fs::path& spur, const fs::path& ordner,
     einfuegepunkt_ = -1;
     blockanfang_ = blockende_ = fortsetzposition_ = 0;
     pausiert_ = false;
-    spieler_.Oeffnen(spur_.string());
-    laenge_ = spieler_.Laenge();
-    ansicht_.StatuszeileAendern();
+    const auto geoeffnet = Oeffnen();
     if (laenge_ <= 0) {
         ansicht_.Melden(NichtGeoeffnet);
-    } else if (const auto geoeffnet = SpurOeffnen(spur_); !BearbeitbaresFormat(geoeffnet)) {
+    } else if (!BearbeitbaresFormat(geoeffnet)) {
         // It plays, but no key changes it: said now rather than at the first edit, with the
         // format the track really has.
         ansicht_.Melden(NichtBearbeitbarMeldung(geoeffnet));
@@ -100,7 +98,8 @@ bool Editorsteuerung::PruefenGeoeffnet() {
 }
 
 std::string Editorsteuerung::Statustext() {
-    return "Dauer: " + Editorzeit(laenge_ / 1000) + "  Position:";
+    return "Dauer: " + Editorzeit(laenge_ / 1000) + "  " +
+           (formattext_.empty() ? "" : formattext_ + "  ") + "Position:";
 }
 
 std::string Editorsteuerung::Positionstext() {
@@ -321,10 +320,18 @@ void Editorsteuerung::OhneBlockVorhoeren() {
     spieler_.SpielenUndWarten(blockende_, nachher);
 }
 
-void Editorsteuerung::Neuladen() {
+std::optional<sonabel::Spur> Editorsteuerung::Oeffnen() {
     spieler_.Oeffnen(spur_.string());
     laenge_ = spieler_.Laenge();
+    auto geoeffnet = SpurOeffnen(spur_);
+    formattext_ = geoeffnet ? FormatText(*geoeffnet) : std::string();
     ansicht_.StatuszeileAendern();
+    return geoeffnet;
+}
+
+void Editorsteuerung::Neuladen() {
+    // An undone step may bring back another format.
+    Oeffnen();
 }
 
 Ergebnis Editorsteuerung::VerlaufSchritt(bool rueckgaengig) {

@@ -97,7 +97,9 @@ class Editorsteuerung {
     void GeheZurMarke(const std::string& antwort);
     Ergebnis Zerlegen(const Fortschritt& fortschritt);
 
-    // The status line: "Dauer: m:ss  Position:" and "  m:ss".
+    // The status line: "Dauer: m:ss  24Bit 48Khz Stereo  Position:" (the format the track
+    // really has, as the track list names it; left out when the track opens as no WAV) and
+    // "  m:ss".
     std::string Statustext();
     std::string Positionstext();
 
@@ -120,6 +122,9 @@ class Editorsteuerung {
 
   private:
     bool PruefenGeoeffnet();
+    // Opens the track in the player and reads its format for the status line; nullopt when it
+    // opens as no WAV.
+    std::optional<sonabel::Spur> Oeffnen();
     void Neuladen();
     // `auchSchliessen`: one more file no player may hold (the one inserted).
     Ergebnis Ausfuehren(const std::function<Ergebnis()>& operation,
@@ -132,6 +137,7 @@ class Editorsteuerung {
     std::filesystem::path ordner_;
     std::int64_t w_ = 100;
     std::int64_t laenge_ = 0;
+    std::string formattext_; // the track's format as the status line says it, or empty
     std::int64_t blockanfang_ = 0;
     std::int64_t blockende_ = 0;
     std::int64_t einfuegepunkt_ = -1;

@@ -85,9 +85,10 @@ TEST(Form2, OeffnetMitAllenKnoepfenUndDerStatuszeile) {
     EXPECT_EQ(f.windowTitle(), "Bearbeitung");
     EXPECT_EQ(a.fenster.Fenster()->windowTitle(), "");
     EXPECT_EQ(f.LblDateiname->text().toStdString(), "aktuelle Datei: " + a.spur.string());
-    EXPECT_EQ(f.LblStatus->text(), "Dauer: 0:10  Position:");
+    // The status line names the format the reader finds, as the track list does.
+    EXPECT_EQ(f.LblStatus->text(), "Dauer: 0:10  16Bit 44,1Khz Stereo  Position:");
     EXPECT_EQ(f.TxtStatus->text(), "0:00");
-    EXPECT_EQ(f.TxtStatus->accessibleName(), "Dauer: 0:10  Position:");
+    EXPECT_EQ(f.TxtStatus->accessibleName(), "Dauer: 0:10  16Bit 44,1Khz Stereo  Position:");
     EXPECT_EQ(a.spieler.befehle, (std::vector<std::string>{"open Track001.wav"}));
     const std::pair<QPushButton*, const char*> knoepfe[] = {
         {f.CmdBlockAnfang, "F1 = Blockanfang"},
@@ -723,9 +724,15 @@ TEST(Form2, NichtUnterstuetztesFormatWirdBeimOeffnenGesagt) {
                                   Chunk("data", Samples(576000))));
         fenster.Waehlen("Track001.wav");
         Dialogbediener bediener({Ok()});
-        bediener.Waehrend([&] { Form2 erweitert(fenster, spieler); });
+        QString status;
+        bediener.Waehrend([&] {
+            Form2 erweitert(fenster, spieler);
+            status = erweitert.TxtStatus->accessibleName();
+        });
         EXPECT_EQ(bediener.Texte(), QStringList{"Die Datei hat ein nicht unterstütztes Format!\n"
                                                 "Format: 24Bit 96Khz Stereo"});
+        // The status line says it too, whenever the user asks for it.
+        EXPECT_EQ(status, "Dauer: 0:10  24Bit 96Khz Stereo  Position:");
     }
     DateiSchreiben(spur, fliess);
     fenster.Waehlen("Track001.wav");
@@ -734,6 +741,7 @@ TEST(Form2, NichtUnterstuetztesFormatWirdBeimOeffnenGesagt) {
     bediener.Waehrend([&] { form = std::make_unique<Form2>(fenster, spieler); });
     EXPECT_EQ(bediener.Texte(), QStringList{"Die Datei hat ein nicht unterstütztes Format!\n"
                                             "Format: 32Bit Float 44,1Khz Stereo"});
+    EXPECT_EQ(form->LblStatus->text(), "Dauer: 0:10  32Bit Float 44,1Khz Stereo  Position:");
     Zeigen(*form);
     form->CmdWiedergabe->setFocus();
     spieler.position = 1000;
@@ -867,7 +875,7 @@ TEST(Form2, BearbeitenOeffnetDenEditorUndBautDieListeNeu) {
     }});
     bediener.Waehrend([&] { CmdBearbeitenClick(fenster); });
     EXPECT_EQ(bediener.Titel(0), "Bearbeitung");
-    EXPECT_EQ(status, "Dauer: 0:01  Position:");
+    EXPECT_EQ(status, "Dauer: 0:01  16Bit 44,1Khz Stereo  Position:");
     EXPECT_EQ(fenster.aufrufe,
               (std::vector<std::string>{"WiedergabeStoppen", "ListeAktualisieren",
                                         "NaechsterTrackname", "ListeFokussieren"}));

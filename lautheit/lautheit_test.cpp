@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace sonabel {
 namespace {
@@ -261,8 +263,39 @@ std::pair<int, std::int64_t> SndfileFormat(const std::filesystem::path& pfad) {
     return {info.format, info.frames};
 }
 
+// The bytes of a file with the time stamp and the peaks of its "PEAK" chunks blanked: what
+// changes with the samples.
+std::string OhneSpitzen(std::string bytes, const Spur& spur) {
+    for (const auto& chunk : spur.davor) {
+        if (chunk.Kennung() == "PEAK") {
+            const auto von = static_cast<std::size_t>(chunk.anfang + 12);
+            const auto bis = static_cast<std::size_t>(chunk.anfang + 8 + chunk.groesse);
+            std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(von),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(bis), '\0');
+        }
+    }
+    return bytes;
+}
+
+// The peaks a "PEAK" chunk names, as libsndfile reads them, against those libsndfile finds in
+// the samples; nothing without such a chunk.
+void SpitzenPruefen(const std::filesystem::path& pfad) {
+    SF_INFO info{};
+    SNDFILE* datei = sf_open(pfad.c_str(), SFM_READ, &info);
+    ASSERT_NE(datei, nullptr);
+    std::vector<double> genannt(static_cast<std::size_t>(info.channels));
+    std::vector<double> gemessen(genannt.size());
+    const auto groesse = static_cast<int>(genannt.size() * sizeof(double));
+    if (sf_command(datei, SFC_GET_MAX_ALL_CHANNELS, genannt.data(), groesse) == SF_TRUE) {
+        sf_command(datei, SFC_CALC_NORM_MAX_ALL_CHANNELS, gemessen.data(), groesse);
+        EXPECT_EQ(genannt, gemessen);
+    }
+    sf_close(datei);
+}
+
 // Every coding the operations take gets the gain in its own format: the same target, the
-// ceiling, the format and every byte outside the samples as they were.
+// ceiling, the format and every byte outside the samples as they were, but for the peaks of a
+// "PEAK" chunk, which are those of the new samples.
 TEST(Angleichen, JedeBittiefeInIhremEigenenFormat) {
     struct Fall {
         const char* name;
@@ -289,9 +322,11 @@ TEST(Angleichen, JedeBittiefeInIhremEigenenFormat) {
         ASSERT_EQ(bytesNachher.size(), bytesVorher.size());
         const auto anfang = static_cast<std::size_t>(vorher->datenAnfang);
         const auto ende = static_cast<std::size_t>(vorher->datenEnde);
-        EXPECT_EQ(bytesNachher.substr(0, anfang), bytesVorher.substr(0, anfang));
+        EXPECT_EQ(OhneSpitzen(bytesNachher, *vorher).substr(0, anfang),
+                  OhneSpitzen(bytesVorher, *vorher).substr(0, anfang));
         EXPECT_EQ(bytesNachher.substr(ende), bytesVorher.substr(ende));
         EXPECT_NE(bytesNachher, bytesVorher);
+        SpitzenPruefen(pfad);
         const auto eigen = LautheitMessen(pfad).werte;
         EXPECT_NEAR(eigen.integriert, -16.0, 0.1);
         EXPECT_LE(eigen.echteSpitze, -1.0);

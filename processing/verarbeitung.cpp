@@ -854,8 +854,8 @@ Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,
     if (auto verhindert = TeileVerhindert(spur, ordner, static_cast<int>(anfaenge.size()))) {
         return *verhindert;
     }
-    // Every part is written and flushed beside its final name first, so that a failure leaves
-    // the earlier parts, and the track itself if it is one of them, as they were.
+    // Every part is written beside its final name first, so that a failure leaves the earlier
+    // parts, and the track itself if it is one of them, as they were.
     std::vector<std::unique_ptr<SichereErsetzung>> teile;
     std::int64_t bisher = 0;
     for (std::size_t k = 0; k < anfaenge.size(); ++k) {
@@ -878,12 +878,20 @@ Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,
         // Every part keeps the chunks around the track's samples.
         const bool groessen = NachspannSchreiben(datei, geoeffnet, teil);
         teil.Schliessen();
-        if (!groessen || !teile.back()->Bereitstellen()) {
+        if (!groessen) {
             return Dateifehler(name);
         }
         bisher += ende - anfaenge[k] + 1;
     }
     datei.Schliessen();
+    // Then all of them flushed to the disk, still under hidden names: the write-back started
+    // while the later parts were written has done most of it, and the file system commits
+    // the parts together instead of once for each.
+    for (std::size_t k = 0; k < teile.size(); ++k) {
+        if (!teile[k]->Bereitstellen()) {
+            return Dateifehler(Teildateiname(ordner, static_cast<int>(k + 1)));
+        }
+    }
     // Then all of them into place in one quick pass, the old higher parts away, and the
     // folder to disk once.
     for (std::size_t k = 0; k < teile.size(); ++k) {

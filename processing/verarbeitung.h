@@ -112,10 +112,10 @@ Pausenbefund PausenSuchen(const std::filesystem::path& spur, const Pausenoptione
 // The question asked before the split, for `schnitte` pauses found.
 std::string PausenFrage(std::size_t schnitte);
 // Writes the parts t0000001.wav ... into `ordner`: each the track's header and its own bytes,
-// the last up to the track's end. Every part is written and flushed first, then all are
-// renamed into place in one quick pass, then the earlier part files of higher numbers are
-// deleted and the folder synced once; a failure before the pass leaves the earlier parts as
-// they were.
+// the last up to the track's end. Every part is written first, then all are flushed to the
+// disk under hidden names, then all are renamed into place in one quick pass, then the earlier part
+// files of higher numbers are deleted and the folder synced once; a failure before the pass leaves
+// the earlier parts as they were.
 Ergebnis PausenschnittSchreiben(const std::filesystem::path& spur,
                                 const std::filesystem::path& ordner, const Pausenbefund& befund,
                                 const Fortschritt& fortschritt = {});

@@ -29,58 +29,77 @@ std::optional<Samplekodierung> Samplekodierung::Von(const WavFormatfelder& forma
 
 namespace {
 
-// One loop per coding, its size and kind known to the compiler, so that the byte loops unroll
-// and no sample asks which coding it has.
-template <int N, bool Gleitkomma>
-void Lesen(const std::byte* bytes, double* werte, std::size_t anzahl) {
-    const double skala = Vollausschlag(N);
-    for (std::size_t i = 0; i < anzahl; ++i) {
-        const std::byte* p = bytes + i * N;
-        std::uint32_t roh = 0;
+// The raw bits of sample `i`, little-endian, in the low bytes.
+template <int N> std::uint32_t Roh(const std::byte* bytes, std::size_t i) {
+    const std::byte* p = bytes + i * N;
+    std::uint32_t roh = 0;
+    if constexpr (std::endian::native == std::endian::little && N == 3) {
+        // Two bytes and one, in registers: three bytes copied into a 4-byte variable go
+        // through memory and stall the load that follows.
+        std::uint16_t unten = 0;
+        std::memcpy(&unten, p, 2);
+        roh = unten | std::to_integer<std::uint32_t>(p[2]) << 16;
+    } else if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&roh, p, N); // one load where the byte order agrees
+    } else {
         for (int b = 0; b < N; ++b) {
             roh |= std::to_integer<std::uint32_t>(p[b]) << (8 * b);
         }
-        if constexpr (Gleitkomma) {
-            werte[i] = std::bit_cast<float>(roh);
-        } else if constexpr (N == 1) {
-            werte[i] = (static_cast<double>(roh) - 128.0) / skala;
-        } else {
-            // Sign-extend from the top bit of the sample.
-            constexpr int rest = 32 - 8 * N;
-            const auto wert = static_cast<std::int32_t>(roh << rest) >> rest;
-            werte[i] = wert / skala;
+    }
+    return roh;
+}
+
+template <int N> void RohSchreiben(std::byte* bytes, std::size_t i, std::uint32_t roh) {
+    std::byte* p = bytes + i * N;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(p, &roh, N);
+    } else {
+        for (int b = 0; b < N; ++b) {
+            p[b] = static_cast<std::byte>((roh >> (8 * b)) & 0xff);
         }
     }
 }
 
-template <int N, bool Gleitkomma>
-void Schreiben(const double* werte, std::byte* bytes, std::size_t anzahl) {
-    const double skala = Vollausschlag(N);
-    for (std::size_t i = 0; i < anzahl; ++i) {
-        std::uint32_t roh = 0;
-        if constexpr (Gleitkomma) {
-            roh = std::bit_cast<std::uint32_t>(static_cast<float>(werte[i]));
+// Signed integers of N bytes (unsigned at one byte), one loop per width so that the compiler
+// sees the width.
+template <int N> void GanzzahlenLesen(const std::byte* bytes, std::span<double> werte) {
+    const double kehrwert = 1.0 / Vollausschlag(N);
+    for (std::size_t i = 0; i < werte.size(); ++i) {
+        const std::uint32_t roh = Roh<N>(bytes, i);
+        if constexpr (N == 1) {
+            werte[i] = (static_cast<double>(roh) - 128.0) * kehrwert;
         } else {
-            // To the nearest step, halves to the even one, as std::nearbyint in the default
-            // rounding mode, without a library call: adding and taking away 1.5 * 2^52 leaves
-            // no bits below the units. Exact below 2^51, far beyond every format's limits,
-            // which hold whatever lies outside them.
-            constexpr double verschiebung = 6755399441055744.0;
-            double wert = (werte[i] * skala + verschiebung) - verschiebung;
-            if (std::isnan(wert)) {
-                wert = 0.0;
-            }
-            wert = std::clamp(wert, -skala, skala - 1.0);
-            auto ganz = static_cast<std::int64_t>(wert);
-            if constexpr (N == 1) {
-                ganz += 128;
-            }
-            roh = static_cast<std::uint32_t>(ganz);
+            // Sign-extend from the top bit of the sample.
+            constexpr int rest = 32 - 8 * N;
+            werte[i] =
+                static_cast<double>(static_cast<std::int32_t>(roh << rest) >> rest) * kehrwert;
         }
-        std::byte* p = bytes + i * N;
-        for (int b = 0; b < N; ++b) {
-            p[b] = static_cast<std::byte>((roh >> (8 * b)) & 0xff);
+    }
+}
+
+// Rounds to the nearest integer, halves to the even one, for |x| below 2^51: adding and
+// taking away 1.5 x 2^52 leaves no bits below the point, as nearbyint does in the default
+// rounding mode, without its call. (Kept as written: the build never relaxes float rules.)
+inline double Gerundet(double x) {
+    constexpr double magisch = 6755399441055744.0;
+    return (x + magisch) - magisch;
+}
+
+template <int N> void GanzzahlenSchreiben(std::span<const double> werte, std::byte* bytes) {
+    const double skala = Vollausschlag(N);
+    for (std::size_t i = 0; i < werte.size(); ++i) {
+        double wert = werte[i] * skala;
+        // Clipped before rounding: the limits are whole numbers, so the result is the same,
+        // and NaN becomes 0.
+        wert = wert >= skala - 1.0 ? skala - 1.0 : wert <= -skala ? -skala : wert;
+        if (std::isnan(wert)) {
+            wert = 0.0;
         }
+        auto ganz = static_cast<std::int64_t>(Gerundet(wert));
+        if constexpr (N == 1) {
+            ganz += 128;
+        }
+        RohSchreiben<N>(bytes, i, static_cast<std::uint32_t>(ganz));
     }
 }
 
@@ -88,41 +107,42 @@ void Schreiben(const double* werte, std::byte* bytes, std::size_t anzahl) {
 
 void SamplesLesen(const Samplekodierung& kodierung, std::span<const std::byte> bytes,
                   std::span<double> werte) {
-    const std::byte* b = bytes.data();
-    double* w = werte.data();
-    const std::size_t n = werte.size();
     if (kodierung.art == Probenart::Gleitkomma) {
-        return Lesen<4, true>(b, w, n);
+        for (std::size_t i = 0; i < werte.size(); ++i) {
+            werte[i] = std::bit_cast<float>(Roh<4>(bytes.data(), i));
+        }
+        return;
     }
     switch (kodierung.bytes) {
     case 1:
-        return Lesen<1, false>(b, w, n);
+        return GanzzahlenLesen<1>(bytes.data(), werte);
     case 2:
-        return Lesen<2, false>(b, w, n);
+        return GanzzahlenLesen<2>(bytes.data(), werte);
     case 3:
-        return Lesen<3, false>(b, w, n);
+        return GanzzahlenLesen<3>(bytes.data(), werte);
     default:
-        return Lesen<4, false>(b, w, n);
+        return GanzzahlenLesen<4>(bytes.data(), werte);
     }
 }
 
 void SamplesSchreiben(const Samplekodierung& kodierung, std::span<const double> werte,
                       std::span<std::byte> bytes) {
-    const double* w = werte.data();
-    std::byte* b = bytes.data();
-    const std::size_t n = werte.size();
     if (kodierung.art == Probenart::Gleitkomma) {
-        return Schreiben<4, true>(w, b, n);
+        for (std::size_t i = 0; i < werte.size(); ++i) {
+            RohSchreiben<4>(bytes.data(), i,
+                            std::bit_cast<std::uint32_t>(static_cast<float>(werte[i])));
+        }
+        return;
     }
     switch (kodierung.bytes) {
     case 1:
-        return Schreiben<1, false>(w, b, n);
+        return GanzzahlenSchreiben<1>(werte, bytes.data());
     case 2:
-        return Schreiben<2, false>(w, b, n);
+        return GanzzahlenSchreiben<2>(werte, bytes.data());
     case 3:
-        return Schreiben<3, false>(w, b, n);
+        return GanzzahlenSchreiben<3>(werte, bytes.data());
     default:
-        return Schreiben<4, false>(w, b, n);
+        return GanzzahlenSchreiben<4>(werte, bytes.data());
     }
 }
 

@@ -1,8 +1,13 @@
 #include "wav/spur.h"
 
+#include "wav/samplekodierung.h"
+
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace sonabel {
 
@@ -34,6 +39,105 @@ void Le32Schreiben(char* p, std::uint32_t wert) {
     for (int i = 0; i < 4; ++i) {
         p[i] = static_cast<char>((wert >> (8 * i)) & 0xff);
     }
+}
+
+std::uint32_t Le32(const char* p) {
+    std::uint32_t wert = 0;
+    for (int i = 0; i < 4; ++i) {
+        wert |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    return wert;
+}
+
+// The peak of each channel as a "PEAK" chunk holds it: the largest magnitude at full scale 1.0,
+// as a float, and the frame where it first occurs.
+struct Kanalspitze {
+    float wert = 0;
+    std::uint32_t rahmen = 0;
+};
+
+// The peaks of the samples [anfang, ende) (0-based) of `datei`; nullopt when they cannot be read.
+std::optional<std::vector<Kanalspitze>> SpitzenMessen(const BinaerDatei& datei,
+                                                      const Samplekodierung& kodierung, int kanaele,
+                                                      std::int64_t anfang, std::int64_t ende) {
+    std::vector<Kanalspitze> spitzen(static_cast<std::size_t>(kanaele));
+    std::vector<double> hoechste(spitzen.size(), 0.0);
+    const std::int64_t rahmenBytes = std::int64_t{kodierung.bytes} * kanaele;
+    const std::int64_t blockRahmen = (1 << 20) / rahmenBytes;
+    std::vector<std::byte> bytes(static_cast<std::size_t>(blockRahmen * rahmenBytes));
+    std::vector<double> werte(static_cast<std::size_t>(blockRahmen * kanaele));
+    const std::int64_t alleRahmen = (ende - anfang) / rahmenBytes;
+    for (std::int64_t rahmen = 0; rahmen < alleRahmen; rahmen += blockRahmen) {
+        const std::int64_t n = std::min(blockRahmen, alleRahmen - rahmen);
+        if (datei.Lesen(anfang + rahmen * rahmenBytes + 1, bytes.data(), n * rahmenBytes) <
+            n * rahmenBytes) {
+            return std::nullopt;
+        }
+        const auto anzahl = static_cast<std::size_t>(n * kanaele);
+        SamplesLesen(kodierung, std::span(bytes.data(), anzahl * kodierung.bytes),
+                     std::span(werte.data(), anzahl));
+        for (std::size_t k = 0; k < spitzen.size(); ++k) {
+            double hoechster = hoechste[k];
+            std::size_t wo = anzahl;
+            for (std::size_t i = k; i < anzahl; i += spitzen.size()) {
+                // Strictly larger: the first frame of the peak counts, and NaN never does.
+                if (std::fabs(werte[i]) > hoechster) {
+                    hoechster = std::fabs(werte[i]);
+                    wo = i;
+                }
+            }
+            if (wo < anzahl) {
+                hoechste[k] = hoechster;
+                spitzen[k].rahmen = static_cast<std::uint32_t>(rahmen + wo / spitzen.size());
+            }
+        }
+    }
+    for (std::size_t k = 0; k < spitzen.size(); ++k) {
+        spitzen[k].wert = static_cast<float>(hoechste[k]);
+    }
+    return spitzen;
+}
+
+// Writes the peaks of the new samples [anfang, ende) into the "PEAK" chunks of `ziel` at the
+// 0-based offsets `stellen`, with a new time stamp where they changed; a chunk whose peaks stay
+// is left byte for byte, and so is one too short for the channels. False on a failed write.
+bool SpitzenErneuern(BinaerDatei& ziel, const Spur& spur, const std::vector<std::int64_t>& stellen,
+                     std::int64_t anfang, std::int64_t ende) {
+    const auto kodierung = Samplekodierung::Von(spur.format);
+    const int kanaele = spur.format.kanaele;
+    if (stellen.empty() || !kodierung || kanaele < 1 ||
+        spur.format.blockAlign != kodierung->bytes * kanaele) {
+        return true;
+    }
+    std::optional<std::vector<Kanalspitze>> spitzen;
+    char zeit[4];
+    Le32Schreiben(zeit, static_cast<std::uint32_t>(std::time(nullptr)));
+    bool gut = true;
+    for (const std::int64_t stelle : stellen) {
+        const std::int64_t laenge = 8 + 8 * std::int64_t{kanaele};
+        std::vector<char> alt(static_cast<std::size_t>(8 + laenge));
+        if (ziel.Lesen(stelle + 1, alt.data(), 8 + laenge) < 8 + laenge ||
+            std::memcmp(alt.data(), "PEAK", 4) != 0 || Le32(alt.data() + 4) < laenge) {
+            continue;
+        }
+        if (!spitzen) {
+            spitzen = SpitzenMessen(ziel, *kodierung, kanaele, anfang, ende);
+            if (!spitzen) {
+                return false;
+            }
+        }
+        std::vector<char> neu(alt.begin() + 16, alt.end());
+        for (std::size_t k = 0; k < spitzen->size(); ++k) {
+            Le32Schreiben(neu.data() + 8 * k, std::bit_cast<std::uint32_t>((*spitzen)[k].wert));
+            Le32Schreiben(neu.data() + 8 * k + 4, (*spitzen)[k].rahmen);
+        }
+        if (std::equal(neu.begin(), neu.end(), alt.begin() + 16)) {
+            continue;
+        }
+        gut = ziel.Schreiben(stelle + 13, zeit, 4) &&
+              ziel.Schreiben(stelle + 17, neu.data(), static_cast<std::int64_t>(neu.size())) && gut;
+    }
+    return gut;
 }
 
 } // namespace
@@ -232,6 +336,14 @@ bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei
         return false;
     }
     std::int64_t ende = samplesEnde;
+    // Where the "PEAK" chunks stand in the new file: before the samples where they stood,
+    // after them moved with the new end of the samples.
+    std::vector<std::int64_t> spitzenStellen;
+    for (const auto& chunk : spur.davor) {
+        if (chunk.Kennung() == "PEAK") {
+            spitzenStellen.push_back(chunk.anfang);
+        }
+    }
     if (!spur.danach.empty()) {
         // A chunk begins on an even offset: an odd number of sample bytes gets one pad byte.
         if ((samplesEnde - spur.datenAnfang) % 2 == 1) {
@@ -243,6 +355,11 @@ bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei
         }
         const std::int64_t von = spur.danach.front().anfang;
         const std::int64_t anzahl = spur.dateiLaenge - von;
+        for (const auto& chunk : spur.danach) {
+            if (chunk.Kennung() == "PEAK") {
+                spitzenStellen.push_back(ende + chunk.anfang - von);
+            }
+        }
         if (ende + anzahl > GroessteWavLaenge ||
             !ziel.Kopieren(quelle, von + 1, ende + 1, anzahl)) {
             return false;
@@ -263,6 +380,8 @@ bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei
             gut = ziel.Schreiben(chunk.anfang + 9, feld, 4) && gut;
         }
     }
+    // The peaks the chunk names are those of the new samples.
+    gut = SpitzenErneuern(ziel, spur, spitzenStellen, spur.datenAnfang, samplesEnde) && gut;
     Le32Schreiben(feld, static_cast<std::uint32_t>(samplesEnde - spur.datenAnfang));
     return ziel.Schreiben(spur.datenAnfang - 3, feld, 4) && gut;
 }

@@ -125,8 +125,10 @@ auto MitGepruefterSpur(const std::filesystem::path& pfad, Annehmbar&& annehmbar,
 // before its samples (RIFF head, chunks, the data chunk's head) to the same place of `ziel`;
 // the samples are then written from datenAnfang on. `NachspannSchreiben` appends the chunks
 // that followed the samples (after a pad byte when the samples are odd in number) and writes
-// the RIFF size, the data size and the sample count of a "fact" chunk before the samples. False
-// when a file cannot be read or written, or the result is larger than a WAV can describe.
+// the RIFF size, the data size and the sample count of a "fact" chunk before the samples; a
+// "PEAK" chunk, before or after the samples, gets the peak of each channel of the new samples
+// (value at full scale 1.0, first frame) and a new time stamp when they changed. False when a
+// file cannot be read or written, or the result is larger than a WAV can describe.
 bool VorspannKopieren(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& ziel);
 bool NachspannSchreiben(const BinaerDatei& quelle, const Spur& spur, BinaerDatei& ziel);
 // True when a file of `spur`'s chunks around `samples` bytes of samples, as the two write it,

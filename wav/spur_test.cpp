@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,54 @@ TEST(Spurschreiber, ChunksUmNeueSamples) {
                       Riff(vorn + Chunk("data", samples) + hinten));
         }
     }
+}
+
+// A "PEAK" chunk, before or after the samples, names the peaks of the new samples and the
+// time it was changed; one whose peaks stay and one too short for the channels are left byte
+// for byte, and so is every other chunk.
+TEST(Spurschreiber, PeakFolgtDenNeuenSamples) {
+    TestOrdner ordner;
+    auto peak = [](std::uint32_t zeit, float wert, std::uint32_t rahmen) {
+        return Chunk("PEAK", Le(1, 4) + Le(zeit, 4) + Le(std::bit_cast<std::uint32_t>(wert), 4) +
+                                 Le(rahmen, 4));
+    };
+    const std::string kurz = Chunk("PEAK", Le(1, 4) + Le(7, 4));
+    // 8-bit mono: 128 is silence, 6 and 250 are 122 steps of 128 below and above it.
+    const std::string fmt = Chunk("fmt ", Fmt(1, 8000, 8));
+    const std::string alt = "\x80\x81\x82";
+    auto datei = [&](const std::string& samples, const std::string& spitze) {
+        return Riff(fmt + spitze + kurz + Chunk("data", samples) + spitze + Info);
+    };
+    auto schreiben = [&](const std::string& vorher, const std::string& samples) {
+        const auto pfad = ordner.Pfad("quelle.wav");
+        DateiSchreiben(pfad, vorher);
+        const auto spur = SpurOeffnen(pfad);
+        EXPECT_TRUE(spur);
+        BinaerDatei quelle(pfad, BinaerDatei::Modus::Lesen);
+        BinaerDatei ziel(ordner.Pfad("ziel.wav"), BinaerDatei::Modus::Neu);
+        EXPECT_TRUE(VorspannKopieren(quelle, *spur, ziel));
+        EXPECT_TRUE(ziel.Schreiben(spur->datenAnfang + 1, samples.data(),
+                                   static_cast<std::int64_t>(samples.size())));
+        EXPECT_TRUE(NachspannSchreiben(quelle, *spur, ziel));
+        ziel.Schliessen();
+        return DateiLesen(ordner.Pfad("ziel.wav"));
+    };
+    const std::string neu = "\x80\xc8\x0a\xfa\x06"; // 0, +72, -118, +122, -122: odd, padded
+    const auto vorher = static_cast<std::uint32_t>(std::time(nullptr));
+    const std::string ergebnis = schreiben(datei(alt, peak(7, 0.5f, 0)), neu);
+    const auto jetzt = static_cast<std::uint32_t>(std::time(nullptr));
+    // The time stamp of the first chunk, the same in both.
+    const std::uint32_t zeit = [&] {
+        const auto stelle = ergebnis.find("PEAK") + 12;
+        std::uint32_t wert = 0;
+        std::memcpy(&wert, ergebnis.data() + stelle, 4);
+        return wert;
+    }();
+    EXPECT_GE(zeit, vorher);
+    EXPECT_LE(zeit, jetzt);
+    EXPECT_EQ(ergebnis, datei(neu, peak(zeit, 122.0f / 128, 3)));
+    // Peaks that stay: nothing changes, not even the time stamp.
+    EXPECT_EQ(schreiben(ergebnis, neu), ergebnis);
 }
 
 } // namespace
