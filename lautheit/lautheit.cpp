@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <future>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -95,9 +96,21 @@ Lautheitsbefund Messen(const fs::path& spur, const std::optional<Rahmenbereich>&
         return {Abgelehnt("Es ist kein Block markiert."), {}};
     }
     const auto kanaele = static_cast<unsigned>(info.channels);
-    std::unique_ptr<ebur128_state, MessungFreigeben> messung(ebur128_init(
-        kanaele, static_cast<unsigned long>(info.samplerate),
-        EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK | EBUR128_MODE_TRUE_PEAK));
+    const auto rate = static_cast<unsigned long>(info.samplerate);
+    // The loudness, its range and the sample peak in one state; the true peak, which
+    // oversamples and is most of the work, in one state per channel, so that the channels are
+    // measured side by side on the machine's cores. Each channel's true peak is the same as in
+    // one state of all channels: the library oversamples every channel on its own.
+    using Messung = std::unique_ptr<ebur128_state, MessungFreigeben>;
+    Messung messung(
+        ebur128_init(kanaele, rate, EBUR128_MODE_I | EBUR128_MODE_LRA | EBUR128_MODE_SAMPLE_PEAK));
+    std::vector<Messung> spitzenmessung;
+    for (unsigned k = 0; k < kanaele && messung; ++k) {
+        spitzenmessung.emplace_back(ebur128_init(1, rate, EBUR128_MODE_TRUE_PEAK));
+        if (!spitzenmessung.back()) {
+            messung.reset();
+        }
+    }
     if (!messung) {
         return {FormatAbgelehnt(), {}};
     }
@@ -107,8 +120,10 @@ Lautheitsbefund Messen(const fs::path& spur, const std::optional<Rahmenbereich>&
     const Kodierung kodierung = KodierungVon(info.format);
     const std::int64_t bytesProRahmen = std::int64_t{kodierung.bytes} * info.channels;
     const std::int64_t gesamt = (rahmen.bis - rahmen.von) * bytesProRahmen;
-    constexpr std::int64_t Stueck = 32768;
+    constexpr std::int64_t Stueck = 131072;
     std::vector<double> werte(static_cast<std::size_t>(Stueck) * kanaele);
+    std::vector<std::vector<double>> kanalwerte(
+        kanaele, std::vector<double>(static_cast<std::size_t>(Stueck)));
     Lautheitswerte ergebnis;
     bool voriger = false; // the frame before was at full scale
     std::int64_t gelesen = 0;
@@ -118,7 +133,24 @@ Lautheitsbefund Messen(const fs::path& spur, const std::optional<Rahmenbereich>&
         if (bekommen <= 0) {
             break; // a file shorter than its header says: measure what is there
         }
-        for (sf_count_t r = 0; r < bekommen; ++r) {
+        const auto anzahl = static_cast<std::size_t>(bekommen);
+        for (std::size_t r = 0; r < anzahl; ++r) {
+            for (unsigned k = 0; k < kanaele; ++k) {
+                kanalwerte[k][r] = werte[r * kanaele + k];
+            }
+        }
+        auto spitzeMessen = [&](unsigned k) {
+            return ebur128_add_frames_double(spitzenmessung[k].get(), kanalwerte[k].data(),
+                                             anzahl) == EBUR128_SUCCESS;
+        };
+        // Every channel but the last on a thread of its own; the last here, after the loudness.
+        std::vector<std::future<bool>> nebenher;
+        for (unsigned k = 0; k + 1 < kanaele; ++k) {
+            nebenher.push_back(std::async(std::launch::async, spitzeMessen, k));
+        }
+        bool gut =
+            ebur128_add_frames_double(messung.get(), werte.data(), anzahl) == EBUR128_SUCCESS;
+        for (std::size_t r = 0; r < anzahl; ++r) {
             bool voll = false;
             const double* rahmenwerte = werte.data() + r * kanaele;
             for (unsigned k = 0; k < kanaele; ++k) {
@@ -127,8 +159,11 @@ Lautheitsbefund Messen(const fs::path& spur, const std::optional<Rahmenbereich>&
             ergebnis.uebersteuert += voll && !voriger;
             voriger = voll;
         }
-        if (ebur128_add_frames_double(messung.get(), werte.data(),
-                                      static_cast<std::size_t>(bekommen)) != EBUR128_SUCCESS) {
+        gut = spitzeMessen(kanaele - 1) && gut;
+        for (auto& kanal : nebenher) {
+            gut = kanal.get() && gut;
+        }
+        if (!gut) {
             return {Dateifehler(spur), {}};
         }
         gelesen += bekommen;
@@ -147,7 +182,7 @@ Lautheitsbefund Messen(const fs::path& spur, const std::optional<Rahmenbereich>&
         double wert = 0;
         ebur128_sample_peak(messung.get(), k, &wert);
         spitze = std::max(spitze, wert);
-        ebur128_true_peak(messung.get(), k, &wert);
+        ebur128_true_peak(spitzenmessung[k].get(), 0, &wert);
         echteSpitze = std::max(echteSpitze, wert);
     }
     ergebnis.spitze = Dezibel(spitze);
