@@ -180,10 +180,10 @@ std::string Hilfetext() {
         "Aufruf: sonabel-cli BEFEHL ARGUMENTE\n"
         "  oder: sonabel-cli --help | --version\n"
         "\n"
-        "Bearbeitet WAV-Dateien (PCM mit 8, 16, 24 oder 32 Bit und 32-Bit-Gleitkomma, Mono oder\n"
-        "Stereo) wie die Knöpfe des Hauptfensters. Neue Dateien (gedreht.wav, sample.wav,\n"
-        "t0000001.wav ...) entstehen im Ordner der angegebenen Datei oder im angegebenen Ordner.\n"
-        "Jeder Befehl gibt die Meldung des Fensters aus.\n"
+        "Bearbeitet WAV-Dateien (PCM mit 8, 16, 24 oder 32 Bit, 32-Bit-Gleitkomma; Mono\n"
+        "oder Stereo) wie die Knöpfe des Hauptfensters. Neue Dateien (gedreht.wav,\n"
+        "sample.wav, t0000001.wav ...) entstehen im Ordner der angegebenen Datei oder im\n"
+        "angegebenen Ordner. Jeder Befehl gibt die Meldung des Fensters aus.\n"
         "\n"
         "Befehle:\n";
     for (const auto& befehl : Befehle()) {
