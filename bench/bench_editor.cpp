@@ -9,6 +9,7 @@
 //    . build/klangserver/umgebung): RUNS times (default 10) the editor plays a track with two
 //    clicks and a listener on the monitor presses F1 and F5 when it hears them; the error is
 //    the mark against the position heard at the key press, in ms (median and largest).
+#include "bench/messhilfen.h"
 #include "core/dateien.h"
 #include "core/verlauf.h"
 #include "editor/bearbeitung.h"
@@ -64,7 +65,7 @@ void GrosseSpurSchreiben(const fs::path& pfad, std::int64_t bytes) {
 }
 
 // The reference: the track copied in pieces of 1 MiB and flushed to disk.
-void DauerhaftKopieren(const fs::path& quelle, const fs::path& ziel) {
+void KopierenMitFsync(const fs::path& quelle, const fs::path& ziel) {
     BinaerDatei ein(quelle, BinaerDatei::Modus::Lesen);
     BinaerDatei aus(ziel, BinaerDatei::Modus::Neu);
     std::vector<char> puffer(1 << 20);
@@ -77,20 +78,6 @@ void DauerhaftKopieren(const fs::path& quelle, const fs::path& ziel) {
     int fd = ::open(ziel.c_str(), O_RDONLY);
     ::fsync(fd);
     ::close(fd);
-}
-
-// The reference of the edits in place: what the safe replacement of the track costs (copied,
-// flushed, renamed over the target, the folder flushed). The old file goes after the timing.
-void DauerhaftErsetzen(const fs::path& quelle, const fs::path& ziel) {
-    const fs::path neu = ziel.parent_path() / ".ersatz.tmp";
-    DauerhaftKopieren(quelle, neu);
-    ::rename(neu.c_str(), ziel.c_str());
-    OrdnerAbgleichen(ziel.parent_path());
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 void Operationen(std::int64_t megabytes) {
@@ -111,7 +98,7 @@ void Operationen(std::int64_t megabytes) {
     // The reference: a durable copy of the track as it is, right before each operation, since
     // the disk of a shared machine is not equally fast all the time.
     auto referenz = [&] {
-        const double zeit = Sekunden([&] { DauerhaftKopieren(spur, ordner.Pfad("kopie.wav")); });
+        const double zeit = Sekunden([&] { KopierenMitFsync(spur, ordner.Pfad("kopie.wav")); });
         fs::remove(ordner.Pfad("kopie.wav"));
         return zeit;
     };
@@ -183,8 +170,7 @@ void AenderungenAmOrt(std::int64_t megabytes) {
         std::vector<double> zeiten, ersetzungen;
         bool gut = true, amOrt = true;
         for (lauf = 0; lauf < Laeufe; ++lauf) {
-            ersetzungen.push_back(
-                Sekunden([&] { DauerhaftErsetzen(spur, ordner.Pfad("ersatz.wav")); }));
+            ersetzungen.push_back(DauerhaftKopieren({spur}, ordner.Pfad("ersatz.wav")));
             fs::remove(ordner.Pfad("ersatz.wav"));
             HintergrundSchliessenAbwarten();
             struct stat vorher {

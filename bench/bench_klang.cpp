@@ -9,6 +9,7 @@
 // SONABEL_CLI_VERGLEICH=path/to/other/sonabel-cli adds the ratio of another build, measured in
 // the same rounds ("-" where it refuses the track). The last rows run on the same sound as
 // 24-bit tracks. The goal of every operation is at most the copy's time.
+#include "bench/messhilfen.h"
 #include "bench/spurerzeugung.h"
 #include "core/dateien.h"
 #include "wav/wav.h"
@@ -71,35 +72,6 @@ auto Ton(double frequenz) {
         return static_cast<std::int16_t>(
             std::lround(10000 * std::sin(2 * M_PI * frequenz * double(frame) / 44100)));
     };
-}
-
-// The durable copy: the track into a new file, fsync, rename over the target, sync the folder.
-double DauerhaftKopieren(const fs::path& quelle, const fs::path& ziel) {
-    const auto beginn = std::chrono::steady_clock::now();
-    const fs::path neu = ziel.string() + ".neu";
-    const int aus = ::open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int ein = ::open(quelle.c_str(), O_RDONLY | O_CLOEXEC);
-    std::vector<char> puffer(1 << 20);
-    for (ssize_t n; (n = ::read(ein, puffer.data(), puffer.size())) > 0;) {
-        if (::write(aus, puffer.data(), static_cast<std::size_t>(n)) != n) {
-            break;
-        }
-    }
-    ::close(ein);
-    ::fsync(aus);
-    ::close(aus);
-    fs::rename(neu, ziel);
-    OrdnerAbgleichen(ziel.parent_path());
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - beginn).count();
-}
-
-double Median(std::vector<double> werte) {
-    if (werte.empty()) {
-        return 0;
-    }
-    std::sort(werte.begin(), werte.end());
-    const std::size_t mitte = werte.size() / 2;
-    return werte.size() % 2 ? werte[mitte] : (werte[mitte - 1] + werte[mitte]) / 2;
 }
 
 // The same sound as 24-bit samples (each 16-bit value with a low byte of 0), written piece by
@@ -225,7 +197,7 @@ int main(int argc, char** argv) {
             Aufraeumen(ordner, spuren);
             ::sync();
             const double kopie =
-                DauerhaftKopieren(vorgang.tief ? eins24 : eins, ordner / "kopie.wav");
+                DauerhaftKopieren({vorgang.tief ? eins24 : eins}, ordner / "kopie.wav");
             fs::remove(ordner / "kopie.wav");
             ::sync();
             const Messung m = Programm(argumente(cli));

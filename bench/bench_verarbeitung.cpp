@@ -14,6 +14,7 @@
 // maximisation and the level change run on the same sound at 24 bits (written by sox) and as 32-bit
 // float (sox's float rewritten by sndfile-convert, which adds its PEAK chunk; from integers it
 // would not scale the values to 1.0), against the durable copy and sox -D of those files.
+#include "bench/messhilfen.h"
 #include "bench/spurerzeugung.h"
 #include "core/dateien.h"
 #include "wav/wav.h"
@@ -113,42 +114,9 @@ std::int16_t TonMitPausen(std::int64_t frame) {
         ton ? std::lround(10000 * std::sin(2 * M_PI * 440.0 * double(frame) / 44100)) : 0);
 }
 
-// The durable copy: the sources one after the other into a new file, fsync, rename over the
-// target, sync the folder. What any safe rewrite of the same bytes costs at least.
-double DauerhaftKopieren(const std::vector<fs::path>& quellen, const fs::path& ziel) {
-    ::sync();
-    const auto beginn = Uhr::now();
-    const fs::path neu = ziel.string() + ".neu";
-    const int aus = ::open(neu.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    std::vector<char> puffer(1 << 20);
-    for (const auto& quelle : quellen) {
-        const int ein = ::open(quelle.c_str(), O_RDONLY | O_CLOEXEC);
-        for (ssize_t n; (n = ::read(ein, puffer.data(), puffer.size())) > 0;) {
-            if (::write(aus, puffer.data(), static_cast<std::size_t>(n)) != n) {
-                break;
-            }
-        }
-        ::close(ein);
-    }
-    ::fsync(aus);
-    ::close(aus);
-    fs::rename(neu, ziel);
-    OrdnerAbgleichen(ziel.parent_path());
-    return Sekunden(beginn);
-}
-
 void Frisch(const fs::path& quelle, const fs::path& spur) {
     fs::copy_file(quelle, spur, fs::copy_options::overwrite_existing);
     ::sync();
-}
-
-double Median(std::vector<double> werte) {
-    if (werte.empty()) {
-        return 0;
-    }
-    std::sort(werte.begin(), werte.end());
-    const std::size_t mitte = werte.size() / 2;
-    return werte.size() % 2 ? werte[mitte] : (werte[mitte - 1] + werte[mitte]) / 2;
 }
 
 void Aufraeumen(const fs::path& ordner, const std::vector<std::string>& behalten) {
@@ -322,6 +290,7 @@ int main(int argc, char** argv) {
             if (vorgang.zweiSpuren) {
                 Frisch(herkunft, ordner / "Track002.wav");
             }
+            ::sync(); // no copy pays for the write-back of the files before it
             const double kopie = DauerhaftKopieren(eingaben, ordner / "kopie.wav");
             fs::remove(ordner / "kopie.wav");
             ::sync();

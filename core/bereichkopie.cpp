@@ -26,17 +26,9 @@ std::int64_t GewoehnlichKopieren(int quelle, std::int64_t von, int ziel, std::in
         if (gelesen == 0) {
             break;
         }
-        for (ssize_t geschrieben = 0; geschrieben < gelesen;) {
-            const ssize_t n = ::pwrite(ziel, puffer.data() + geschrieben,
-                                       static_cast<std::size_t>(gelesen - geschrieben),
-                                       nach + kopiert + geschrieben);
-            if (n < 0 && errno == EINTR) {
-                continue;
-            }
-            if (n <= 0) {
-                return -1;
-            }
-            geschrieben += n;
+        if (!GanzSchreiben(ziel, nach + kopiert, puffer.data(),
+                           static_cast<std::size_t>(gelesen))) {
+            return -1;
         }
         kopiert += gelesen;
     }
@@ -44,6 +36,38 @@ std::int64_t GewoehnlichKopieren(int quelle, std::int64_t von, int ziel, std::in
 }
 
 } // namespace
+
+bool GanzLesen(int fd, std::int64_t position, void* ziel, std::size_t anzahl) {
+    auto* bytes = static_cast<char*>(ziel);
+    for (std::size_t gelesen = 0; gelesen < anzahl;) {
+        const ssize_t n = ::pread(fd, bytes + gelesen, anzahl - gelesen,
+                                  static_cast<off_t>(position) + static_cast<off_t>(gelesen));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        gelesen += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool GanzSchreiben(int fd, std::int64_t position, const void* quelle, std::size_t anzahl) {
+    const auto* bytes = static_cast<const char*>(quelle);
+    for (std::size_t geschrieben = 0; geschrieben < anzahl;) {
+        const ssize_t n = ::pwrite(fd, bytes + geschrieben, anzahl - geschrieben,
+                                   static_cast<off_t>(position) + static_cast<off_t>(geschrieben));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        geschrieben += static_cast<std::size_t>(n);
+    }
+    return true;
+}
 
 std::int64_t BereichKopieren(int quelle, std::int64_t von, int ziel, std::int64_t nach,
                              std::int64_t anzahl) {

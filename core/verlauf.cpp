@@ -1,5 +1,6 @@
 #include "core/verlauf.h"
 
+#include "core/bereichkopie.h"
 #include "core/dateien.h"
 
 #include <QFile>
@@ -287,35 +288,14 @@ void Entfernen(const std::string& ordner, const Journal& j) {
 // read.
 std::optional<std::string> BytesLesen(int fd, std::int64_t position, std::int64_t anzahl) {
     std::string bytes(static_cast<std::size_t>(anzahl), '\0');
-    std::int64_t gelesen = 0;
-    while (gelesen < anzahl) {
-        const ssize_t n = ::pread(fd, bytes.data() + gelesen,
-                                  static_cast<std::size_t>(anzahl - gelesen), position + gelesen);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return std::nullopt;
-        }
-        gelesen += n;
+    if (!GanzLesen(fd, position, bytes.data(), bytes.size())) {
+        return std::nullopt;
     }
     return bytes;
 }
 
 bool BytesSchreiben(int fd, std::int64_t position, std::string_view bytes) {
-    std::size_t geschrieben = 0;
-    while (geschrieben < bytes.size()) {
-        const ssize_t n = ::pwrite(fd, bytes.data() + geschrieben, bytes.size() - geschrieben,
-                                   position + static_cast<std::int64_t>(geschrieben));
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        geschrieben += static_cast<std::size_t>(n);
-    }
-    return true;
+    return GanzSchreiben(fd, position, bytes.data(), bytes.size());
 }
 
 std::optional<std::string> DateiInhalt(const fs::path& pfad) {

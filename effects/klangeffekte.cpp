@@ -296,36 +296,30 @@ Ergebnis Vorhoeren(const Spur& geoeffnet, const fs::path& ordner, const Klangeff
         if (durchlauf != Durchlauf::Fertig) {
             return Auswerten(durchlauf, ziel, {});
         }
-        const bool groessen = NachspannSchreiben(quelle, geoeffnet, vorschau);
-        vorschau.Schliessen();
-        quelle.Schliessen();
-        if (!groessen || !ersetzung.Uebernehmen()) {
-            return ErsetzungGescheitert(ersetzung);
+    } else {
+        std::int16_t letzterWert = 0;
+        std::int64_t naechstePosition = geoeffnet.datenAnfang + 1;
+        auto durchlauf = BloeckeDurchlaufen(
+            quelle, geoeffnet, plan,
+            [&](Block& block) {
+                effekt.regel(block.werte, m, faktor);
+                letzterWert = block.werte[block.anzahl - 1];
+                naechstePosition = block.position + plan.schritt;
+            },
+            &vorschau, fortschritt);
+        if (durchlauf != Durchlauf::Fertig) {
+            return Auswerten(durchlauf, ziel, {});
         }
-        return {Status::Fertig, {}};
-    }
-    std::int16_t letzterWert = 0;
-    std::int64_t naechstePosition = geoeffnet.datenAnfang + 1;
-    auto durchlauf = BloeckeDurchlaufen(
-        quelle, geoeffnet, plan,
-        [&](Block& block) {
-            effekt.regel(block.werte, m, faktor);
-            letzterWert = block.werte[block.anzahl - 1];
-            naechstePosition = block.position + plan.schritt;
-        },
-        &vorschau, fortschritt);
-    if (durchlauf != Durchlauf::Fertig) {
-        return Auswerten(durchlauf, ziel, {});
-    }
-    // The engine copies everything after the last pass unchanged, from the last value that pass
-    // wrote on. When no more than 11 bytes are left, that last value keeps what the pass made
-    // of it, and only the bytes after it are the track's own.
-    const std::int64_t rest = laenge - naechstePosition + 1;
-    if (rest > 0 && rest <= 11) {
-        char bytes[2] = {static_cast<char>(letzterWert & 0xff),
-                         static_cast<char>((letzterWert >> 8) & 0xff)};
-        if (!vorschau.Schreiben(naechstePosition, bytes, std::min<std::int64_t>(rest, 2))) {
-            return Dateifehler(ziel);
+        // The engine copies everything after the last pass unchanged, from the last value that
+        // pass wrote on. When no more than 11 bytes are left, that last value keeps what the
+        // pass made of it, and only the bytes after it are the track's own.
+        const std::int64_t rest = laenge - naechstePosition + 1;
+        if (rest > 0 && rest <= 11) {
+            char bytes[2] = {static_cast<char>(letzterWert & 0xff),
+                             static_cast<char>((letzterWert >> 8) & 0xff)};
+            if (!vorschau.Schreiben(naechstePosition, bytes, std::min<std::int64_t>(rest, 2))) {
+                return Dateifehler(ziel);
+            }
         }
     }
     const bool groessen = NachspannSchreiben(quelle, geoeffnet, vorschau);

@@ -4,6 +4,7 @@
 #include "core/dateien.h"
 #include "core/verlauf.h"
 #include "core/zahl.h"
+#include "wav/bytefolge.h"
 #include "wav/spur.h"
 #include "wav/wav.h"
 
@@ -91,13 +92,8 @@ bool KopfVorSamplesSchreiben(const Spur& spur, const Rohkopf& kopf) {
     // with the RIFF and data sizes of the track as it is: 44 bytes, written in place.
     if (spur.kanonisch && NachspannBleibt(quelle, spur)) {
         Rohkopf neu = kopf;
-        const auto feld = [&neu](std::size_t stelle, std::int64_t wert) {
-            for (std::size_t i = 0; i < 4; ++i) {
-                neu[stelle + i] = static_cast<char>((wert >> (8 * i)) & 0xFF);
-            }
-        };
-        feld(4, spur.dateiLaenge - 8);
-        feld(40, spur.DatenLaenge());
+        Le32Schreiben(neu.data() + 4, static_cast<std::uint32_t>(spur.dateiLaenge - 8));
+        Le32Schreiben(neu.data() + 40, static_cast<std::uint32_t>(spur.DatenLaenge()));
         bool fehler = false;
         if (AmOrtGeschrieben(spur.pfad, neu, fehler) || fehler) {
             return !fehler;

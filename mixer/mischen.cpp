@@ -224,50 +224,41 @@ Ergebnis Mischen(const Mischauftrag& auftrag, const Spur& eins, const Spur& zwei
     }
     const float pegel = Absenkungspegel(auftrag.absenkung);
     const float schritt = Absenkungsschritt(pegel);
+    Durchlauf durchlauf = Durchlauf::Fertig;
     if (!zwei.Verarbeitbar()) {
-        auto durchlauf = WerteMischen(erste, eins, zweite, zwei, haupt == Hauptspur::Erste,
-                                      haupt == Hauptspur::Zweite, kopfBytes, pegel, schritt,
-                                      ergebnis, fortschritt);
-        if (durchlauf != Durchlauf::Fertig) {
-            return Auswerten(durchlauf, ziel, {});
+        durchlauf = WerteMischen(erste, eins, zweite, zwei, haupt == Hauptspur::Erste,
+                                 haupt == Hauptspur::Zweite, kopfBytes, pegel, schritt, ergebnis,
+                                 fortschritt);
+    } else {
+        if (kopfBytes > 0) {
+            const bool ersteHaupt = haupt == Hauptspur::Erste;
+            durchlauf = AnfangKopieren(ersteHaupt ? erste : zweite, ersteHaupt ? eins : zwei,
+                                       kopfBytes, ergebnis, zwei, fortschritt);
         }
-        const bool groessen = NachspannSchreiben(zweite, zwei, ergebnis);
-        ergebnis.Schliessen();
-        if (!groessen || !ersetzung.Uebernehmen()) {
-            return ErsetzungGescheitert(ersetzung);
+        // The factor falls by one step per pass down to the level while both play, and climbs
+        // back by one step per pass up to 1 once either has ended. Single precision throughout.
+        float faktor = 1.0f - schritt;
+        auto summieren = [&](Paarblock& block) {
+            if (block.ersteFertig || block.zweiteFertig) {
+                faktor = std::min(faktor + schritt, 1.0f);
+            } else {
+                faktor = std::max(faktor - schritt, pegel);
+            }
+            // Too loud a sum keeps the first track's value as read.
+            Summieren16(block.erste, block.zweite, block.anzahl,
+                        haupt == Hauptspur::Erste    ? Senken::Erste
+                        : haupt == Hauptspur::Zweite ? Senken::Zweite
+                                                     : Senken::Keine,
+                        faktor);
+        };
+        if (durchlauf == Durchlauf::Fertig) {
+            const std::int64_t ersteAb = haupt == Hauptspur::Erste ? kopfBytes : 0;
+            const std::int64_t zweiteAb = haupt == Hauptspur::Zweite ? kopfBytes : 0;
+            durchlauf = PaareDurchlaufen(erste, eins, ersteAb, zweite, zwei, zweiteAb,
+                                         Paarplan{32001, 32000}, summieren, ergebnis, kopfBytes,
+                                         fortschritt);
         }
-        return {Status::Fertig, {}};
     }
-    if (kopfBytes > 0) {
-        const bool ersteHaupt = haupt == Hauptspur::Erste;
-        auto durchlauf = AnfangKopieren(ersteHaupt ? erste : zweite, ersteHaupt ? eins : zwei,
-                                        kopfBytes, ergebnis, zwei, fortschritt);
-        if (durchlauf != Durchlauf::Fertig) {
-            return Auswerten(durchlauf, ziel, {});
-        }
-    }
-
-    // The factor falls by one step per pass down to the level while both play, and climbs
-    // back by one step per pass up to 1 once either has ended. Single precision throughout.
-    float faktor = 1.0f - schritt;
-    auto summieren = [&](Paarblock& block) {
-        if (block.ersteFertig || block.zweiteFertig) {
-            faktor = std::min(faktor + schritt, 1.0f);
-        } else {
-            faktor = std::max(faktor - schritt, pegel);
-        }
-        // Too loud a sum keeps the first track's value as read.
-        Summieren16(block.erste, block.zweite, block.anzahl,
-                    haupt == Hauptspur::Erste    ? Senken::Erste
-                    : haupt == Hauptspur::Zweite ? Senken::Zweite
-                                                 : Senken::Keine,
-                    faktor);
-    };
-    const std::int64_t ersteAb = haupt == Hauptspur::Erste ? kopfBytes : 0;
-    const std::int64_t zweiteAb = haupt == Hauptspur::Zweite ? kopfBytes : 0;
-    auto durchlauf =
-        PaareDurchlaufen(erste, eins, ersteAb, zweite, zwei, zweiteAb, Paarplan{32001, 32000},
-                         summieren, ergebnis, kopfBytes, fortschritt);
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, ziel, {});
     }

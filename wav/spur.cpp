@@ -1,5 +1,6 @@
 #include "wav/spur.h"
 
+#include "wav/bytefolge.h"
 #include "wav/samplekodierung.h"
 
 #include <algorithm>
@@ -33,20 +34,6 @@ std::int64_t SamplesEnde(const WavGliederung& g) {
         return datenende;
     }
     return g.dateiLaenge;
-}
-
-void Le32Schreiben(char* p, std::uint32_t wert) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<char>((wert >> (8 * i)) & 0xff);
-    }
-}
-
-std::uint32_t Le32(const char* p) {
-    std::uint32_t wert = 0;
-    for (int i = 0; i < 4; ++i) {
-        wert |= static_cast<std::uint32_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-    }
-    return wert;
 }
 
 // The peak of each channel as a "PEAK" chunk holds it: the largest magnitude at full scale 1.0,
@@ -117,7 +104,7 @@ bool SpitzenErneuern(BinaerDatei& ziel, const Spur& spur, const std::vector<std:
         const std::int64_t laenge = 8 + 8 * std::int64_t{kanaele};
         std::vector<char> alt(static_cast<std::size_t>(8 + laenge));
         if (ziel.Lesen(stelle + 1, alt.data(), 8 + laenge) < 8 + laenge ||
-            std::memcmp(alt.data(), "PEAK", 4) != 0 || Le32(alt.data() + 4) < laenge) {
+            std::memcmp(alt.data(), "PEAK", 4) != 0 || Le32Lesen(alt.data() + 4) < laenge) {
             continue;
         }
         if (!spitzen) {
@@ -390,13 +377,8 @@ namespace {
 
 // The 32-bit field at 0-based `position` of `quelle` equals `wert`.
 bool FeldIst(const BinaerDatei& quelle, std::int64_t position, std::int64_t wert) {
-    unsigned char feld[4] = {};
-    if (quelle.Lesen(position + 1, feld, 4) != 4) {
-        return false;
-    }
-    const std::int64_t gelesen = std::int64_t{feld[0]} | std::int64_t{feld[1]} << 8 |
-                                 std::int64_t{feld[2]} << 16 | std::int64_t{feld[3]} << 24;
-    return gelesen == wert;
+    char feld[4] = {};
+    return quelle.Lesen(position + 1, feld, 4) == 4 && Le32Lesen(feld) == wert;
 }
 
 } // namespace

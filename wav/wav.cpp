@@ -1,5 +1,6 @@
 #include "wav/wav.h"
 
+#include "wav/bytefolge.h"
 #include "wav/spur.h"
 
 #include "core/bereichkopie.h"
@@ -18,27 +19,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::uint32_t Le32u(const char* p) {
-    std::uint32_t wert = 0;
-    for (int i = 3; i >= 0; --i) {
-        wert = (wert << 8) | static_cast<unsigned char>(p[i]);
-    }
-    return wert;
-}
-
 std::int32_t Le32(const char* p) {
-    return static_cast<std::int32_t>(Le32u(p));
+    return static_cast<std::int32_t>(Le32Lesen(p));
 }
 
 std::int16_t Le16(const char* p) {
     return static_cast<std::int16_t>(static_cast<unsigned char>(p[0]) |
                                      (static_cast<unsigned char>(p[1]) << 8));
-}
-
-void Le32Setzen(char* p, std::uint32_t w) {
-    for (int i = 0; i < 4; ++i) {
-        p[i] = static_cast<char>((w >> (8 * i)) & 0xff);
-    }
 }
 
 void Le16Setzen(char* p, std::int16_t wert) {
@@ -87,10 +74,10 @@ std::string Tag(const std::array<char, 4>& tag) {
 WavKopf WavKopf::AusBytes(const std::array<char, 44>& b) {
     WavKopf k;
     std::memcpy(k.riff.data(), &b[0], 4);
-    k.riffGroesse = Le32u(&b[4]);
+    k.riffGroesse = Le32Lesen(&b[4]);
     std::memcpy(k.wave.data(), &b[8], 4);
     std::memcpy(k.fmt.data(), &b[12], 4);
-    k.fmtGroesse = Le32u(&b[16]);
+    k.fmtGroesse = Le32Lesen(&b[16]);
     k.formatTag = Le16(&b[20]);
     k.kanaele = Le16(&b[22]);
     k.samplesProSekunde = Le32(&b[24]);
@@ -98,25 +85,25 @@ WavKopf WavKopf::AusBytes(const std::array<char, 44>& b) {
     k.blockAlign = Le16(&b[32]);
     k.bitsProSample = Le16(&b[34]);
     std::memcpy(k.data.data(), &b[36], 4);
-    k.datenGroesse = Le32u(&b[40]);
+    k.datenGroesse = Le32Lesen(&b[40]);
     return k;
 }
 
 std::array<char, 44> WavKopf::Bytes() const {
     std::array<char, 44> b{};
     std::memcpy(&b[0], riff.data(), 4);
-    Le32Setzen(&b[4], riffGroesse);
+    Le32Schreiben(&b[4], riffGroesse);
     std::memcpy(&b[8], wave.data(), 4);
     std::memcpy(&b[12], fmt.data(), 4);
-    Le32Setzen(&b[16], fmtGroesse);
+    Le32Schreiben(&b[16], fmtGroesse);
     Le16Setzen(&b[20], formatTag);
     Le16Setzen(&b[22], kanaele);
-    Le32Setzen(&b[24], static_cast<std::uint32_t>(samplesProSekunde));
-    Le32Setzen(&b[28], static_cast<std::uint32_t>(bytesProSekunde));
+    Le32Schreiben(&b[24], static_cast<std::uint32_t>(samplesProSekunde));
+    Le32Schreiben(&b[28], static_cast<std::uint32_t>(bytesProSekunde));
     Le16Setzen(&b[32], blockAlign);
     Le16Setzen(&b[34], bitsProSample);
     std::memcpy(&b[36], data.data(), 4);
-    Le32Setzen(&b[40], datenGroesse);
+    Le32Schreiben(&b[40], datenGroesse);
     return b;
 }
 
@@ -374,9 +361,9 @@ bool KopfGroessenSetzen(BinaerDatei& datei) {
         return false;
     }
     char feld[4];
-    Le32Setzen(feld, static_cast<std::uint32_t>(laenge - 8));
+    Le32Schreiben(feld, static_cast<std::uint32_t>(laenge - 8));
     bool gut = datei.Schreiben(5, feld, 4);
-    Le32Setzen(feld, static_cast<std::uint32_t>(laenge - 44));
+    Le32Schreiben(feld, static_cast<std::uint32_t>(laenge - 44));
     return datei.Schreiben(41, feld, 4) && gut;
 }
 

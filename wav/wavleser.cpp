@@ -1,7 +1,8 @@
 #include "wav/wavleser.h"
 
+#include "core/bereichkopie.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -168,23 +169,10 @@ WavBefund WavLesen(const std::filesystem::path& pfad) {
         ::close(fd);
         return Fehler(WavFehlerart::NichtLesbar, 0);
     }
-    auto befund =
-        ChunksDurchgehen(static_cast<std::int64_t>(st.st_size), [fd](std::int64_t stelle,
-                                                                     std::span<std::byte> ziel) {
-            std::size_t gelesen = 0;
-            while (gelesen < ziel.size()) {
-                const ssize_t n = ::pread(fd, ziel.data() + gelesen, ziel.size() - gelesen,
-                                          static_cast<off_t>(stelle) + static_cast<off_t>(gelesen));
-                if (n < 0 && errno == EINTR) {
-                    continue;
-                }
-                if (n <= 0) {
-                    return false;
-                }
-                gelesen += static_cast<std::size_t>(n);
-            }
-            return true;
-        });
+    auto befund = ChunksDurchgehen(static_cast<std::int64_t>(st.st_size),
+                                   [fd](std::int64_t stelle, std::span<std::byte> ziel) {
+                                       return GanzLesen(fd, stelle, ziel.data(), ziel.size());
+                                   });
     ::close(fd);
     return befund;
 }
