@@ -16,6 +16,8 @@ namespace sonabel {
 
 namespace {
 
+constexpr const char* OhneRueckgaengig = "--ohne-rueckgaengig";
+
 constexpr Befehl Tabelle[] = {
     {"volumen", "DATEI", 1, 1, "bringt die Datei auf Vollaussteuerung", cli::Volumen, "Maximieren"},
     {"optimieren", "ORDNER", 1, 1, "bringt alle Tracks des Ordners auf Vollaussteuerung",
@@ -120,7 +122,12 @@ constexpr Befehl Tabelle[] = {
      "führt den zuletzt zurückgenommenen Schritt der Datei\n"
      "wieder aus",
      cli::Wiederholen},
-    {"verlauf", "ORDNER", 1, 1, "listet die Schritte, die sich zurücknehmen lassen", cli::Verlauf},
+    {"verlauf", "ORDNER", 1, 1,
+     "listet die Schritte, die sich zurücknehmen lassen, und\n"
+     "sagt, wie viel Platz der Verlauf belegt (er liegt im\n"
+     "versteckten Ordner .sonabel-verlauf des Ordners);\n"
+     "--leeren löscht alle Schritte",
+     cli::Verlauf, nullptr, "--leeren"},
 };
 
 // Where the descriptions of --help begin; a usage line that reaches it stands on a line of
@@ -201,6 +208,9 @@ std::string Hilfetext() {
             "Optionen:\n"
             "  --help                        zeigt diese Hilfe, auch hinter einem Befehl\n"
             "  --version                     zeigt die Version\n"
+            "  --ohne-rueckgaengig           führt eine Änderung auch dann aus, wenn sich ihr\n"
+            "                                alter Stand nicht für Rückgängig aufbewahren\n"
+            "                                lässt (sonst wird sie dann abgelehnt)\n"
             "\n"
             "Rückgabewert:\n"
             "  0                             die Bearbeitung ist fertig\n"
@@ -239,7 +249,11 @@ int Ausfuehren(std::span<const std::string_view> a) {
     // The row's options are taken out wherever they stand; the rest are its arguments.
     std::vector<std::string_view> woerter, optionen;
     std::istringstream erlaubt(befehl->optionen ? befehl->optionen : "");
-    const std::vector<std::string> bekannt{std::istream_iterator<std::string>(erlaubt), {}};
+    std::vector<std::string> bekannt{std::istream_iterator<std::string>(erlaubt), {}};
+    // Every command that changes files may be told to go on without a way back.
+    if (befehl->schritt) {
+        bekannt.push_back(OhneRueckgaengig);
+    }
     for (auto wort : a.subspan(1)) {
         (std::find(bekannt.begin(), bekannt.end(), wort) != bekannt.end() ? optionen : woerter)
             .push_back(wort);
@@ -250,18 +264,31 @@ int Ausfuehren(std::span<const std::string_view> a) {
     }
     // Every file the command replaces, creates or removes is one step of the folder's history.
     std::optional<Schritt> schritt;
+    std::optional<OhneVerlauf> ohneVerlauf;
     if (befehl->schritt) {
         const std::filesystem::path erstes(std::string{argumente[0]});
         std::error_code fehler;
         const bool ordner = std::filesystem::is_directory(erstes, fehler);
         const auto absolut = std::filesystem::absolute(erstes, fehler);
-        schritt.emplace(ordner ? absolut : absolut.parent_path(),
+        const auto wo = ordner ? absolut : absolut.parent_path();
+        // Over every track of a folder, each track is done on its own: a kill keeps those done.
+        const bool jeDatei =
+            ordner && (befehl->wort == "optimieren" || befehl->wort == "angleichen");
+        schritt.emplace(wo,
                         ordner
                             ? std::string(befehl->schritt)
-                            : std::string(befehl->schritt) + " von " + absolut.filename().string());
+                            : std::string(befehl->schritt) + " von " + absolut.filename().string(),
+                        jeDatei ? Schrittart::JeDatei : Schrittart::Ganz);
+        if (Enthaelt(optionen, OhneRueckgaengig)) {
+            ohneVerlauf.emplace(wo);
+        }
     }
     const int status = befehl->ausfuehren(Argumente(argumente, optionen));
     schritt.reset();
+    if (status == Fehlschlag && befehl->schritt && !LetzterVerlaufsgrund().empty()) {
+        std::fprintf(stderr, "Mit %s wird die Änderung ohne Rückgängig ausgeführt.\n",
+                     OhneRueckgaengig);
+    }
     // The answer is out before the process waits for the history's clearing and, at its exit,
     // for the old files freed in the background.
     std::fflush(stdout);

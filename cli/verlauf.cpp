@@ -14,8 +14,16 @@ namespace {
 
 int Zuruecknehmen(Argumente a, bool rueck) {
     std::error_code fehler;
-    const fs::path datei = fs::absolute(fs::path(std::string(a[0])), fehler);
+    const std::string text(a[0]);
+    const fs::path datei = fs::absolute(fs::path(text), fehler);
     const std::string name = datei.filename().string();
+    // A step is found through a file it touched: no name, or a folder, names none.
+    if (text.empty() || name.empty() || name == "." || name == ".." ||
+        fs::is_directory(datei, fehler)) {
+        return Aufruf(std::string(rueck ? "rueckgaengig" : "wiederholen") +
+                      " braucht den Namen einer Datei, keinen Ordner.\nAufruf: sonabel-cli " +
+                      (rueck ? "rueckgaengig" : "wiederholen") + " DATEI");
+    }
     const auto antwort = rueck ? sonabel::Rueckgaengig(datei.parent_path(), name)
                                : sonabel::Wiederholen(datei.parent_path(), name);
     return Melden(antwort.erledigt, antwort.meldung);
@@ -38,6 +46,14 @@ int Verlauf(Argumente a) {
         std::fprintf(stderr, "Der Ordner %s wurde nicht gefunden!\n", ordner.c_str());
         return Fehlschlag;
     }
+    if (a.Option("--leeren")) {
+        const auto leerung = VerlaufLeeren(ordner);
+        return Melden(leerung.erledigt, leerung.meldung);
+    }
+    const auto bereit = VerlaufBereit(ordner);
+    if (!bereit.bereit) {
+        std::fprintf(stderr, "%s\n", bereit.grund.c_str());
+    }
     const auto schritte = VerlaufLesen(ordner);
     if (schritte.empty()) {
         std::puts("Es gibt keine Schritte.");
@@ -46,9 +62,15 @@ int Verlauf(Argumente a) {
         std::string zeile = std::to_string(s.nummer) + "  " + s.beschreibung;
         if (s.zurueckgenommen) {
             zeile += " (zurückgenommen)";
+        } else if (s.blockiert) {
+            zeile += " (seitdem verändert)";
         }
         std::puts(zeile.c_str());
     }
+    const auto umfang = VerlaufUmfang(ordner);
+    std::printf("Der Verlauf in %s belegt %s (höchstens %s).\n",
+                (fs::absolute(ordner, fehler) / VerlaufOrdnername).lexically_normal().c_str(),
+                GroesseText(umfang.bytes).c_str(), GroesseText(umfang.grenze).c_str());
     return Erfolg;
 }
 

@@ -1,5 +1,6 @@
 #include "core/dateien.h"
 
+#include "core/ergebnis.h"
 #include "core/verlauf.h"
 
 #include <atomic>
@@ -331,6 +332,9 @@ std::string SichereErsetzung::Meldung() const {
     if (fehler_ == Ersetzungsfehler::Schreibgeschuetzt) {
         return SchreibgeschuetztMeldung(zielname_);
     }
+    if (fehler_ == Ersetzungsfehler::OhneVerlauf) {
+        return OhneVerlaufMeldung(zielname_);
+    }
     return "Die Datei " + zielname_ + " konnte nicht geschrieben werden.";
 }
 
@@ -394,7 +398,15 @@ bool SichereErsetzung::Einsetzen(Ordnerabgleich abgleich) {
                                    : -1;
     // The old version goes into the folder's history (a hard link), on the disk before the
     // rename, so that the change can be undone.
-    VersionBewahren(ziel_, fd_);
+    if (!VersionBewahren(ziel_, fd_)) {
+        VersionEingesetzt(ziel_);
+        if (alt >= 0) {
+            ::close(alt);
+        }
+        fehler_ = Ersetzungsfehler::OhneVerlauf;
+        Verwerfen();
+        return false;
+    }
     const bool umbenannt =
         ::renameat(ordnerFd_, versteckt_.c_str(), ordnerFd_, zielname_.c_str()) == 0;
     VersionEingesetzt(ziel_);

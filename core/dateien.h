@@ -27,6 +27,7 @@ enum class Ersetzungsfehler {
     Keiner,
     Schreibgeschuetzt, // the target exists without write permission for its owner
     Dateifehler,       // the file could not be created, written or renamed
+    OhneVerlauf,       // the old version could not be kept for undo; nothing was replaced
 };
 
 enum class Ordnerabgleich { Sofort, Spaeter };

@@ -1,6 +1,7 @@
 #include "core/ergebnis.h"
 
 #include "core/dateien.h"
+#include "core/verlauf.h"
 
 namespace sonabel {
 
@@ -29,8 +30,24 @@ Ergebnis Dateifehler(const fs::path& pfad) {
 }
 
 Durchlauf Ersetzungsdurchlauf(const SichereErsetzung& ersetzung) {
-    return ersetzung.Fehler() == Ersetzungsfehler::Schreibgeschuetzt ? Durchlauf::Schreibgeschuetzt
-                                                                     : Durchlauf::Schreibfehler;
+    switch (ersetzung.Fehler()) {
+    case Ersetzungsfehler::Schreibgeschuetzt:
+        return Durchlauf::Schreibgeschuetzt;
+    case Ersetzungsfehler::OhneVerlauf:
+        return Durchlauf::OhneVerlauf;
+    case Ersetzungsfehler::Keiner:
+    case Ersetzungsfehler::Dateifehler:
+        break;
+    }
+    return Durchlauf::Schreibfehler;
+}
+
+std::string OhneVerlaufMeldung(const std::string& name) {
+    const std::string grund = LetzterVerlaufsgrund();
+    return name +
+           " wurde nicht verändert, weil sich der alte Stand nicht für Rückgängig "
+           "aufbewahren lässt." +
+           (grund.empty() ? std::string() : "\n" + grund) + "\nEs wurde nichts verändert.";
 }
 
 Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& pfad, std::string fertig) {
@@ -45,6 +62,8 @@ Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& pfad, std::string fertig
         return {Status::Schreibgeschuetzt, SchreibgeschuetztMeldung(pfad.filename().string())};
     case Durchlauf::ZuGross:
         return {Status::ZuGross, ZuGrossMeldung};
+    case Durchlauf::OhneVerlauf:
+        return {Status::OhneVerlauf, OhneVerlaufMeldung(pfad.filename().string())};
     case Durchlauf::Lesefehler:
     case Durchlauf::Schreibfehler:
         break;

@@ -18,6 +18,7 @@ enum class Durchlauf {
     Gesperrt,          // another operation holds the track
     Schreibgeschuetzt, // the target is read-only
     ZuGross,           // the result would be larger than a WAV can describe
+    OhneVerlauf,       // the old version could not be kept for undo; nothing was replaced
 };
 
 enum class Status {
@@ -34,6 +35,7 @@ enum class Status {
     Gesperrt,    // another operation is working on the track or folder; nothing changed
     Schreibgeschuetzt, // the track (or the result's file) is read-only; nothing changed
     ZuGross,           // the result would be larger than a WAV can describe; nothing written
+    OhneVerlauf,       // the old version could not be kept for undo, so nothing was changed
 };
 
 struct Ergebnis {
@@ -51,6 +53,10 @@ inline constexpr const char* AbbruchMeldung =
 inline constexpr const char* ZuGrossMeldung =
     "Das Ergebnis wäre größer als 4 GB; so große Dateien kann eine WAV-Datei nicht "
     "beschreiben.\nEs wurde nichts verändert.";
+
+// A change refused because its old version could not be kept for undo, naming the file and
+// why (LetzterVerlaufsgrund of this thread).
+std::string OhneVerlaufMeldung(const std::string& name);
 
 // The refusals: for the reason `meldung` gives, of a file that is no canonical PCM WAV, and of
 // a track another operation holds. Nothing has been written when one of them comes back.
