@@ -479,10 +479,16 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
     const char* laeufeText = std::getenv("SONABEL_ABSTURZLAEUFE");
     const int laeufe = laeufeText ? std::max(1, std::atoi(laeufeText)) : 4;
     struct Befehl {
-        QStringList argumente;             // "%" stands for the track, "&" for the folder
-        std::vector<std::string> ausgaben; // the files it changes or makes
+        QStringList argumente;                // "%" stands for the track, "&" for the folder
+        std::vector<std::string> ausgaben;    // the files it changes or makes
+        std::vector<QStringList> vorher = {}; // run to the end first (the steps undo acts on)
     };
     const Befehl befehle[] = {
+        {{"rueckgaengig", "%"}, {"Track001.wav"}, {{"volumen", "%"}}},
+        {{"wiederholen", "%"}, {"Track001.wav"}, {{"volumen", "%"}, {"rueckgaengig", "%"}}},
+        {{"rueckgaengig", "%"},
+         {"t0000001.wav", "t0000002.wav", "t0000003.wav", "t0000004.wav"},
+         {{"pausenschnitt", "%", "500", "1"}}},
         {{"volumen", "%"}, {"Track001.wav"}},
         {{"einblenden", "%"}, {"Track001.wav"}},
         {{"ausblenden", "%"}, {"Track001.wav"}},
@@ -519,29 +525,38 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
                          std::vector<std::int16_t>(10, static_cast<std::int16_t>(teil)));
         }
     };
-    auto argumente = [](const Befehl& b, const TestOrdner& o) {
+    auto einsetzen = [](const QStringList& woerter, const TestOrdner& o) {
         QStringList a;
-        for (const auto& arg : b.argumente) {
+        for (const auto& arg : woerter) {
             a << (arg == "%" ? Q(o.Pfad("Track001.wav")) : arg == "&" ? Q(o.Wurzel()) : arg);
         }
         return a;
     };
+    auto argumente = [&](const Befehl& b, const TestOrdner& o) {
+        return einsetzen(b.argumente, o);
+    };
+    auto vorbereitenMitSchritten = [&](const Befehl& b, const TestOrdner& o) {
+        vorbereiten(o);
+        for (const auto& schritt : b.vorher) {
+            ASSERT_EQ(Starten(einsetzen(schritt, o)).status, 0) << schritt[0].toStdString();
+        }
+    };
     const QString programm = QCoreApplication::applicationDirPath() + "/sonabel-cli";
     std::mt19937 zufall(std::random_device{}());
     int direktUebrig = 0;
-    int altGeblieben = 0, neuGeworden = 0, gemischtVorDerSperre = 0;
+    int altGeblieben = 0, neuGeworden = 0, gemischtVorDerSperre = 0, naechsterSchritt = 0;
     for (const auto& befehl : befehle) {
         // The old and new version of every file, and how long a whole run takes.
         TestOrdner alt, neu;
-        vorbereiten(alt);
-        vorbereiten(neu);
+        vorbereitenMitSchritten(befehl, alt);
+        vorbereitenMitSchritten(befehl, neu);
         const auto beginn = std::chrono::steady_clock::now();
         ASSERT_EQ(Starten(argumente(befehl, neu)).status, 0) << befehl.argumente[0].toStdString();
         const auto dauer = std::chrono::steady_clock::now() - beginn;
         const auto mikro = std::chrono::duration_cast<std::chrono::microseconds>(dauer).count();
         for (int lauf = 0; lauf < laeufe; ++lauf) {
             TestOrdner ordner;
-            vorbereiten(ordner);
+            vorbereitenMitSchritten(befehl, ordner);
             QProcess prozess;
             prozess.start(programm, argumente(befehl, ordner));
             ASSERT_TRUE(prozess.waitForStarted());
@@ -592,11 +607,21 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
                        std::find(erwartet.begin(), erwartet.end(), name) != erwartet.end();
             });
             EXPECT_TRUE(dateien.empty()) << wo << " " << (dateien.empty() ? "" : dateien[0]);
+            // Whatever the kill left, the next step is recorded and can be undone.
+            const auto zwei = DateiLesen(ordner.Pfad("Track002.wav"));
+            ASSERT_EQ(Starten({"volumen", Q(ordner.Pfad("Track002.wav"))}).status, 0) << wo;
+            const auto rueck = Starten({"rueckgaengig", Q(ordner.Pfad("Track002.wav"))});
+            EXPECT_EQ(rueck.ausgabe, "Rückgängig: Maximieren von Track002.wav\n") << wo;
+            const bool zurueck = DateiLesen(ordner.Pfad("Track002.wav")) == zwei;
+            EXPECT_TRUE(zurueck) << wo;
+            naechsterSchritt += zurueck;
         }
     }
     std::printf("Absturztest: %d Läufe je Befehl, %d alt geblieben, %d neu geworden, %d versteckte "
-                "Dateien direkt nach dem Abbruch, %d halb geschrieben vor der nächsten Sperre\n",
-                laeufe, altGeblieben, neuGeworden, direktUebrig, gemischtVorDerSperre);
+                "Dateien direkt nach dem Abbruch, %d halb geschrieben vor der nächsten Sperre, "
+                "%d Mal danach ein Schritt aufgezeichnet und zurückgenommen\n",
+                laeufe, altGeblieben, neuGeworden, direktUebrig, gemischtVorDerSperre,
+                naechsterSchritt);
 }
 
 } // namespace

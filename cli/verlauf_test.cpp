@@ -20,6 +20,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -29,6 +30,24 @@ namespace sonabel {
 namespace {
 
 namespace fs = std::filesystem;
+
+// An environment variable set for a test and the processes it starts, put back after.
+class Umgebung {
+  public:
+    Umgebung(const char* name, const std::string& wert) : name_(name) {
+        if (const char* vorher = std::getenv(name)) {
+            vorher_ = vorher;
+        }
+        ::setenv(name, wert.c_str(), 1);
+    }
+    ~Umgebung() { vorher_ ? ::setenv(name_, vorher_->c_str(), 1) : ::unsetenv(name_); }
+    Umgebung(const Umgebung&) = delete;
+    Umgebung& operator=(const Umgebung&) = delete;
+
+  private:
+    const char* name_;
+    std::optional<std::string> vorher_;
+};
 
 // Every file of the folder that the list or a file manager shows, with its size and a hash
 // of its bytes (short enough to read in a failure).
@@ -142,14 +161,11 @@ TEST(Verlauf, UmbenennenUndLoeschenInDenPapierkorb) {
     EXPECT_FALSE(fs::exists(o.Pfad("Lied.wav")));
     EXPECT_EQ(DateiLesen(o.Pfad("Track002.wav")), inhalt);
 
+    // A private home Trash for this test and the processes it starts.
     const fs::path daten = o.Pfad("xdg");
     fs::create_directories(daten);
-    const char* vorher = std::getenv("XDG_DATA_HOME");
-    const std::string alt = vorher ? vorher : "";
-    ::setenv("XDG_DATA_HOME", daten.c_str(), 1);
-    const bool verschoben = InDenPapierkorb(o.Pfad("Track002.wav"));
-    vorher ? ::setenv("XDG_DATA_HOME", alt.c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
-    ASSERT_TRUE(verschoben);
+    Umgebung xdg("XDG_DATA_HOME", daten.string());
+    ASSERT_TRUE(InDenPapierkorb(o.Pfad("Track002.wav")));
     EXPECT_FALSE(fs::exists(o.Pfad("Track002.wav")));
     const fs::path imKorb = daten / "Trash" / "files" / "Track002.wav";
     EXPECT_EQ(DateiLesen(imKorb), inhalt);
@@ -217,7 +233,8 @@ TEST(Verlauf, AenderungAmOrtGleichDerKopieUndLaesstSichZuruecknehmen) {
         const auto fremd = DateiLesen(o.Pfad("Track001.wav"));
         const auto rueck = Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))});
         EXPECT_EQ(rueck.status, 1) << name;
-        EXPECT_NE(rueck.fehler.find("wurde seitdem verändert"), std::string::npos) << rueck.fehler;
+        EXPECT_NE(rueck.fehler.find("von einem anderen Programm verändert"), std::string::npos)
+            << rueck.fehler;
         EXPECT_EQ(DateiLesen(o.Pfad("Track001.wav")), fremd) << name;
     }
 }
@@ -362,12 +379,11 @@ TEST(Verlauf, AmOrtUndErsetztInEinemSchritt) {
     const auto nachher = DateiLesen(spur);
     ASSERT_NE(nachher, vorher);
     ASSERT_EQ(VerlaufLesen(o.Wurzel()).size(), 1u);
-    EXPECT_TRUE(Rueckgaengig(o.Wurzel()).erledigt);
-    EXPECT_EQ(DateiLesen(spur), vorher);
-    EXPECT_TRUE(Wiederholen(o.Wurzel()).erledigt);
-    EXPECT_EQ(DateiLesen(spur), nachher);
-    EXPECT_TRUE(Rueckgaengig(o.Wurzel()).erledigt);
-    EXPECT_EQ(DateiLesen(spur), vorher);
+    for (const bool rueck : {true, false, true}) {
+        const auto antwort = rueck ? Rueckgaengig(o.Wurzel()) : Wiederholen(o.Wurzel());
+        EXPECT_TRUE(antwort.erledigt) << antwort.meldung;
+        EXPECT_TRUE(DateiLesen(spur) == (rueck ? vorher : nachher)) << antwort.meldung;
+    }
 }
 
 void Toeten(const char* stelle) {

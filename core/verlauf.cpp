@@ -895,14 +895,16 @@ void Auffrischen(const std::string& ordner, const std::string& name, long ausser
     }
 }
 
-// Notes what each file of `j` is now, as the state `nachher` left it.
+// Notes what each file of `j` is now, as the state `nachher` left it (an entry whose file is
+// now another, such as a change in place that a replacement followed, keeps what it knew).
 void KennungenMerken(const std::string& ordner, Journal& j, bool nachher) {
     for (auto& e : j.eintraege) {
         struct stat st {};
         Kennung& k = nachher ? e.knach : e.kvor;
-        k = ::lstat((fs::path(ordner) / e.name).c_str(), &st) == 0 && S_ISREG(st.st_mode)
-                ? KennungVon(st)
-                : Kennung{};
+        const bool da = ::lstat((fs::path(ordner) / e.name).c_str(), &st) == 0;
+        if (!da || st.st_ino == (nachher ? e.nach : e.vor)) {
+            k = da && S_ISREG(st.st_mode) ? KennungVon(st) : Kennung{};
+        }
     }
 }
 
@@ -1159,6 +1161,11 @@ bool Vermerken(const std::string& ordner, const std::string& name, ino_t nach, b
         if (e.vor == 0) {
             return false;
         }
+        // What was kept, so that a version changed or swapped in the history is refused.
+        struct stat st {};
+        if (::lstat(Version(ordner, j->nummer, e.index, false).c_str(), &st) == 0) {
+            e.kvor = KennungVon(st);
+        }
     }
     j->eintraege.push_back(e);
     if (!Schreiben(ordner, *j)) {
@@ -1230,6 +1237,9 @@ bool OhneWegZurueck(const std::string& ordner) {
 // Why the file of `e` is not as the step's state `nachher` left it; empty when it is.
 std::string Abweichung(const std::string& ordner, const Journal& j, const Eintrag& e,
                        bool nachher) {
+    if (e.bereich && nachher && Spaeter(j, e)) {
+        return {}; // the replacement after it in the step covers the file as it is
+    }
     const fs::path datei = fs::path(ordner) / e.name;
     const ino_t soll = nachher ? e.nach : e.vor;
     const Kennung& k = nachher ? e.knach : e.kvor;
@@ -1246,16 +1256,36 @@ std::string Abweichung(const std::string& ordner, const Journal& j, const Eintra
         return anders;
     }
     if (e.bereich) {
-        const bool rueck = nachher;
-        if (rueck && Spaeter(j, e)) {
-            return {}; // the replacement after it covers the file as it is
-        }
         if (Stand(ordner, j.nummer, e) !=
             (nachher ? Bereichsstand::Nachher : Bereichsstand::Vorher)) {
             return anders;
         }
     }
     return {};
+}
+
+// Whether the kept version that undo (`nachher` false) or redo would put in place is the one
+// the history kept: a regular file of the recorded inode, size and modification time (its
+// status time changes with the links the history makes).
+bool VersionPasst(const std::string& ordner, const Journal& j, const Eintrag& e, bool nachher) {
+    const ino_t soll = nachher ? e.nach : e.vor;
+    if (e.bereich || soll == 0) {
+        return true;
+    }
+    const Kennung& k = nachher ? e.knach : e.kvor;
+    struct stat st {};
+    if (::lstat(Version(ordner, j.nummer, e.index, nachher).c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode) || st.st_ino != soll) {
+        return false;
+    }
+    // After a change in place of the same file in this step the version is that file as the
+    // change left it, which the kept bytes of the change check.
+    const bool amOrtDavor = std::any_of(j.eintraege.begin(), j.eintraege.end(), [&](auto& f) {
+        return f.bereich && f.index < e.index && f.name == e.name;
+    });
+    const Kennung jetzt = KennungVon(st);
+    return !k.bekannt || amOrtDavor ||
+           (jetzt.groesse == k.groesse && jetzt.geaendert == k.geaendert);
 }
 
 Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei, bool rueck) {
@@ -1344,6 +1374,11 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
             antwort.meldung = e.name + " wurde seitdem verändert; " + wasNicht;
             return antwort;
         }
+        if (!VersionPasst(ordner, j, e, !rueck)) {
+            antwort.meldung = "Der aufbewahrte Stand von " + e.name +
+                              " fehlt oder wurde im Verlauf verändert; " + wasNicht;
+            return antwort;
+        }
         const std::string abweichung = Abweichung(ordner, j, e, rueck);
         if (!abweichung.empty()) {
             antwort.meldung = abweichung + "; " + wasNicht +
@@ -1366,8 +1401,17 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
             const ino_t bewahrt =
                 Bewahren(basis / e.name, Version(ordner, j.nummer, e.index, rueck));
             if (bewahrt == 0) {
+                // The links made so far changed the files' status times: the step learns them.
+                KennungenMerken(ordner, j, rueck);
+                Schreiben(ordner, j);
                 antwort.meldung = wasNicht + " " + letzterGrund;
                 return antwort;
+            }
+            if (bewahrt != jetzt) {
+                // A copy (no links here): the version is known by the copy from now on.
+                struct stat st {};
+                ::lstat(Version(ordner, j.nummer, e.index, rueck).c_str(), &st);
+                (rueck ? e.knach : e.kvor) = KennungVon(st);
             }
             (rueck ? e.nach : e.vor) = bewahrt;
         }
@@ -1406,6 +1450,7 @@ Verlaufsantwort Ausfuehren(const fs::path& ordnerPfad, const std::string& datei,
         OrdnerAbgleichen(basis);
         j.zustand = vorher;
         j.folge = folgeVorher;
+        KennungenMerken(ordner, j, rueck);
         Schreiben(ordner, j);
         antwort.meldung = wasNicht + " (" + fehler + ")";
         return antwort;
@@ -1655,6 +1700,17 @@ Bereichsersetzung BereichErsetzen(const fs::path& ziel, std::int64_t position,
         BytesSchreiben(fd, position, *alt);
         ZeitSetzen(fd, e.kvor);
         ::fdatasync(fd);
+    }
+    if (geschrieben) {
+        struct stat danach {};
+        if (::fstat(fd, &danach) == 0) {
+            auto& offenJetzt = OffeneSchritte()[ordner].journal;
+            for (auto& f : offenJetzt.eintraege) {
+                if (f.index == e.index) {
+                    f.knach = KennungVon(danach);
+                }
+            }
+        }
     }
     ::close(fd);
     Haken("nach-schreiben");

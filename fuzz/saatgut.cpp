@@ -100,7 +100,25 @@ int main(int argc, char** argv) {
         "/tmp/, 56 , 100 , 1 , 1",
         "/tmp/, 13 , 100 , 1",
     };
+    // Journals of the undo history as the program writes them, and as someone could plant them.
+    const std::string kopf = "sonabel-verlauf 1\nzustand getan\npid 0\nstart 0\nfolge 0\n";
+    const std::vector<std::string> verlauf = {
+        kopf + "beschreibung Maximieren von Track001.wav\ne 0 @VERSION@ @INO@ 0 Track001.wav\n",
+        kopf + "beschreibung Löschen\ne 0 @VERSION@ 0 1 Track009.wav\nt 0 @KORB@/alt.wav\n",
+        kopf + "beschreibung Löschen\ne 0 @VERSION@ 0 1 Track009.wav\nt 0 @AUSSEN@/brief.txt\n",
+        kopf + "beschreibung x\ne 0 @VERSION@ @INO@ 0 ../aussen/Track001.wav\n",
+        kopf + "beschreibung x\ne 0 0 @INO@ 0 Track001.wav\n--\nlink 00000002.schritt "
+               "@AUSSEN@/brief.txt\nfifo 00000003.schritt\ngross 00000001-1.nach\n",
+        "sonabel-verlauf 1\nzustand offen\npid 999999\nfolge 0\nbeschreibung x\n"
+        "e 0 @VERSION@ @INO@ 0 Track001.wav\nb 1 @INO@ 100 4044 Track001.wav\n--\n"
+        "fifo 00000001-1.nach\nversion 00000001-1.vor\n",
+        "sonabel-verlauf 1\nzustand rueck-laeuft\npid 999999\nfolge 9223372036854775807\n"
+        "beschreibung x\ne 0 @VERSION@ @INO@ 0 Track001.wav\nk 0 n @INO@ 4044 1 1\n",
+        kopf + "beschreibung x\ne 0 @VERSION@ @INO@ 0 Track001.wav\n--\nlink "
+               "00000001-0.nach @AUSSEN@\nordner 00000001-0.vor\nversion 99999999-0.vor\n",
+    };
     const bool gut = Schreiben(ordner / "wavleser", wav) && Schreiben(ordner / "befehl", befehle) &&
-                     Schreiben(ordner / "einstellungen", einstellungen);
+                     Schreiben(ordner / "einstellungen", einstellungen) &&
+                     Schreiben(ordner / "verlauf", verlauf);
     return gut ? 0 : 1;
 }

@@ -18,7 +18,7 @@ case "$dauer" in
 *) grenze=(-runs="$dauer") ;;
 esac
 build=build-fuzz
-ziele=(wavleser befehl einstellungen zahl)
+ziele=(wavleser befehl einstellungen zahl verlauf)
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DSONABEL_TESTS=OFF -DSONABEL_FUZZ=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_saatgut "${ziele[@]/#/fuzz_}" >/dev/null
@@ -44,6 +44,8 @@ for ziel in "${ziele[@]}"; do
     # One seed of the reader has more chunks than it takes; let inputs grow that far.
     laenge=()
     [ "$ziel" = wavleser ] && laenge=(-max_len=40000)
+    # The history works on real files: a run that takes seconds is a hang.
+    [ "$ziel" = verlauf ] && laenge=(-timeout=30)
     "$build/fuzz_$ziel" "${grenze[@]}" "${laenge[@]}" -print_final_stats=1 -report_slow_units=60 \
         -artifact_prefix="$build/funde/$ziel/" "$build/korpus/$ziel" >"$build/$ziel.log" 2>&1 &
     laeufe[$ziel]=$!
