@@ -486,7 +486,7 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
     const Befehl befehle[] = {
         {{"rueckgaengig", "%"}, {"Track001.wav"}, {{"volumen", "%"}}},
         {{"wiederholen", "%"}, {"Track001.wav"}, {{"volumen", "%"}, {"rueckgaengig", "%"}}},
-        {{"rueckgaengig", "%"},
+        {{"rueckgaengig", "#"},
          {"t0000001.wav", "t0000002.wav", "t0000003.wav", "t0000004.wav"},
          {{"pausenschnitt", "%", "500", "1"}}},
         {{"volumen", "%"}, {"Track001.wav"}},
@@ -528,7 +528,10 @@ TEST(SonabelCli, AbsturzLaesstImmerAltOderNeu) {
     auto einsetzen = [](const QStringList& woerter, const TestOrdner& o) {
         QStringList a;
         for (const auto& arg : woerter) {
-            a << (arg == "%" ? Q(o.Pfad("Track001.wav")) : arg == "&" ? Q(o.Wurzel()) : arg);
+            a << (arg == "%"   ? Q(o.Pfad("Track001.wav"))
+                  : arg == "#" ? Q(o.Pfad("t0000004.wav"))
+                  : arg == "&" ? Q(o.Wurzel())
+                               : arg);
         }
         return a;
     };
