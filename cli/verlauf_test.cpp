@@ -451,6 +451,63 @@ TEST(Verlauf, HalberSchrittWirdZurueckgesetzt) {
     EXPECT_EQ(Inhalt(o), vorher);
 }
 
+// Kills at the n-th time the named place is reached (SONABEL_TEST_HALT_BEIM).
+void ToetenBeim(const char* stelle) {
+    static int erreicht = 0;
+    const char* gesucht = std::getenv("SONABEL_TEST_HALT");
+    const char* beim = std::getenv("SONABEL_TEST_HALT_BEIM");
+    if (gesucht && beim && std::strcmp(gesucht, stelle) == 0 && ++erreicht == std::atoi(beim)) {
+        ::raise(SIGKILL);
+    }
+}
+
+// A split killed among its renames, before or after each part (older parts among them, the
+// highest of which it deletes): the next reader leaves every part old or every part new, never
+// a mix, and never loses an older part or its kept copy.
+TEST(Verlauf, EinAbgebrochenerSchnittIstGanzAltOderGanzNeu) {
+    TestOrdner neu;
+    Vorbereiten(neu);
+    ASSERT_EQ(Starten({"pausenschnitt", Q(neu.Pfad("Track001.wav")), "500", "1"}).status, 0);
+    const auto nachher = Inhalt(neu);
+    int alt = 0, ganzNeu = 0;
+    for (const char* stelle : {"vor-umbenennen", "nach-umbenennen"}) {
+        for (int beim = 1; beim <= 4; ++beim) {
+            const std::string wo = std::string(stelle) + " " + std::to_string(beim);
+            TestOrdner o;
+            Vorbereiten(o);
+            WavSchreiben(o.Pfad("t0000001.wav"), std::vector<std::int16_t>(10, 1));
+            WavSchreiben(o.Pfad("t0000009.wav"), std::vector<std::int16_t>(10, 9));
+            const auto vorher = Inhalt(o);
+            const pid_t kind = ::fork();
+            ASSERT_GE(kind, 0);
+            if (kind == 0) {
+                ::setenv("SONABEL_TEST_HALT", stelle, 1);
+                ::setenv("SONABEL_TEST_HALT_BEIM", std::to_string(beim).c_str(), 1);
+                VerlaufTesthaken(ToetenBeim);
+                Schritt schritt(o.Wurzel(), "Pausenschnitt von Track001.wav");
+                const auto befund = PausenSuchen(o.Pfad("Track001.wav"), {500, 1});
+                PausenschnittSchreiben(o.Pfad("Track001.wav"), o.Wurzel(), befund);
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+            { Spursperre naechste(o.Pfad("Track001.wav")); }
+            const auto jetzt = Inhalt(o);
+            const bool istAlt = jetzt == vorher;
+            const bool istNeu = jetzt == nachher;
+            EXPECT_TRUE(istAlt || istNeu) << wo;
+            alt += istAlt;
+            ganzNeu += istNeu;
+            if (istNeu) {
+                EXPECT_EQ(Starten({"rueckgaengig", Q(o.Pfad("t0000001.wav"))}).status, 0) << wo;
+                EXPECT_TRUE(Inhalt(o) == vorher) << wo;
+            }
+        }
+    }
+    EXPECT_GT(alt, 0);
+    EXPECT_GT(ganzNeu, 0);
+}
+
 // A process killed in a change in place (after the journal, in the middle of the write, after
 // it): the next operation's lock, or the next start of the program, leaves the old track or the
 // new one, never a mix, and a new one can be undone.

@@ -1814,6 +1814,17 @@ bool EntfernenMitVerlauf(const fs::path& datei) {
     return entfernt;
 }
 
+bool EntfernenVormerken(const fs::path& datei) {
+    const std::string ordner = Schluessel(datei.parent_path());
+    const std::string name = datei.filename().string();
+    std::lock_guard sperre(Mutex());
+    if (!ImSchritt(ordner) || OhneWegZurueck(ordner) || EigeneDatei(name)) {
+        return true;
+    }
+    Lagersperre lager(ordner);
+    return lager.Gehalten() && Vermerken(ordner, name, 0, false, "Löschen von " + name);
+}
+
 bool InDenPapierkorb(const fs::path& datei) {
     const std::string ordner = Schluessel(datei.parent_path());
     const std::string name = datei.filename().string();

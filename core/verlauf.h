@@ -85,6 +85,9 @@ void VerlaufAbschliessen(const std::filesystem::path& ordner);
 
 // Removes `datei` as a step of the history (part of the open scope, else one of its own).
 bool EntfernenMitVerlauf(const std::filesystem::path& datei);
+// Records in the open scope that `datei` will be removed later in it (its version kept now),
+// so that a kill before the removal settles the whole step back, the removal included.
+bool EntfernenVormerken(const std::filesystem::path& datei);
 
 // Moves `datei` to the user's own Trash and records it as a step (undo brings it back). False
 // when it could not be moved (no Trash of the user's own for it, or the move failed); the file

@@ -892,6 +892,13 @@ Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,
             return Dateifehler(Teildateiname(ordner, static_cast<int>(k + 1)));
         }
     }
+    // The old higher parts go with the step: kept now, so that a kill before their removal
+    // takes the whole split back.
+    for (const auto& alt : AlteTeile(ordner, static_cast<int>(teile.size()), spur)) {
+        if (!EntfernenVormerken(alt)) {
+            return {Status::OhneVerlauf, OhneVerlaufMeldung(alt.filename().string())};
+        }
+    }
     // Then all of them into place in one quick pass, the old higher parts away, and the
     // folder to disk once.
     for (std::size_t k = 0; k < teile.size(); ++k) {
