@@ -123,9 +123,10 @@ constexpr Hilfethemenzeile OptionenThemen[] = {
     {2, "LstSprung", "*$$*Sprungweite festlegen"},
     {3, "CheckInfo", "*$$*Startinfo"},
     {4, "CheckPiepser", "*$$*Akkustische Übersteuerungsanzeige"},
-    {5, "CmdOkay", "*$$*Änderungen speichern"},
-    {6, "CmdAbbruch", "*$$*Abbruch Optionen"},
-    {7, "CmdHilfe", "*$$*Hilfe"},
+    {5, "CmdVerlauf", "*$$*Verlauf leeren"},
+    {6, "CmdOkay", "*$$*Änderungen speichern"},
+    {7, "CmdAbbruch", "*$$*Abbruch Optionen"},
+    {8, "CmdHilfe", "*$$*Hilfe"},
 };
 
 constexpr Hilfethemenzeile PausenfilterThemen[] = {

@@ -5,6 +5,7 @@
 #include "fenster/hauptfenster.h"
 #include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
+#include "fenster/verlaufsfrage.h"
 #include "mixer/mischen.h"
 #include "processing/frmniveau.h"
 #include "sitzung/trackliste.h"
@@ -339,6 +340,13 @@ void mixer::CmdMischenClick() {
     }
     MixerGeraeteSchliessen();
     TrackwahlLesen();
+    const std::string ordner = fenster_.Zustand().aufnahmeordner;
+    // The mix replaces the previous one: asked first when that cannot be kept for undo.
+    std::optional<OhneVerlauf> ohneVerlauf;
+    if (!VerlaufFragen(this, ordner, Dateigroesse(std::filesystem::path(ordner) / Mischdateiname),
+                       ohneVerlauf)) {
+        return;
+    }
     Mischanzeige anzeige;
     anzeige.melden = [this](const std::string& text) {
         Meldung(this, Q(text));
@@ -370,7 +378,7 @@ void mixer::CmdMischenClick() {
         wiedergabe_.Abspielen(ergebnis.string());
         CmdMischen->setFocus();
     };
-    anzeige.Mischen(Auftrag(), fenster_.Zustand().aufnahmeordner);
+    anzeige.Mischen(Auftrag(), ordner);
 }
 
 void mixer::reject() {

@@ -2,6 +2,7 @@
 // stand-in for the main window.
 #include "mixer/mixer.h"
 
+#include "core/verlauf.h"
 #include "processing/frmniveau.h"
 #include "tests/dialoge.h"
 #include "tests/falsches_hauptfenster.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -201,6 +203,33 @@ TEST_F(Mixerfenster, MischenMitTastenSchreibtUndSpieltDasErgebnis) {
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
     }
     EXPECT_EQ(WavSamplesLesen(ordner.Pfad("Track001.wav")), Werte(40000, 1000));
+}
+
+// Where the old state cannot be kept for undo (a history folder that others may write is not
+// used), mixing asks first: No writes nothing, Yes mixes without a step.
+TEST_F(Mixerfenster, MischenOhneWegZurueckNurNachJa) {
+    fs::create_directory(ordner.Pfad(VerlaufOrdnername));
+    fs::permissions(ordner.Pfad(VerlaufOrdnername), fs::perms::all);
+    mixer m(fenster);
+    Zeigen(m);
+    Waehlen(m, {1, 2});
+    {
+        Dialogbediener dialoge({Druecken(QMessageBox::No)});
+        dialoge.Waehrend([&] { QTest::keyClick(m.LstDateien, Qt::Key_M, Qt::AltModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+        EXPECT_TRUE(dialoge.Text(0).startsWith(QString::fromUtf8(OhneRueckgaengigFrage)));
+    }
+    EXPECT_FALSE(fs::exists(ordner.Pfad("gemischt.wav")));
+    EXPECT_TRUE(m.isVisible());
+    Zeigen(m);
+    {
+        Dialogbediener dialoge({Druecken(QMessageBox::Yes)});
+        dialoge.Waehrend([&] { QTest::keyClick(m.LstDateien, Qt::Key_M, Qt::AltModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ordner.Pfad("gemischt.wav")); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m.CmdMoment->isHidden(); }));
+    EXPECT_TRUE(VerlaufLesen(ordner.Wurzel()).empty());
 }
 
 TEST_F(Mixerfenster, GemischtWavKannNichtGemischtWerden) {

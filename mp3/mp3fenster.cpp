@@ -4,6 +4,7 @@
 #include "fenster/beschaeftigt.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
+#include "fenster/verlaufsfrage.h"
 #include "mp3/mp3.h"
 #include "sitzung/trackliste.h"
 
@@ -195,6 +196,12 @@ void MP3Fenster::Mp3NachWav() {
         LstDateien->setFocus();
         return;
     }
+    // The WAV it writes may replace one beside the MP3.
+    std::optional<OhneVerlauf> ohneVerlauf;
+    if (!VerlaufFragen(this, fenster_.Zustand().aufnahmeordner, Dateigroesse(WavName(Pfad(name))),
+                       ohneVerlauf)) {
+        return;
+    }
     Beschaeftigt beschaeftigt(fenster_, *this);
     auto ergebnis = beschaeftigt.Ausfuehren(
         [mp3 = Pfad(name), lame = LameProgramm(fenster_.Zustand().programmordner)](
@@ -223,6 +230,15 @@ void MP3Fenster::CmdAlleNachWaveClick() {
             continue;
         }
         namen.push_back(std::move(name));
+    }
+    std::uintmax_t groesste = 0;
+    for (const auto& name : namen) {
+        groesste = std::max(groesste, Dateigroesse(WavName(Pfad(name))));
+    }
+    std::optional<OhneVerlauf> ohneVerlauf;
+    if (!namen.empty() &&
+        !VerlaufFragen(this, fenster_.Zustand().aufnahmeordner, groesste, ohneVerlauf)) {
+        return;
     }
     const std::string lame = LameProgramm(fenster_.Zustand().programmordner);
     std::vector<std::string> fehlgeschlagen;

@@ -1,5 +1,6 @@
 // The MP3 window and the main window's MP3 buttons, driven by keys offscreen against a stand-in
 // for the main window, with the real lame.
+#include "core/verlauf.h"
 #include "media/medien.h"
 #include "media/prozess.h"
 #include "mp3/mp3.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -168,6 +170,30 @@ TEST(MP3Fenster, EinzelnUndAlleNachWaveAuchNachEinemFehler) {
               (std::vector<std::string>{"a.mp3", "a.wav", "b.mp3", "c.mp3", "c.wav"}));
     EXPECT_EQ(mp3.LblInfozeile->text(), "3 Dateien. Davon 2 im WAVE-Format.");
     EXPECT_EQ(mp3.focusWidget(), mp3.LstDateien);
+}
+
+// Where the old state cannot be kept for undo (a history folder that others may write is not
+// used), a conversion to WAV asks first, one file or all: No writes nothing.
+TEST(MP3Fenster, NachWaveOhneWegZurueckNurNachJa) {
+    TestOrdner ordner;
+    Mp3Schreiben(ordner.Pfad("a.mp3"));
+    fs::create_directory(ordner.Pfad(VerlaufOrdnername));
+    fs::permissions(ordner.Pfad(VerlaufOrdnername), fs::perms::all);
+    FalschesHauptfenster fenster(ordner);
+    MP3Fenster mp3(fenster);
+    Zeigen(mp3);
+    const QString frage = QString::fromUtf8(OhneRueckgaengigFrage);
+    for (Qt::Key taste : {Qt::Key_K, Qt::Key_V}) {
+        Dialogbediener dialoge({Druecken(QMessageBox::No)});
+        dialoge.Waehrend([&] { Zugriffstaste(mp3, taste); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+        EXPECT_TRUE(dialoge.Text(0).startsWith(frage)) << dialoge.Text(0).toStdString();
+        EXPECT_FALSE(fs::exists(ordner.Pfad("a.wav")));
+    }
+    Dialogbediener dialoge({Druecken(QMessageBox::Yes), Druecken(QMessageBox::Ok)});
+    dialoge.Waehrend([&] { Zugriffstaste(mp3, Qt::Key_K); });
+    EXPECT_EQ(dialoge.Texte(), (QStringList{dialoge.Text(0), "Konvertierung erledigt!"}));
+    EXPECT_TRUE(fs::exists(ordner.Pfad("a.wav")));
 }
 
 TEST(MP3Fenster, LoeschenBisZurLetztenDatei) {

@@ -3,6 +3,7 @@
 #include "fenster/hauptfenster.h"
 #include "fenster/hilfe.h"
 #include "fenster/meldungen.h"
+#include "fenster/verlaufsfrage.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -67,10 +68,15 @@ void Balance::done(int ergebnis) {
 void Balance::CmdVorUndSpeiClick() {
     const Kanal kanal = LstKanal->currentRow() == 1 ? Kanal::Rechts : Kanal::Links;
     wiedergabe_.Schliessen();
+    const std::string& spur = fenster_.Zustand().aktuelleDatei;
+    std::optional<OhneVerlauf> ohneVerlauf;
+    if (!VerlaufFragen(this, std::filesystem::path(spur).parent_path(), Dateigroesse(spur),
+                       ohneVerlauf)) {
+        return;
+    }
     Beschaeftigt beschaeftigt(fenster_, *this);
     // "Lautstärke auf 110 Prozent" gives 1.1: the entries run from 10 to 300 in steps of 10.
     const int prozent = (std::max(LstVolumen->currentRow(), 0) + 1) * 10;
-    const std::string& spur = fenster_.Zustand().aktuelleDatei;
     auto ergebnis = beschaeftigt.Ausfuehren([&](const Fortschritt& f) {
         return BalanceAendern(spur, kanal, ProzentFaktor(prozent), f);
     });

@@ -1,5 +1,6 @@
 // The windows and the main window's buttons of the track operations, driven by keys offscreen
 // against a small stand-in for the main window.
+#include "core/verlauf.h"
 #include "fenster/hauptfenster.h"
 #include "processing/aktionen.h"
 #include "processing/balance.h"
@@ -24,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,59 @@ TEST(FrmNiveau, EscapeLaesstDieDateiUnveraendert) {
     EXPECT_EQ(niveau.result(), QDialog::Rejected);
     EXPECT_EQ(DateiLesen(ordner.Pfad("Track001.wav")), vorher);
     EXPECT_EQ(fenster.Fenster()->windowTitle(), Programmtitel);
+}
+
+// Where the old state cannot be kept for undo (a history folder that others may write is not
+// used), the windows ask before they change the track: No leaves the track and the window, with
+// the focus back in the list; Yes changes it without a step.
+template <typename Fenster> void FragtVorDerAenderungOhneWegZurueck(int schritteRunter) {
+    TestOrdner ordner;
+    FalschesHauptfenster fenster(ordner);
+    WavSchreiben(ordner.Pfad("Track001.wav"), Werte(8, 1000));
+    const auto vorher = DateiLesen(ordner.Pfad("Track001.wav"));
+    fs::create_directory(ordner.Pfad(VerlaufOrdnername));
+    fs::permissions(ordner.Pfad(VerlaufOrdnername), fs::perms::all);
+    fenster.Waehlen("Track001.wav");
+    std::unique_ptr<Fenster> dialog;
+    if constexpr (std::is_same_v<Fenster, FrmNiveau>) {
+        dialog = std::make_unique<Fenster>(fenster, ordner.Pfad("Track001.wav"));
+    } else {
+        dialog = std::make_unique<Fenster>(fenster);
+    }
+    auto* liste = dialog->template findChild<QListWidget*>(
+        std::is_same_v<Fenster, FrmNiveau> ? "LstNiveau" : "LstVolumen");
+    ASSERT_TRUE(liste);
+    Zeigen(*dialog);
+    liste->setFocus();
+    for (int i = 0; i < schritteRunter; ++i) {
+        QTest::keyClick(liste, Qt::Key_Down);
+    }
+    {
+        Dialogbediener dialoge({Druecken(QMessageBox::No)});
+        dialoge.Waehrend([&] { QTest::keyClick(liste, Qt::Key_Return); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+        EXPECT_TRUE(dialoge.Text(0).startsWith(QString::fromUtf8(OhneRueckgaengigFrage)));
+    }
+    EXPECT_EQ(DateiLesen(ordner.Pfad("Track001.wav")), vorher);
+    EXPECT_TRUE(dialog->isVisible());
+    Zeigen(*dialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return liste->hasFocus(); }));
+    {
+        Dialogbediener dialoge({Druecken(QMessageBox::Yes)});
+        dialoge.Waehrend([&] { QTest::keyClick(liste, Qt::Key_Return); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+    }
+    EXPECT_NE(DateiLesen(ordner.Pfad("Track001.wav")), vorher);
+    EXPECT_TRUE(VerlaufLesen(ordner.Wurzel()).empty());
+    dialog->reject();
+}
+
+TEST(FrmNiveau, FragtVorDerAenderungOhneWegZurueck) {
+    FragtVorDerAenderungOhneWegZurueck<FrmNiveau>(5);
+}
+
+TEST(Balance, FragtVorDerAenderungOhneWegZurueck) {
+    FragtVorDerAenderungOhneWegZurueck<Balance>(0);
 }
 
 TEST(Pausenfilter, ListenUndDieVorgabeBeimFokus) {

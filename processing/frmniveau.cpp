@@ -2,6 +2,7 @@
 
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
+#include "fenster/verlaufsfrage.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -54,6 +55,10 @@ void FrmNiveau::reject() {
 }
 
 void FrmNiveau::CmdOkClick() {
+    std::optional<OhneVerlauf> ohneVerlauf;
+    if (!VerlaufFragen(this, ziel_.parent_path(), Dateigroesse(ziel_), ohneVerlauf)) {
+        return;
+    }
     fenster_.Fenster()->setWindowTitle(QString::fromUtf8(Programmtitel));
     Beschaeftigt beschaeftigt(fenster_, *this);
     // "150 Prozent" gives 1.5: the entries run from 10 to 200 in steps of 10.

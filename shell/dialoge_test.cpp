@@ -1,8 +1,10 @@
 #include "shell/dialoge.h"
 
 #include "core/pfade.h"
+#include "core/verlauf.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/hilfe.h"
+#include "processing/verarbeitung.h"
 #include "shell/optionen.h"
 #include "shell/startinfo.h"
 #include "tests/dialoge.h"
@@ -257,8 +259,8 @@ TEST(OptionenDialog, SteuerelementeMitNamenUndRollen) {
         // Tab walks the controls in the order of their help topics.
         EXPECT_EQ(QApplication::focusWidget(), o->TxtOrdner);
         for (QWidget* naechstes : std::initializer_list<QWidget*>{
-                 o->LstModi, o->LstSprung, o->CheckInfo, o->CheckPiepser, o->CmdOkay, o->CmdAbbruch,
-                 o->CmdHilfe}) {
+                 o->LstModi, o->LstSprung, o->CheckInfo, o->CheckPiepser, o->CmdVerlauf, o->CmdOkay,
+                 o->CmdAbbruch, o->CmdHilfe}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             EXPECT_EQ(QApplication::focusWidget(), naechstes)
                 << naechstes->objectName().toStdString();
@@ -335,6 +337,58 @@ TEST(OptionenDialog, GewaehlteQualitaetBleibtBeimFokuswechsel) {
         QTest::keyClick(o->LstModi, Qt::Key_Return);
     });
     EXPECT_EQ(lauf.fenster.sitzung.einstellungen.qualitaet, 15);
+}
+
+// "Verlauf leeren" says what the history of the track folder holds and empties it only after
+// Yes; the options stay open with the focus on the button.
+TEST(OptionenDialog, VerlaufLeerenSagtDenUmfangUndLeertNurNachJa) {
+    OptionenLauf lauf;
+    const fs::path spur = lauf.ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, Sinus(44100 * 3, 2, 440, 8000));
+    const QString titel = "Verlauf leeren";
+    std::vector<QString> texte;
+    lauf.Oeffnen([&](Optionen* o) {
+        EXPECT_EQ(o->CmdVerlauf->text(), "Verlauf &leeren");
+        auto leeren = [&](std::vector<Dialogbediener::Handler> antworten) {
+            Dialogbediener dialoge(std::move(antworten));
+            dialoge.Waehrend([&] {
+                Aktivieren(o);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+            });
+            for (int i = 0; i < dialoge.Anzahl(); ++i) {
+                EXPECT_EQ(dialoge.Titel(i), titel);
+                texte.push_back(dialoge.Text(i));
+            }
+            Aktivieren(o);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return o->CmdVerlauf->hasFocus(); }));
+        };
+        leeren({Bestaetigen});
+        ASSERT_EQ(texte.size(), 1u);
+        EXPECT_EQ(texte[0], "Der Verlauf ist leer; es gibt nichts rückgängig zu machen.");
+
+        // Two changes of the track: two steps, which No keeps and Yes removes.
+        ASSERT_EQ(VolumenMaximieren(spur).status, Status::Fertig);
+        ASSERT_EQ(NiveauAendern(spur, 0.5).status, Status::Fertig);
+        ASSERT_EQ(VerlaufLesen(lauf.ordner.Wurzel()).size(), 2u);
+        const Verlaufsumfang umfang = VerlaufUmfang(lauf.ordner.Wurzel());
+        const QString frage = QString::fromStdString(
+            "Der Verlauf hält 2 Schritte und belegt " + GroesseText(umfang.bytes) + " (höchstens " +
+            GroesseText(umfang.grenze) +
+            ").\nSoll der Verlauf geleert werden? Danach lässt sich nichts mehr rückgängig "
+            "machen.");
+        texte.clear();
+        leeren({Druecken(QMessageBox::No)});
+        EXPECT_EQ(texte, std::vector<QString>{frage});
+        EXPECT_EQ(VerlaufLesen(lauf.ordner.Wurzel()).size(), 2u);
+        texte.clear();
+        leeren({Druecken(QMessageBox::Yes), Bestaetigen});
+        ASSERT_EQ(texte.size(), 2u);
+        EXPECT_EQ(texte[0], frage);
+        EXPECT_FALSE(texte[1].isEmpty());
+        EXPECT_TRUE(VerlaufLesen(lauf.ordner.Wurzel()).empty());
+        EXPECT_TRUE(o->isVisible());
+        QTest::keyClick(o, Qt::Key_Escape);
+    });
 }
 
 // Enter on a focused button does what the button does: "Abbruch" cancels without writing the

@@ -8,6 +8,7 @@
 #include "fenster/listenansage.h"
 #include "fenster/meldungen.h"
 #include "fenster/tasten.h"
+#include "fenster/verlaufsfrage.h"
 #include "kopf/kopfdaten.h"
 #include "lautheit/lautheitfenster.h"
 #include "mixer/mixer.h"
@@ -117,31 +118,51 @@ namespace {
 
 // The buttons whose Click changes files, with the name of their step in the folder's history:
 // every file one click replaces, creates or removes is undone together. `spur`: the step is
-// named after the selected track.
+// named after the selected track. `fragen`: the click itself changes files, so it is asked
+// first whether the old state can be kept for undo; a button that opens a window leaves that to
+// the window, which asks when it changes something. `art`: an operation over every track keeps
+// each finished track as a step of its own when it is cut off.
 struct Schrittname {
     const char* knopf;
     const char* schritt;
     bool spur;
+    bool fragen;
+    Schrittart art = Schrittart::Ganz;
 };
 constexpr Schrittname kSchrittnamen[] = {
-    {"CmdVolumen", "Maximieren", true},
-    {"CmdWeicherStart", "Weicher Start", true},
-    {"CmdWeichesEnde", "Weiches Ende", true},
-    {"CmdNiveau", "Niveau", true},
-    {"CmdTrackOpti", "Optimieren", false},
-    {"CmdZusammenfassen", "Zusammenfassen", false},
-    {"CmdPSchnitt", "Pausenschnitt", true},
-    {"CmdKanalTausch", "Kanaltausch", true},
-    {"CmdBalance", "Balance", true},
-    {"CmdKopfdaten", "Kopfdaten", true},
-    {"CmdKlang", "Klangeffekt", true},
-    {"CmdMixer", "Mischen", false},
-    {"CmdMP3", "MP3-Fenster", false},
-    {"CmdNachMp3", "MP3-Umwandlung", true},
-    {"CmdLöschen", "Löschen", true},
-    {"CmdCopy", "Kopieren", true},
-    {"CmdAngleichen", "Lautheit angleichen", false},
+    {"CmdVolumen", "Maximieren", true, true},
+    {"CmdWeicherStart", "Weicher Start", true, true},
+    {"CmdWeichesEnde", "Weiches Ende", true, true},
+    {"CmdNiveau", "Niveau", true, false},
+    {"CmdTrackOpti", "Optimieren", false, true, Schrittart::JeDatei},
+    {"CmdZusammenfassen", "Zusammenfassen", false, true},
+    {"CmdPSchnitt", "Pausenschnitt", true, true},
+    {"CmdKanalTausch", "Kanaltausch", true, true},
+    {"CmdBalance", "Balance", true, false},
+    {"CmdKopfdaten", "Kopfdaten", true, false},
+    {"CmdKlang", "Klangeffekt", true, false},
+    {"CmdMixer", "Mischen", false, false},
+    {"CmdMP3", "MP3-Fenster", false, false},
+    // The Trash keeps a deleted track even where the history cannot: no question.
+    {"CmdLöschen", "Löschen", true, false},
+    {"CmdCopy", "Kopieren", true, true},
+    {"CmdAngleichen", "Lautheit angleichen", false, true, Schrittart::JeDatei},
 };
+// An MP3 the program makes is no step: it changes no track, and the MP3 window deletes MP3s
+// without the history, which would leave a step that undo could no longer take back.
+
+// The room a copy of the old state would take: the selected track, or for an operation over
+// the folder its largest track.
+std::uintmax_t Kopiergroesse(const Sitzung& sitzung, bool spur) {
+    if (spur) {
+        return Dateigroesse(sitzung.aktuelleDatei);
+    }
+    std::uintmax_t groesste = 0;
+    for (const auto& name : TracksImOrdner(sitzung.aufnahmeordner)) {
+        groesste = std::max(groesste, Dateigroesse(sitzung.aufnahmeordner + name));
+    }
+    return groesste;
+}
 
 } // namespace
 
@@ -156,13 +177,24 @@ void form1::KnopfVerbinden(QPushButton* knopf, std::function<void()> klick) {
         if (Beschaeftigt::Aktiv()) {
             return;
         }
+        // Asked only when the click will change something: without a track it says so itself.
+        std::optional<OhneVerlauf> ohneVerlauf;
+        if (schrittname && schrittname->fragen && !sitzung_.aufnahmeordner.empty() &&
+            !(schrittname->spur && sitzung_.aktuelleDatei.empty())) {
+            if (!VerlaufFragen(this, sitzung_.aufnahmeordner,
+                               Kopiergroesse(sitzung_, schrittname->spur), ohneVerlauf)) {
+                RuhefokusSetzen();
+                return;
+            }
+        }
         std::optional<Schritt> schritt;
         if (schrittname && !sitzung_.aufnahmeordner.empty()) {
             schritt.emplace(sitzung_.aufnahmeordner,
                             schrittname->spur && !sitzung_.gewaehlterDateiname.empty()
                                 ? std::string(schrittname->schritt) + " von " +
                                       sitzung_.gewaehlterDateiname
-                                : std::string(schrittname->schritt));
+                                : std::string(schrittname->schritt),
+                            schrittname->art);
         }
         klick();
     });
@@ -173,13 +205,20 @@ void form1::KnopfVerbinden(QPushButton* knopf, void (form1::*klick)()) {
 }
 
 void form1::VerlaufSchritt(bool rueckgaengig) {
-    if (sitzung_.aufnahmeordner.empty()) {
+    if (sitzung_.aufnahmeordner.empty() || Beschaeftigt::Aktiv()) {
         return;
     }
     WiedergabeStoppen();
-    const auto antwort =
-        rueckgaengig ? Rueckgaengig(sitzung_.aufnahmeordner) : Wiederholen(sitzung_.aufnahmeordner);
-    Meldung(this, Q(antwort.meldung), "Information");
+    // An operation like any other: it waits for the tracks' locks and copies kept versions
+    // back, so it runs on the worker while "Moment bitte..." holds the focus.
+    Beschaeftigt beschaeftigt(*this);
+    const Verlaufsantwort antwort = beschaeftigt.Ausfuehren(
+        [rueckgaengig, ordner = sitzung_.aufnahmeordner](const Fortschritt&) {
+            return rueckgaengig ? Rueckgaengig(ordner) : Wiederholen(ordner);
+        });
+    beschaeftigt.Beenden();
+    // Done or refused, the user hears what happened, under the name of what was asked.
+    Meldung(this, Q(antwort.meldung), rueckgaengig ? "Rückgängig" : "Wiederholen");
     sitzung_.tastenSchlucken = true;
     ListeAktualisieren();
     NaechsterTrackname();
@@ -706,7 +745,12 @@ void form1::CmdLoeschenClick() {
     if (ja) {
         sitzung_.aktuelleDatei = sitzung_.aufnahmeordner + sitzung_.gewaehlterDateiname;
         // Into the desktop's Trash, and a step of the history: undo brings it back.
-        InDenPapierkorb(sitzung_.aktuelleDatei);
+        if (!InDenPapierkorb(sitzung_.aktuelleDatei)) {
+            // The track stays where it is, and so does the list.
+            Meldung(this, Q(PapierkorbFehlerMeldung(sitzung_.gewaehlterDateiname)));
+            ListeFokussieren();
+            return;
+        }
         ListeAktualisieren();
         if (LstDateien->count() == 0) {
             sitzung_.naechsterTrackname = "Track001.wav";

@@ -1,4 +1,6 @@
+#include "core/dateien.h"
 #include "core/verlauf.h"
+#include "fenster/meldungen.h"
 #include "fenster/tasten.h"
 #include "media/prozess.h"
 #include "mp3/mp3fenster.h"
@@ -22,6 +24,7 @@
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
 
+#include <fstream>
 #include <set>
 
 using namespace sonabel;
@@ -505,6 +508,169 @@ TEST_F(Fenstertest, StrgZHoltGeloeschtenTrackZurueckUndStrgYLoeschtIhnWieder) {
         EXPECT_EQ(dialoge.Text(0), "Wiederholt: Löschen von Track003.wav");
     }
     EXPECT_FALSE(fs::exists(spuren + "Track003.wav"));
+}
+
+// Undo and redo are operations: they run on the worker (a lock the window's thread holds
+// refuses them as any other operation's would), and what they say, done or refused, comes
+// under the name of what was asked.
+TEST_F(Fenstertest, StrgZUndStrgYLaufenAlsOperationUndSagenAuchDieAblehnung) {
+    WavSchreiben(spuren + "Track001.wav", Sinus(44100, 2, 440, 8000));
+    Oeffnen();
+    ListeWaehlen(0);
+    {
+        Dialogbediener dialoge({Bestaetigen});
+        dialoge.Waehrend([&] { Taste(Qt::Key_V, Qt::AltModifier); });
+    }
+    Reaktivieren();
+    const std::string maximiert = DateiLesen(spuren + "Track001.wav");
+    auto strg = [&](Qt::Key taste) {
+        Dialogbediener dialoge({Bestaetigen});
+        dialoge.Waehrend([&] {
+            Reaktivieren();
+            Taste(taste, Qt::ControlModifier);
+        });
+        EXPECT_EQ(dialoge.Anzahl(), 1);
+        Reaktivieren();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+        EXPECT_TRUE(fenster->CmdMoment->isHidden());
+        return dialoge.Anzahl() == 1 ? std::pair{dialoge.Titel(0), dialoge.Text(0)}
+                                     : std::pair<QString, QString>{};
+    };
+    {
+        // Another operation holds the track.
+        Spursperre sperre(spuren + "Track001.wav");
+        ASSERT_TRUE(sperre.Gehalten());
+        EXPECT_EQ(strg(Qt::Key_Z), (std::pair<QString, QString>{"Rückgängig", GesperrtMeldung}));
+        EXPECT_EQ(DateiLesen(spuren + "Track001.wav"), maximiert);
+    }
+    // Another program writes into the track in place: the step is not undone over it.
+    {
+        std::fstream datei(spuren + "Track001.wav",
+                           std::ios::in | std::ios::out | std::ios::binary);
+        datei.seekp(100);
+        datei.write("anders", 6);
+    }
+    const std::string veraendert = DateiLesen(spuren + "Track001.wav");
+    const auto [titel, text] = strg(Qt::Key_Z);
+    EXPECT_EQ(titel, "Rückgängig");
+    EXPECT_TRUE(text.contains("von einem anderen Programm verändert")) << text.toStdString();
+    EXPECT_EQ(DateiLesen(spuren + "Track001.wav"), veraendert);
+    EXPECT_EQ(strg(Qt::Key_Y).first, "Wiederholen");
+    EXPECT_EQ(DateiLesen(spuren + "Track001.wav"), veraendert);
+}
+
+// A track the Trash cannot take stays, selected, and the user hears why.
+TEST_F(Fenstertest, LoeschenOhnePapierkorbSagtEsUndBleibtStehen) {
+    // Qt's refused move may leave its note in the working folder: kept inside the test's own.
+    struct Arbeitsordner {
+        fs::path vorher = fs::current_path();
+        explicit Arbeitsordner(const fs::path& ordner) { fs::current_path(ordner); }
+        ~Arbeitsordner() { fs::current_path(vorher); }
+    } arbeitsordner(ordner.Wurzel());
+    Umgebungswert daten("XDG_DATA_HOME", ordner.OrdnerText() + "daten");
+    fs::create_directories(ordner.Pfad("daten"));
+    DateiSchreiben(ordner.Pfad("daten/Trash"), "kein Ordner");
+    Track("Track001.wav");
+    Track("Track002.wav");
+    Track("Track003.wav");
+    Oeffnen();
+    ListeWaehlen(1);
+    Dialogbediener dialoge({Bestaetigen, Bestaetigen});
+    dialoge.Waehrend([&] { Taste(Qt::Key_Delete); });
+    ASSERT_EQ(dialoge.Anzahl(), 2);
+    EXPECT_EQ(dialoge.Text(1), Q(PapierkorbFehlerMeldung("Track002.wav")));
+    Reaktivieren();
+    EXPECT_TRUE(fs::exists(spuren + "Track002.wav"));
+    EXPECT_EQ(fenster->ListenEintraege().size(), 3);
+    EXPECT_EQ(fenster->LstDateien->currentRow(), 1);
+    EXPECT_EQ(fenster->Zustand().aktuelleDatei, spuren + "Track002.wav");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+    // Nothing happened, so there is nothing to undo.
+    EXPECT_TRUE(VerlaufLesen(spuren).empty());
+}
+
+// Where the old state cannot be kept (a history folder that others may write is not used), a
+// change is asked first: No changes nothing and the focus goes back to the list; Yes makes
+// it without a step. Each operation's result is said as ever.
+TEST_F(Fenstertest, AenderungOhneWegZurueckNurNachJa) {
+    WavSchreiben(spuren + "Track001.wav", Sinus(44100, 2, 440, 8000));
+    const std::string vorher = DateiLesen(spuren + "Track001.wav");
+    fs::create_directory(spuren + VerlaufOrdnername);
+    fs::permissions(spuren + VerlaufOrdnername, fs::perms::all);
+    const QString frage =
+        QString::fromUtf8(OhneRueckgaengigFrage) + "\n" + Q(VerlaufBereit(spuren).grund);
+    Oeffnen();
+    ListeWaehlen(0);
+    {
+        Dialogbediener dialoge({Druecken(QMessageBox::No)});
+        dialoge.Waehrend([&] { Taste(Qt::Key_V, Qt::AltModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+        EXPECT_EQ(dialoge.Titel(0), "Sicherheitsabfrage");
+        EXPECT_EQ(dialoge.Text(0), frage);
+    }
+    Reaktivieren();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return fenster->LstDateien->hasFocus(); }));
+    EXPECT_EQ(DateiLesen(spuren + "Track001.wav"), vorher);
+    {
+        Dialogbediener dialoge({Druecken(QMessageBox::Yes), Bestaetigen});
+        dialoge.Waehrend([&] { Taste(Qt::Key_V, Qt::AltModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 2);
+        EXPECT_EQ(dialoge.Text(0), frage);
+        EXPECT_FALSE(dialoge.Text(1).contains("nicht verändert")) << dialoge.Text(1).toStdString();
+    }
+    EXPECT_NE(DateiLesen(spuren + "Track001.wav"), vorher);
+    EXPECT_TRUE(VerlaufLesen(spuren).empty());
+    // The Yes held only for that click: the next change is asked again.
+    EXPECT_FALSE(VerlaufBereit(spuren).bereit);
+}
+
+// The MP3 the program writes and the MP3 window deletes are no steps of the history: Ctrl+Z
+// afterwards undoes the change to the track before them.
+TEST_F(Fenstertest, Mp3SchreibenUndLoeschenHaltenStrgZNichtAuf) {
+    WavSchreiben(spuren + "Track001.wav", Sinus(44100, 2, 440, 8000));
+    const std::string vorher = DateiLesen(spuren + "Track001.wav");
+    Oeffnen();
+    ListeWaehlen(0);
+    {
+        Dialogbediener dialoge({Bestaetigen});
+        dialoge.Waehrend([&] { Taste(Qt::Key_V, Qt::AltModifier); });
+    }
+    Reaktivieren();
+    ListeWaehlen(0);
+    {
+        // The quality as offered, one track, the result.
+        Dialogbediener dialoge({Bestaetigen, Bestaetigen, Bestaetigen});
+        dialoge.Waehrend([&] { Taste(Qt::Key_K, Qt::AltModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 3);
+    }
+    ASSERT_TRUE(fs::exists(spuren + "Track001.mp3"));
+    Reaktivieren();
+    {
+        Dialogbediener dialoge({[](QWidget* mp3) {
+            // Alt+E deletes the MP3 after a question; it was the last one, so the window closes.
+            Dialogbediener innen({Druecken(QMessageBox::Yes), Bestaetigen});
+            innen.Waehrend([&] {
+                mp3->activateWindow();
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    QWidget* fokus = QApplication::focusWidget();
+                    return mp3->isActiveWindow() && fokus && fokus->window() == mp3;
+                }));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+            });
+            EXPECT_EQ(innen.Anzahl(), 2);
+        }});
+        dialoge.Waehrend([&] { Taste(Qt::Key_3, Qt::AltModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+    }
+    ASSERT_FALSE(fs::exists(spuren + "Track001.mp3"));
+    Reaktivieren();
+    {
+        Dialogbediener dialoge({Bestaetigen});
+        dialoge.Waehrend([&] { Taste(Qt::Key_Z, Qt::ControlModifier); });
+        ASSERT_EQ(dialoge.Anzahl(), 1);
+        EXPECT_EQ(dialoge.Text(0), "Rückgängig: Maximieren von Track001.wav");
+    }
+    EXPECT_EQ(DateiLesen(spuren + "Track001.wav"), vorher);
 }
 
 TEST_F(Fenstertest, LoeschenVerneintRueckt) {

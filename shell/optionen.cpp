@@ -2,6 +2,7 @@
 
 #include "core/pfade.h"
 #include "core/text.h"
+#include "core/verlauf.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
 #include "sitzung/einstellungen.h"
@@ -97,6 +98,9 @@ Optionen::Optionen(Hauptfenster& fenster) : Dialograhmen(fenster) {
     CheckPiepser = new QCheckBox(QStringLiteral("Akkustische &Übersteuerungsanzeige"), this);
     CheckPiepser->setObjectName("CheckPiepser");
 
+    // Says what the history holds, and empties it when the user says so.
+    CmdVerlauf = new QPushButton(QStringLiteral("Verlauf &leeren"), this);
+    CmdVerlauf->setObjectName("CmdVerlauf");
     CmdOkay = new QPushButton(QStringLiteral("Änderung &speichern"), this);
     CmdOkay->setObjectName("CmdOkay");
     CmdOkay->setDefault(true);
@@ -114,18 +118,20 @@ Optionen::Optionen(Hauptfenster& fenster) : Dialograhmen(fenster) {
     layout->addWidget(LstSprung, 1, 1);
     layout->addWidget(CheckInfo, 2, 0, 1, 2);
     layout->addWidget(CheckPiepser, 3, 0, 1, 2);
+    layout->addWidget(CmdVerlauf, 4, 0, 1, 2);
     auto* knoepfe = new QHBoxLayout;
     knoepfe->addWidget(CmdOkay);
     knoepfe->addWidget(CmdAbbruch);
     knoepfe->addWidget(CmdHilfe);
-    layout->addLayout(knoepfe, 4, 0, 1, 2);
+    layout->addLayout(knoepfe, 5, 0, 1, 2);
 
     QWidget* vorher = nullptr;
     for (QWidget* steuerelement :
          {static_cast<QWidget*>(TxtOrdner), static_cast<QWidget*>(LstModi),
           static_cast<QWidget*>(LstSprung), static_cast<QWidget*>(CheckInfo),
-          static_cast<QWidget*>(CheckPiepser), static_cast<QWidget*>(CmdOkay),
-          static_cast<QWidget*>(CmdAbbruch), static_cast<QWidget*>(CmdHilfe)}) {
+          static_cast<QWidget*>(CheckPiepser), static_cast<QWidget*>(CmdVerlauf),
+          static_cast<QWidget*>(CmdOkay), static_cast<QWidget*>(CmdAbbruch),
+          static_cast<QWidget*>(CmdHilfe)}) {
         if (vorher) {
             setTabOrder(vorher, steuerelement);
         }
@@ -145,6 +151,7 @@ Optionen::Optionen(Hauptfenster& fenster) : Dialograhmen(fenster) {
     // Selected once: the user's choice stays when the list gets the focus again.
     LstModi->setCurrentRow(einstellungen.qualitaet);
 
+    connect(CmdVerlauf, &QPushButton::clicked, this, &Optionen::CmdVerlaufClick);
     connect(CmdOkay, &QPushButton::clicked, this, &Optionen::CmdOkayClick);
     connect(CmdAbbruch, &QPushButton::clicked, this, &QDialog::reject);
     connect(CmdHilfe, &QPushButton::clicked, this, [this] { HilfeZeigen(); });
@@ -199,6 +206,31 @@ void Optionen::CmdOkayClick() {
                           .arg(Text(sitzung.EinstellungsDatei())));
     }
     accept();
+}
+
+void Optionen::CmdVerlaufClick() {
+    // The history of the folder the tracks are in now, not of one typed but not yet saved.
+    const std::string ordner = fenster_.Zustand().aufnahmeordner;
+    const QString titel = QStringLiteral("Verlauf leeren");
+    const Verlaufsumfang umfang = ordner.empty() ? Verlaufsumfang{} : VerlaufUmfang(ordner);
+    if (umfang.schritte == 0) {
+        Meldung(this, QStringLiteral("Der Verlauf ist leer; es gibt nichts rückgängig zu machen."),
+                titel);
+        CmdVerlauf->setFocus();
+        return;
+    }
+    const QString schritte = umfang.schritte == 1
+                                 ? QStringLiteral("einen Schritt")
+                                 : QStringLiteral("%1 Schritte").arg(umfang.schritte);
+    const QString frage =
+        QStringLiteral("Der Verlauf hält %1 und belegt %2 (höchstens %3).\n"
+                       "Soll der Verlauf geleert werden? Danach lässt sich nichts mehr "
+                       "rückgängig machen.")
+            .arg(schritte, Text(GroesseText(umfang.bytes)), Text(GroesseText(umfang.grenze)));
+    if (Frage(this, frage, titel, Standardknopf::Nein)) {
+        Meldung(this, Text(VerlaufLeeren(ordner).meldung), titel);
+    }
+    CmdVerlauf->setFocus();
 }
 
 } // namespace sonabel

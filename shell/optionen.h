@@ -1,5 +1,6 @@
 #pragma once
-// The options dialog: the recording folder, the quality, the jump width and the two switches.
+// The options dialog: the recording folder, the quality, the jump width, the two switches, and
+// emptying the undo history of the track folder.
 #include "fenster/dialograhmen.h"
 
 #include <optional>
@@ -32,6 +33,7 @@ class Optionen : public Dialograhmen {
     QListWidget* LstSprung;
     QCheckBox* CheckInfo;
     QCheckBox* CheckPiepser;
+    QPushButton* CmdVerlauf;
     QPushButton* CmdOkay;
     QPushButton* CmdAbbruch;
     QPushButton* CmdHilfe;
@@ -40,6 +42,7 @@ class Optionen : public Dialograhmen {
 
   private:
     void CmdOkayClick();
+    void CmdVerlaufClick();
 };
 
 } // namespace sonabel

@@ -331,6 +331,29 @@ def mixer_pruefen(bilanz, bus, hauptfenster_):
         "Fokus: %s" % fokus_text(bus, marke))
 
 
+def verlauf_leeren_pruefen(bilanz, bus, hauptfenster_):
+    """Alt+L in the options: the question says what the history holds and reads in full; Escape
+    answers No, and the focus comes back to "Verlauf leeren"."""
+    marke = bus.druecke("alt+o")
+    if not bilanz.pruefe("Optionen: der Dialog bekommt den Fokus", bus.warte(lambda: next(
+            (e for e in bus.fokus_seit(marke) if fenster_von(e.quelle) not in (None, hauptfenster_)),
+            None), 10), "Fokus: %s" % fokus_text(bus, marke)):
+        return
+    marke = bus.druecke("alt+l")
+    ereignis = bus.warte_fokus(marke, "push button", None, 10)
+    frage = meldungstext(fenster_von(ereignis.quelle)) if ereignis else ""
+    bilanz.pruefe("Verlauf leeren: die Frage sagt, was der Verlauf hält",
+                  "Der Verlauf hält" in frage and "Soll der Verlauf geleert werden?" in frage,
+                  "gelesen %r" % frage)
+    marke = bus.druecke("Escape")
+    bilanz.pruefe("Verlauf leeren: nach Nein steht der Fokus auf \"Verlauf leeren\"",
+                  bus.warte_fokus(marke, "push button", "Verlauf leeren", 10),
+                  "Fokus: %s" % fokus_text(bus, marke))
+    marke = bus.druecke("Escape")
+    bus.warte(lambda: next((e for e in bus.fokus_seit(marke)
+                            if fenster_von(e.quelle) == hauptfenster_), None), 10)
+
+
 def mp3fenster_pruefen(bilanz, bus, hauptfenster_):
     """Alt+3 opens the MP3 window with the focus in its list, said with the first entry; the
     list reads every MP3 file with its mark, and the counts line is there to be read."""
@@ -445,6 +468,8 @@ def main(bilanz):
             dialog_pruefen(bilanz, bus, fenster, tasten, knopf, *eintrag)
         mixer_pruefen(bilanz, bus, fenster)
         mp3fenster_pruefen(bilanz, bus, fenster)
+        # Alt+V above left a step in the history.
+        verlauf_leeren_pruefen(bilanz, bus, fenster)
 
         # Escape is the cancel button "X Programmende": the program ends.
         taste("Escape")

@@ -323,6 +323,19 @@ def main(bilanz):
                 ab = len(mitschrift.gesprochen())
                 taste("Return")
                 gesagt(eintrag, ab)
+            # Another program writes into the track in place after the step: Ctrl+Z leaves the
+            # track alone, and Orca says why.
+            with open(os.path.join(TMP, "Aufnahmen", LANGER_TRACK), "r+b") as datei:
+                datei.seek(100)
+                datei.write(b"anders")
+            text = "von einem anderen Programm verändert"
+            ab = len(mitschrift.gesprochen())
+            taste("ctrl+z")
+            bilanz.pruefe("Orca liest nach ctrl+z auf einem fremd geänderten Track \"%s\"" % text,
+                          gesagt(text, ab, 15) >= 0, " | ".join(mitschrift.gesprochen()[ab:]))
+            ab = len(mitschrift.gesprochen())
+            taste("Return")
+            gesagt(eintrag, ab)
             dialoge_hoeren(bilanz, bus, mitschrift, gesagt)
             # Orca ends while the program still runs: the key presses that wake it reach a window.
             bilanz.pruefe("Orca endet auf SIGTERM", orca_beenden(orca),
