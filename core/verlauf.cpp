@@ -766,8 +766,25 @@ void AusDemPapierkorb(Eintrag& e) {
 // Moves a file of the track folder into the user's own Trash; the path there, or nothing (the
 // file then stays where it was).
 std::optional<std::string> Wegwerfen(const fs::path& datei) {
-    if (HeimPapierkorb().empty()) {
+    const fs::path heim = HeimPapierkorb();
+    if (heim.empty()) {
         return std::nullopt; // no home Trash: Qt would fall back on a folder of its own
+    }
+    // On the home Trash's disk the file goes there: its folders must be real folders of the
+    // user's own (made as the desktop makes them), or Qt would write its note elsewhere.
+    std::error_code fehler;
+    fs::create_directories(heim.parent_path(), fehler);
+    for (const fs::path& ordner : {heim, heim / "files", heim / "info"}) {
+        ::mkdir(ordner.c_str(), 0700);
+    }
+    struct stat von {};
+    struct stat korb {};
+    const bool eigenerKorb = EigenerOrdner(heim) && EigenerOrdner(heim / "files") &&
+                             EigenerOrdner(heim / "info") && ::lstat(heim.c_str(), &korb) == 0;
+    if (::lstat(datei.c_str(), &von) != 0 ||
+        (!eigenerKorb &&
+         (::lstat(heim.parent_path().c_str(), &korb) != 0 || korb.st_dev == von.st_dev))) {
+        return std::nullopt;
     }
     QString imPapierkorb;
     if (!QFile::moveToTrash(QString::fromStdString(datei.string()), &imPapierkorb)) {
@@ -775,8 +792,14 @@ std::optional<std::string> Wegwerfen(const fs::path& datei) {
     }
     const fs::path ort = imPapierkorb.toStdString();
     if (!ImEigenenPapierkorb(ort)) {
-        // Not in a Trash of the user's own: it goes back where it was.
+        // Not in a Trash of the user's own: it goes back where it was, and Qt's note of it goes.
         ::rename(ort.c_str(), datei.c_str());
+        const fs::path notiz =
+            ort.parent_path().parent_path() / "info" / (ort.filename().string() + ".trashinfo");
+        if (const auto text = KleineDateiLesen(notiz, 65536);
+            text && text->starts_with("[Trash Info]")) {
+            ::unlink(notiz.c_str());
+        }
         return std::nullopt;
     }
     return ort.string();
