@@ -18,6 +18,7 @@ enum class Durchlauf {
     Gesperrt,          // another operation holds the track
     Schreibgeschuetzt, // the target is read-only
     ZuGross,           // the result would be larger than a WAV can describe
+    Ersetzt,           // the track's name came to mean another file (an undo by another process)
 };
 
 enum class Status {

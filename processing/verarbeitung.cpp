@@ -233,9 +233,13 @@ namespace {
 // headroom (32766 of 32768) for integers; float is scaled and never held.
 Ergebnis WerteMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt) {
     const fs::path& spur = geoeffnet.pfad;
-    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    // The peak is measured through the one opened file that is then rewritten.
+    const BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
         return Dateifehler(spur);
+    }
+    if (!DieselbeDatei(geoeffnet, datei)) {
+        return Auswerten(Durchlauf::Ersetzt, spur, {});
     }
     double spitze = 0.0;
     auto durchlauf = WerteDurchlaufen(
@@ -246,7 +250,6 @@ Ergebnis WerteMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt) 
             }
         },
         fortschritt);
-    datei.Schliessen();
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, spur, {});
     }
@@ -258,7 +261,7 @@ Ergebnis WerteMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt) 
     const bool gleitkomma = Gleitkomma(geoeffnet);
     constexpr double grenze = 32766.0 / 32768.0;
     durchlauf = WerteUmschreiben(
-        geoeffnet, spur,
+        datei, geoeffnet, spur,
         [faktor, gleitkomma, grenze](Werteblock& block) {
             for (int i = 0; i < block.anzahl; ++i) {
                 const double v = block.werte[i] * faktor;
@@ -274,9 +277,14 @@ Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt
         return WerteMaximieren(geoeffnet, fortschritt);
     }
     const fs::path& spur = geoeffnet.pfad;
-    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    // The peak is measured through the one opened file that is then rewritten: a version
+    // another process renames over the track meanwhile (an undo) never gets this factor.
+    const BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
         return Dateifehler(spur);
+    }
+    if (!DieselbeDatei(geoeffnet, datei)) {
+        return Auswerten(Durchlauf::Ersetzt, spur, {});
     }
     // Only positive values count. The peak of overlapping reads equals that of reading every
     // byte once, so the scan does not overlap.
@@ -295,7 +303,6 @@ Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt
             spitze = std::max<int>(spitze, groesster);
         },
         nullptr, fortschritt);
-    datei.Schliessen();
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, spur, {});
     }
@@ -309,7 +316,7 @@ Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt
     }
     const Blockplan plan{64001, 128002, 64000, 0};
     durchlauf = SpurUmschreiben(
-        geoeffnet, spur, plan,
+        datei, geoeffnet, spur, plan,
         [faktor](Block& block) {
             // Rounding before bounding gives the same values as bounding first (a product
             // within half a unit of 32766 rounds to it either way) and lets the loop become
