@@ -107,14 +107,15 @@ int main(int argc, char** argv) {
 
     const double kopie = Median(kopien);
     std::printf("%lld MB, Median von %d Runden\n", static_cast<long long>(megabytes), runden);
-    std::printf("%-22s %10s %10s %8s %10s\n", "", "ms", "Kopie ms", "Anteil", "Ziel");
-    std::printf("%-22s %10.1f %10s %8s %10s\n", "dauerhafte Kopie", kopie * 1000, "", "1.000", "");
+    // The names last: a width counts bytes, and "Rückgängig" has more bytes than letters.
+    std::printf("%10s %10s %8s %10s\n", "ms", "Kopie ms", "Anteil", "Ziel");
+    std::printf("%10.1f %10s %8s %10s dauerhafte Kopie\n", kopie * 1000, "", "1.0000", "");
     for (const auto& [titel, zeiten] :
          {std::pair<const char*, const std::vector<double>&>{"Rückgängig", zurueck},
           {"Wiederholen", wieder}}) {
         const double median = Median(zeiten);
-        std::printf("%-22s %10.1f %10.1f %8.4f %10s %s\n", titel, median * 1000, kopie * 1000,
-                    median / kopie, "< 50 ms", median < 0.05 ? "erreicht" : "verfehlt");
+        std::printf("%10.1f %10.1f %8.4f %10s %s (%s)\n", median * 1000, kopie * 1000,
+                    median / kopie, "< 50 ms", titel, median < 0.05 ? "erreicht" : "verfehlt");
     }
     return 0;
 }
