@@ -708,6 +708,12 @@ Pausenbefund WertePausenSuchen(const Spur& geoeffnet, const Pausenoptionen& opti
         befund.ergebnis = Dateifehler(spur);
         return befund;
     }
+    if (!DieselbeDatei(geoeffnet, datei)) {
+        befund.ergebnis = Auswerten(Durchlauf::Ersetzt, spur, {});
+        return befund;
+    }
+    befund.geraet = geoeffnet.geraet;
+    befund.knoten = geoeffnet.knoten;
     const std::int64_t probe = std::max(geoeffnet.format.bitsProSample / 8, 1);
     const std::int64_t laenge = geoeffnet.DatenLaenge() / probe * 2;
     const std::int64_t letzte = laenge - 1;
@@ -772,6 +778,12 @@ Pausenbefund PausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
     Pausenbefund befund;
     const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    if (datei.Offen() && !DieselbeDatei(geoeffnet, datei)) {
+        befund.ergebnis = Auswerten(Durchlauf::Ersetzt, spur, {});
+        return befund;
+    }
+    befund.geraet = geoeffnet.geraet;
+    befund.knoten = geoeffnet.knoten;
     // The rule's own bound: the samples' length less one, compared below with block positions
     // as they stand in a track whose samples begin at byte 44. Its numbers are part of the
     // result, so chunks before the samples shift the positions back to that layout.
@@ -837,6 +849,12 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
     return MitVerarbeitbarerSpur(
         spur,
         [&](const Spur& geoeffnet) {
+            // The cuts were found in the file searched; another one now under the track's
+            // name has its pauses elsewhere.
+            if (befund.knoten != 0 &&
+                (geoeffnet.geraet != befund.geraet || geoeffnet.knoten != befund.knoten)) {
+                return Auswerten(Durchlauf::Ersetzt, spur, {});
+            }
             return TeileSchreiben(geoeffnet, ordner, befund.schnitte, fortschritt);
         },
         Probentiefen::Alle);
@@ -846,6 +864,9 @@ Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,
                         const std::vector<std::int64_t>& schnitte, const Fortschritt& fortschritt) {
     const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    if (datei.Offen() && !DieselbeDatei(geoeffnet, datei)) {
+        return Auswerten(Durchlauf::Ersetzt, spur, {});
+    }
     const std::int64_t laenge = geoeffnet.datenEnde;
     const std::int64_t erstes = geoeffnet.datenAnfang + 1;
     std::vector<std::int64_t> anfaenge{erstes};
@@ -890,7 +911,12 @@ Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,
         }
         bisher += ende - anfaenge[k] + 1;
     }
+    // Asked again before the parts go into place: a version renamed in meanwhile is not cut.
+    const bool dieselbe = DieselbeDatei(geoeffnet, datei);
     datei.Schliessen();
+    if (!dieselbe) {
+        return Auswerten(Durchlauf::Ersetzt, spur, {});
+    }
     // Then all of them flushed to the disk, still under hidden names: the write-back started
     // while the later parts were written has done most of it, and the file system commits
     // the parts together instead of once for each.

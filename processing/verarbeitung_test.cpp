@@ -563,6 +563,24 @@ TEST(PausenschnittSchreiben, TeileHaltenDieDatenGenauEinmalUndAlteTeileVerschwin
     EXPECT_EQ(zusammen, spur.substr(44));
 }
 
+// The pauses were found in one version; another process then renames another version over
+// the track (an undo) before the split: its pauses lie elsewhere, so nothing is cut.
+TEST(PausenschnittSchreiben, EineAndereVersionSeitDerSucheWirdNichtGeteilt) {
+    TestOrdner ordner;
+    const auto pfad =
+        Regionen(ordner, "L" + std::string(8, 'S') + "LLL" + std::string(8, 'S') + "LL");
+    const auto befund = PausenSuchen(pfad, {500, 2});
+    ASSERT_EQ(befund.schnitte.size(), 2u);
+    const auto andere =
+        Regionen(ordner, std::string(12, 'L') + std::string(8, 'S') + "LL", "andere.wav");
+    const std::string andereBytes = DateiLesen(andere);
+    fs::rename(andere, pfad);
+    const auto ergebnis = PausenschnittSchreiben(pfad, ordner.Wurzel(), befund);
+    EXPECT_EQ(ergebnis.status, Status::Gesperrt);
+    EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
+    EXPECT_EQ(DateiLesen(pfad), andereBytes);
+}
+
 // ---- Refusals and the atomic replacement ----------------------------------------------------
 
 using Operation = std::function<Ergebnis(const fs::path&, const Fortschritt&)>;
