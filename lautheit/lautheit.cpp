@@ -258,10 +258,6 @@ double Rundungsreserve(const Spur& spur) {
     return 2.0 / std::ldexp(1.0, bits - 1);
 }
 
-} // namespace
-
-namespace {
-
 Lautheitsbefund Messen(const fs::path& spur, const std::optional<Rahmenbereich>& bereich,
                        const std::optional<std::pair<std::int64_t, std::int64_t>>& blockMs,
                        const Fortschritt& fortschritt) {
