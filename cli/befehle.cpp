@@ -229,7 +229,16 @@ std::string Hilfetext() {
     return text;
 }
 
-int Ausfuehren(std::span<const std::string_view> a) {
+int Ausfuehren(std::span<const std::string_view> aufruf) {
+    // --ohne-rueckgaengig may also stand before the command word.
+    std::vector<std::string_view> umgestellt(aufruf.begin(), aufruf.end());
+    if (!umgestellt.empty() && umgestellt[0] == OhneRueckgaengig) {
+        umgestellt.erase(umgestellt.begin());
+        if (!umgestellt.empty()) {
+            umgestellt.push_back(OhneRueckgaengig);
+        }
+    }
+    const std::span<const std::string_view> a(umgestellt);
     // --help wins wherever it stands, so that "volumen --help" never touches a file.
     if (Enthaelt(a, "--help") || (!a.empty() && (a[0] == "-h" || a[0] == "hilfe"))) {
         std::fputs(Hilfetext().c_str(), stdout);

@@ -4,11 +4,13 @@
 #include "core/ergebnis.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace sonabel {
 
@@ -58,12 +60,19 @@ inline int Melden(const Ergebnis& ergebnis) {
     return Melden(Erfolgreich(ergebnis), ergebnis.meldung);
 }
 
-// The whole text as a number, or nullopt (no sign but '-', nothing after the number).
+// The whole text as a number, or nullopt (no sign but '-', nothing after the number). "nan"
+// and "inf", which from_chars reads, are no number a command takes: a NaN passes every range
+// check that is written as "below the least or above the greatest".
 template <typename Zahl> std::optional<Zahl> Gelesen(std::string_view text) {
     Zahl wert{};
     auto [ende, fehler] = std::from_chars(text.data(), text.data() + text.size(), wert);
     if (fehler != std::errc() || ende != text.data() + text.size()) {
         return std::nullopt;
+    }
+    if constexpr (std::is_floating_point_v<Zahl>) {
+        if (!std::isfinite(wert)) {
+            return std::nullopt;
+        }
     }
     return wert;
 }

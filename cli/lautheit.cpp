@@ -26,7 +26,12 @@ std::string Zahl(double wert) {
 } // namespace
 
 int Lautheit(Argumente a) {
-    const auto befund = LautheitMessen(fs::path(std::string(a[0])));
+    const fs::path pfad{std::string(a[0])};
+    std::error_code fehler;
+    if (fs::is_directory(pfad, fehler)) {
+        return Aufruf(std::string(a[0]) + " ist ein Ordner; lautheit misst eine Datei.");
+    }
+    const auto befund = LautheitMessen(pfad);
     if (befund.ergebnis.status != Status::Fertig) {
         return Melden(befund.ergebnis);
     }

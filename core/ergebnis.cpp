@@ -64,6 +64,10 @@ Ergebnis Auswerten(Durchlauf durchlauf, const fs::path& pfad, std::string fertig
         return {Status::ZuGross, ZuGrossMeldung};
     case Durchlauf::OhneVerlauf:
         return {Status::OhneVerlauf, OhneVerlaufMeldung(pfad.filename().string())};
+    case Durchlauf::Ersetzt:
+        return {Status::Gesperrt, "Die Datei " + pfad.filename().string() +
+                                      " wurde während des Vorgangs von einem anderen Vorgang "
+                                      "ersetzt.\nEs wurde nichts verändert."};
     case Durchlauf::Lesefehler:
     case Durchlauf::Schreibfehler:
         break;

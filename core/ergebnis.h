@@ -19,6 +19,7 @@ enum class Durchlauf {
     Schreibgeschuetzt, // the target is read-only
     ZuGross,           // the result would be larger than a WAV can describe
     OhneVerlauf,       // the old version could not be kept for undo; nothing was replaced
+    Ersetzt,           // the track's name came to mean another file meanwhile
 };
 
 enum class Status {

@@ -72,14 +72,57 @@ double Dezibel(double linear) {
     return linear > 0 ? 20.0 * std::log10(linear) : MinusUnendlich;
 }
 
-Lautheitsbefund Messen(const fs::path& spur, const std::optional<Rahmenbereich>& bereich,
+// libsndfile reading an opened file through its descriptor, with a position of its own: the
+// measurement reads the very file that the adjustment then rewrites, whatever its name means
+// meanwhile.
+class Dateizugriff {
+  public:
+    explicit Dateizugriff(const BinaerDatei& datei) : datei_(datei), laenge_(datei.Laenge()) {}
+    static SF_VIRTUAL_IO& Zugriff() {
+        static SF_VIRTUAL_IO zugriff{
+            [](void* d) -> sf_count_t { return Von(d).laenge_; },
+            [](sf_count_t versatz, int woher, void* d) -> sf_count_t {
+                auto& z = Von(d);
+                const sf_count_t neu = woher == SEEK_SET   ? versatz
+                                       : woher == SEEK_CUR ? z.position_ + versatz
+                                                           : z.laenge_ + versatz;
+                if (neu < 0) {
+                    return -1;
+                }
+                z.position_ = neu;
+                return neu;
+            },
+            [](void* ziel, sf_count_t anzahl, void* d) -> sf_count_t {
+                auto& z = Von(d);
+                const sf_count_t n = std::clamp<sf_count_t>(z.laenge_ - z.position_, 0, anzahl);
+                const auto gelesen = n > 0 ? z.datei_.Lesen(z.position_ + 1, ziel, n) : 0;
+                z.position_ += gelesen;
+                return gelesen;
+            },
+            [](const void*, sf_count_t, void*) -> sf_count_t { return 0; },
+            [](void* d) -> sf_count_t { return Von(d).position_; },
+        };
+        return zugriff;
+    }
+
+  private:
+    static Dateizugriff& Von(void* d) { return *static_cast<Dateizugriff*>(d); }
+    const BinaerDatei& datei_;
+    sf_count_t laenge_ = 0;
+    sf_count_t position_ = 0;
+};
+
+Lautheitsbefund Messen(const BinaerDatei& offen, const fs::path& spur,
+                       const std::optional<Rahmenbereich>& bereich,
                        const std::optional<std::pair<std::int64_t, std::int64_t>>& blockMs,
                        const Fortschritt& fortschritt) {
-    if (!DateiVorhanden(spur)) {
+    if (!offen.Offen()) {
         return {Dateifehler(spur), {}};
     }
+    Dateizugriff zugriff(offen);
     SF_INFO info{};
-    std::unique_ptr<SNDFILE, SndfileSchliessen> datei(sf_open(spur.c_str(), SFM_READ, &info));
+    std::unique_ptr<SNDFILE, SndfileSchliessen> datei(
+        sf_open_virtual(&Dateizugriff::Zugriff(), SFM_READ, &info, &zugriff));
     if (!datei || !WavBehaelter(info.format) || info.channels < 1 || info.samplerate < 1) {
         return {FormatAbgelehnt(), {}};
     }
@@ -215,6 +258,16 @@ double Rundungsreserve(const Spur& spur) {
     return 2.0 / std::ldexp(1.0, bits - 1);
 }
 
+Lautheitsbefund Messen(const fs::path& spur, const std::optional<Rahmenbereich>& bereich,
+                       const std::optional<std::pair<std::int64_t, std::int64_t>>& blockMs,
+                       const Fortschritt& fortschritt) {
+    if (!DateiVorhanden(spur)) {
+        return {Dateifehler(spur), {}};
+    }
+    return Messen(BinaerDatei(spur, BinaerDatei::Modus::Lesen), spur, bereich, blockMs,
+                  fortschritt);
+}
+
 } // namespace
 
 Lautheitsbefund LautheitMessen(const fs::path& spur, const Fortschritt& fortschritt) {
@@ -284,15 +337,36 @@ Verstaerkung AngleichVerstaerkung(const Lautheitswerte& werte, double zielLufs,
     return v;
 }
 
-Ergebnis LautheitAngleichen(const fs::path& spur, double zielLufs, double obergrenzeDbtp,
-                            const Fortschritt& fortschritt) {
-    if (auto abgelehnt = LautheitszielPruefen(zielLufs, obergrenzeDbtp)) {
-        return *abgelehnt;
+namespace {
+
+// Why a track is too quiet to be brought to any loudness, as the folder's line says it.
+std::string ZuLeiseGrund(const Lautheitswerte& werte) {
+    if (werte.rahmen == 0) {
+        return "Sie enthält keine Samples.";
     }
-    // The track's lock is held from the measuring to the end of the writing.
+    if (!std::isfinite(werte.spitze)) {
+        return "Sie enthält nur Stille.";
+    }
+    return "Sie ist leiser als minus 70 LUFS und damit zu leise zum Messen.";
+}
+
+// One track brought to the target; `zuLeise` gets the reason when it is too quiet to measure
+// (nothing written then).
+Ergebnis Angleichen(const fs::path& spur, double zielLufs, double obergrenzeDbtp,
+                    const Fortschritt& fortschritt, std::optional<std::string>& zuLeise) {
+    // The track's lock is held from the measuring to the end of the writing, and both read the
+    // one file opened here: a version another process renames over the track meanwhile (an
+    // undo) is neither measured nor replaced, and the gain measured is the gain written.
     return MitVerarbeitbarerSpur(
         spur,
         [&](const Spur& geoeffnet) -> Ergebnis {
+            const BinaerDatei datei(geoeffnet.pfad, BinaerDatei::Modus::Lesen);
+            if (!datei.Offen()) {
+                return Dateifehler(spur);
+            }
+            if (!DieselbeDatei(geoeffnet, datei)) {
+                return Auswerten(Durchlauf::Ersetzt, spur, {});
+            }
             // Measuring and writing each read the track once: each is half of the way.
             auto haelfte = [&fortschritt](bool zweite) -> Fortschritt {
                 if (!fortschritt) {
@@ -302,12 +376,13 @@ Ergebnis LautheitAngleichen(const fs::path& spur, double zielLufs, double obergr
                     return fortschritt((zweite ? teil : 0) + erledigt, 2 * teil);
                 };
             };
-            const auto befund = LautheitMessen(spur, haelfte(false));
+            const auto befund = Messen(datei, spur, std::nullopt, std::nullopt, haelfte(false));
             if (befund.ergebnis.status != Status::Fertig) {
                 return befund.ergebnis;
             }
             const std::string name = spur.filename().string();
             if (!std::isfinite(befund.werte.integriert)) {
+                zuLeise = ZuLeiseGrund(befund.werte);
                 return Abgelehnt("Die Datei " + name +
                                  " ist zu leise zum Messen; ihre Lautheit wurde nicht verändert.");
             }
@@ -329,7 +404,7 @@ Ergebnis LautheitAngleichen(const fs::path& spur, double zielLufs, double obergr
             if (geoeffnet.Verarbeitbar()) {
                 const Blockplan plan{32001, 64002, 0, 0};
                 durchlauf = SpurUmschreiben(
-                    geoeffnet, spur, plan,
+                    datei, geoeffnet, spur, plan,
                     [faktor](Block& block) {
                         const int ende = std::min(block.anzahl, block.ganze);
                         for (int i = 0; i < ende; ++i) {
@@ -342,7 +417,7 @@ Ergebnis LautheitAngleichen(const fs::path& spur, double zielLufs, double obergr
                 // The same gain in the track's own format: the codec holds an integer at the
                 // format's limits after rounding, as the 16-bit rule does; float is never held.
                 durchlauf = WerteUmschreiben(
-                    geoeffnet, spur,
+                    datei, geoeffnet, spur,
                     [faktor](Werteblock& block) {
                         for (int i = 0; i < block.anzahl; ++i) {
                             block.werte[i] *= faktor;
@@ -355,6 +430,17 @@ Ergebnis LautheitAngleichen(const fs::path& spur, double zielLufs, double obergr
         Probentiefen::Alle);
 }
 
+} // namespace
+
+Ergebnis LautheitAngleichen(const fs::path& spur, double zielLufs, double obergrenzeDbtp,
+                            const Fortschritt& fortschritt) {
+    if (auto abgelehnt = LautheitszielPruefen(zielLufs, obergrenzeDbtp)) {
+        return *abgelehnt;
+    }
+    std::optional<std::string> zuLeise;
+    return Angleichen(spur, zielLufs, obergrenzeDbtp, fortschritt, zuLeise);
+}
+
 Ergebnis OrdnerAngleichen(const fs::path& ordner, double zielLufs, double obergrenzeDbtp,
                           const Fortschritt& fortschritt) {
     if (auto abgelehnt = LautheitszielPruefen(zielLufs, obergrenzeDbtp)) {
@@ -365,18 +451,32 @@ Ergebnis OrdnerAngleichen(const fs::path& ordner, double zielLufs, double obergr
         return {Status::KeineTracks, "Im Ordner sind keine Tracks."};
     }
     Ergebnis gesamt{Status::Fertig, {}};
+    std::size_t uebersprungen = 0;
     for (const auto& name : tracks) {
-        auto ergebnis = LautheitAngleichen(ordner / name, zielLufs, obergrenzeDbtp, fortschritt);
+        // Each track under its own lock, measured and written from one opened file.
+        std::optional<std::string> zuLeise;
+        auto ergebnis = Angleichen(ordner / name, zielLufs, obergrenzeDbtp, fortschritt, zuLeise);
         if (ergebnis.status == Status::Abgebrochen) {
             return ergebnis;
-        }
-        if (!Erfolgreich(ergebnis) && Erfolgreich(gesamt)) {
-            gesamt.status = ergebnis.status;
         }
         if (!gesamt.meldung.empty()) {
             gesamt.meldung += '\n';
         }
+        if (zuLeise) {
+            // A track too quiet to measure has no loudness to bring anywhere: it is skipped
+            // and named, and the others are still matched.
+            ++uebersprungen;
+            gesamt.meldung += "Die Datei " + name + " wurde übersprungen: " + *zuLeise;
+            continue;
+        }
+        if (!Erfolgreich(ergebnis) && Erfolgreich(gesamt)) {
+            gesamt.status = ergebnis.status;
+        }
         gesamt.meldung += Erfolgreich(ergebnis) ? ergebnis.meldung : name + ": " + ergebnis.meldung;
+    }
+    if (uebersprungen == tracks.size()) {
+        gesamt.status = Status::Abgelehnt;
+        gesamt.meldung += "\nKeine Datei des Ordners ließ sich messen; es wurde nichts verändert.";
     }
     return gesamt;
 }

@@ -87,8 +87,10 @@ Verstaerkung AngleichVerstaerkung(const Lautheitswerte& werte, double zielLufs,
 Ergebnis LautheitAngleichen(const std::filesystem::path& spur, double zielLufs,
                             double obergrenzeDbtp = StandardObergrenze,
                             const Fortschritt& fortschritt = {});
-// The same for every track of `ordner` in list order: one line per track in the message. The
-// outcome is the first failure, else Fertig.
+// The same for every track of `ordner` in list order: one line per track in the message. A
+// track too quiet to measure (digital silence, no samples, everything below -70 LUFS) is skipped
+// and its line says so and why; it is no failure while some track could be measured. The
+// outcome is the first failure, else Fertig; Abgelehnt when no track could be measured.
 Ergebnis OrdnerAngleichen(const std::filesystem::path& ordner, double zielLufs,
                           double obergrenzeDbtp = StandardObergrenze,
                           const Fortschritt& fortschritt = {});

@@ -1,6 +1,7 @@
 #include "lautheit/lautheit.h"
 
 #include "lautheit/lautheit_testhilfen.h"
+#include "processing/blockmaschine.h"
 #include "tests/fixtures.h"
 #include "wav/spur.h"
 
@@ -438,6 +439,46 @@ TEST(Angleichen, LehntAbOhneZuSchreiben) {
                   .status,
               Status::Abgebrochen);
     EXPECT_EQ(DateiLesen(ordner.Pfad("gut.wav")), vorher);
+}
+
+// Another process renames another version over the track (an undo) after the measuring and
+// before the writing. The gain measured on one version must never be written over the other:
+// either nothing is written and the other version stays, or what is written is the measured
+// version brought to the target.
+std::filesystem::path tauschVon;
+std::filesystem::path tauschNach;
+
+TEST(Angleichen, EineVersionZwischenMessenUndSchreibenGetauscht) {
+    TestOrdner ordner;
+    const auto gemessen = Signal({{8, -30, 440}}, 44100, 2);
+    const auto andere = Signal({{8, -6, 300}}, 44100, 2);
+    // What the measured version gives on its own.
+    Spur16Schreiben(ordner.Pfad("erwartet.wav"), gemessen, 44100, 2);
+    ASSERT_EQ(LautheitAngleichen(ordner.Pfad("erwartet.wav"), -20.0, -1.0).status, Status::Fertig);
+    const std::string erwartet = DateiLesen(ordner.Pfad("erwartet.wav"));
+
+    const auto pfad = ordner.Pfad("Track001.wav");
+    Spur16Schreiben(pfad, gemessen, 44100, 2);
+    Spur16Schreiben(ordner.Pfad("andere.wav"), andere, 44100, 2);
+    const std::string andereBytes = DateiLesen(ordner.Pfad("andere.wav"));
+    tauschVon = ordner.Pfad("andere.wav");
+    tauschNach = pfad;
+    UmschreibenTesthaken(
+        [](const sonabel::Spur&) { std::filesystem::rename(tauschVon, tauschNach); });
+    const auto ergebnis = LautheitAngleichen(pfad, -20.0, -1.0);
+    UmschreibenTesthaken(nullptr);
+    if (Erfolgreich(ergebnis)) {
+        EXPECT_EQ(ergebnis.meldung, "Die Datei Track001.wav wurde auf minus 20,0 LUFS gebracht.");
+        EXPECT_TRUE(DateiLesen(pfad) == erwartet);
+    } else {
+        EXPECT_EQ(ergebnis.status, Status::Gesperrt);
+        EXPECT_EQ(ergebnis.meldung, "Die Datei Track001.wav wurde während des Vorgangs von einem "
+                                    "anderen Vorgang ersetzt.\nEs wurde nichts verändert.");
+        EXPECT_TRUE(DateiLesen(pfad) == andereBytes);
+    }
+    const auto nachher = LautheitMessen(pfad).werte;
+    EXPECT_LE(nachher.echteSpitze, -1.0);
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "erwartet.wav"}));
 }
 
 TEST(Angleichen, AlleTracksDesOrdners) {

@@ -339,10 +339,19 @@ Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int
 
 namespace {
 
+void (*umschreibenHaken)(const Spur& quelle) = nullptr;
+
 // The rewrite of a track beside itself: lock, replacement, everything before the samples, the
-// walk `samples` writes, the chunks after them and the size fields, the rename.
-Durchlauf Umschreiben(const Spur& quelle, const fs::path& zielpfad,
+// walk `samples` writes, the chunks after them and the size fields, the rename. The samples
+// come from `offen` when the caller has measured through it, else from the track opened here.
+// Either way it must be the file `quelle` was read from, and the track's name must still mean
+// it when the result is renamed in; otherwise (another process renamed another version over
+// the track, as an undo does) nothing is written.
+Durchlauf Umschreiben(const Spur& quelle, const BinaerDatei* offen, const fs::path& zielpfad,
                       const std::function<Durchlauf(const BinaerDatei&, BinaerDatei&)>& samples) {
+    if (umschreibenHaken) {
+        umschreibenHaken(quelle);
+    }
     Spursperre sperre(quelle.pfad);
     std::optional<Spursperre> zielsperre;
     std::error_code fehler;
@@ -352,9 +361,17 @@ Durchlauf Umschreiben(const Spur& quelle, const fs::path& zielpfad,
     if (!sperre.Gehalten() || (zielsperre && !zielsperre->Gehalten())) {
         return Durchlauf::Gesperrt;
     }
-    BinaerDatei spur(quelle.pfad, BinaerDatei::Modus::Lesen);
+    BinaerDatei hier;
+    if (!offen) {
+        hier = BinaerDatei(quelle.pfad, BinaerDatei::Modus::Lesen);
+        offen = &hier;
+    }
+    const BinaerDatei& spur = *offen;
     if (!spur.Offen()) {
         return Durchlauf::Lesefehler;
+    }
+    if (!DieselbeDatei(quelle, spur)) {
+        return Durchlauf::Ersetzt;
     }
     SichereErsetzung ersetzung(zielpfad);
     if (!ersetzung.Bereit()) {
@@ -370,7 +387,12 @@ Durchlauf Umschreiben(const Spur& quelle, const fs::path& zielpfad,
     if (ergebnis == Durchlauf::Fertig && !NachspannSchreiben(spur, quelle, ziel)) {
         ergebnis = Durchlauf::Schreibfehler;
     }
-    spur.Schliessen();
+    // Asked again at the end: a version renamed in meanwhile is not replaced by a result of
+    // the one read.
+    if (ergebnis == Durchlauf::Fertig && !DieselbeDatei(quelle, spur)) {
+        ergebnis = Durchlauf::Ersetzt;
+    }
+    hier.Schliessen();
     ziel.Schliessen();
     if (ergebnis != Durchlauf::Fertig) {
         return ergebnis;
@@ -641,7 +663,15 @@ Durchlauf WertepaareDurchlaufen(Werteleser& erste, std::int64_t ersteAb, Wertele
 
 Durchlauf SpurUmschreiben(const Spur& quelle, const fs::path& zielpfad, const Blockplan& plan,
                           const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt) {
-    return Umschreiben(quelle, zielpfad, [&](const BinaerDatei& spur, BinaerDatei& ziel) {
+    return Umschreiben(quelle, nullptr, zielpfad, [&](const BinaerDatei& spur, BinaerDatei& ziel) {
+        return BloeckeDurchlaufen(spur, quelle, plan, bearbeiten, &ziel, fortschritt);
+    });
+}
+
+Durchlauf SpurUmschreiben(const BinaerDatei& offen, const Spur& quelle, const fs::path& zielpfad,
+                          const Blockplan& plan, const Blockbearbeitung& bearbeiten,
+                          const Fortschritt& fortschritt) {
+    return Umschreiben(quelle, &offen, zielpfad, [&](const BinaerDatei& spur, BinaerDatei& ziel) {
         return BloeckeDurchlaufen(spur, quelle, plan, bearbeiten, &ziel, fortschritt);
     });
 }
@@ -653,9 +683,20 @@ Durchlauf WerteDurchlaufen(const BinaerDatei& quelle, const Spur& spur,
 
 Durchlauf WerteUmschreiben(const Spur& quelle, const fs::path& zielpfad,
                            const Wertebearbeitung& bearbeiten, const Fortschritt& fortschritt) {
-    return Umschreiben(quelle, zielpfad, [&](const BinaerDatei& spur, BinaerDatei& ziel) {
+    return Umschreiben(quelle, nullptr, zielpfad, [&](const BinaerDatei& spur, BinaerDatei& ziel) {
         return WerteWandern(spur, quelle, bearbeiten, &ziel, fortschritt);
     });
+}
+
+Durchlauf WerteUmschreiben(const BinaerDatei& offen, const Spur& quelle, const fs::path& zielpfad,
+                           const Wertebearbeitung& bearbeiten, const Fortschritt& fortschritt) {
+    return Umschreiben(quelle, &offen, zielpfad, [&](const BinaerDatei& spur, BinaerDatei& ziel) {
+        return WerteWandern(spur, quelle, bearbeiten, &ziel, fortschritt);
+    });
+}
+
+void UmschreibenTesthaken(void (*haken)(const Spur& quelle)) {
+    umschreibenHaken = haken;
 }
 
 } // namespace sonabel

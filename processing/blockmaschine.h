@@ -117,9 +117,18 @@ Durchlauf BytesKopieren(const BinaerDatei& quelle, std::int64_t anfang, std::int
 // step; on any failure or a stop the target is left as it was. The track (and the target) are
 // locked for the whole rewrite; a track another operation holds gives `Gesperrt` and nothing is
 // written.
+//
+// The rewrite reads the file `quelle` was read from and refuses with `Ersetzt` (nothing
+// written) when the track's name no longer means it, at the start and again just before the
+// rename: another process may rename another version over the track meanwhile (an undo). An
+// operation that measures the track before it writes measures through one opened `offen`
+// and hands it to the second form, so that what it measured is what it rewrites.
 Durchlauf SpurUmschreiben(const Spur& quelle, const std::filesystem::path& zielpfad,
                           const Blockplan& plan, const Blockbearbeitung& bearbeiten,
                           const Fortschritt& fortschritt);
+Durchlauf SpurUmschreiben(const BinaerDatei& offen, const Spur& quelle,
+                          const std::filesystem::path& zielpfad, const Blockplan& plan,
+                          const Blockbearbeitung& bearbeiten, const Fortschritt& fortschritt);
 
 // The samples of a track of any coding the sample codec reads, as values at the format's full
 // scale (see `wav/samplekodierung.h`), handed over in blocks of whole frames.
@@ -139,6 +148,13 @@ Durchlauf WerteDurchlaufen(const BinaerDatei& quelle, const Spur& spur,
 // format's limits, float kept as float); the bytes of a cut-off last sample stay.
 Durchlauf WerteUmschreiben(const Spur& quelle, const std::filesystem::path& zielpfad,
                            const Wertebearbeitung& bearbeiten, const Fortschritt& fortschritt);
+Durchlauf WerteUmschreiben(const BinaerDatei& offen, const Spur& quelle,
+                           const std::filesystem::path& zielpfad,
+                           const Wertebearbeitung& bearbeiten, const Fortschritt& fortschritt);
+
+// For tests: called at the start of every rewrite, before the track is locked and checked, so
+// that a test can rename another version over it exactly between measuring and writing.
+void UmschreibenTesthaken(void (*haken)(const Spur& quelle));
 
 // The values of a track's samples read in order, in pieces of a mebibyte or more: what the
 // value passes of the effects, the echo and the mixer read.

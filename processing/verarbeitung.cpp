@@ -233,9 +233,13 @@ namespace {
 // headroom (32766 of 32768) for integers; float is scaled and never held.
 Ergebnis WerteMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt) {
     const fs::path& spur = geoeffnet.pfad;
-    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    // The peak is measured through the one opened file that is then rewritten.
+    const BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
         return Dateifehler(spur);
+    }
+    if (!DieselbeDatei(geoeffnet, datei)) {
+        return Auswerten(Durchlauf::Ersetzt, spur, {});
     }
     double spitze = 0.0;
     auto durchlauf = WerteDurchlaufen(
@@ -246,7 +250,6 @@ Ergebnis WerteMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt) 
             }
         },
         fortschritt);
-    datei.Schliessen();
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, spur, {});
     }
@@ -258,7 +261,7 @@ Ergebnis WerteMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt) 
     const bool gleitkomma = Gleitkomma(geoeffnet);
     constexpr double grenze = 32766.0 / 32768.0;
     durchlauf = WerteUmschreiben(
-        geoeffnet, spur,
+        datei, geoeffnet, spur,
         [faktor, gleitkomma, grenze](Werteblock& block) {
             for (int i = 0; i < block.anzahl; ++i) {
                 const double v = block.werte[i] * faktor;
@@ -274,9 +277,14 @@ Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt
         return WerteMaximieren(geoeffnet, fortschritt);
     }
     const fs::path& spur = geoeffnet.pfad;
-    BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    // The peak is measured through the one opened file that is then rewritten: a version
+    // another process renames over the track meanwhile (an undo) never gets this factor.
+    const BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
     if (!datei.Offen()) {
         return Dateifehler(spur);
+    }
+    if (!DieselbeDatei(geoeffnet, datei)) {
+        return Auswerten(Durchlauf::Ersetzt, spur, {});
     }
     // Only positive values count. The peak of overlapping reads equals that of reading every
     // byte once, so the scan does not overlap.
@@ -295,7 +303,6 @@ Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt
             spitze = std::max<int>(spitze, groesster);
         },
         nullptr, fortschritt);
-    datei.Schliessen();
     if (durchlauf != Durchlauf::Fertig) {
         return Auswerten(durchlauf, spur, {});
     }
@@ -309,7 +316,7 @@ Ergebnis VolumenMaximieren(const Spur& geoeffnet, const Fortschritt& fortschritt
     }
     const Blockplan plan{64001, 128002, 64000, 0};
     durchlauf = SpurUmschreiben(
-        geoeffnet, spur, plan,
+        datei, geoeffnet, spur, plan,
         [faktor](Block& block) {
             // Rounding before bounding gives the same values as bounding first (a product
             // within half a unit of 32766 rounds to it either way) and lets the loop become
@@ -701,6 +708,12 @@ Pausenbefund WertePausenSuchen(const Spur& geoeffnet, const Pausenoptionen& opti
         befund.ergebnis = Dateifehler(spur);
         return befund;
     }
+    if (!DieselbeDatei(geoeffnet, datei)) {
+        befund.ergebnis = Auswerten(Durchlauf::Ersetzt, spur, {});
+        return befund;
+    }
+    befund.geraet = geoeffnet.geraet;
+    befund.knoten = geoeffnet.knoten;
     const std::int64_t probe = std::max(geoeffnet.format.bitsProSample / 8, 1);
     const std::int64_t laenge = geoeffnet.DatenLaenge() / probe * 2;
     const std::int64_t letzte = laenge - 1;
@@ -765,6 +778,12 @@ Pausenbefund PausenSuchen(const Spur& geoeffnet, const Pausenoptionen& optionen,
     Pausenbefund befund;
     const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    if (datei.Offen() && !DieselbeDatei(geoeffnet, datei)) {
+        befund.ergebnis = Auswerten(Durchlauf::Ersetzt, spur, {});
+        return befund;
+    }
+    befund.geraet = geoeffnet.geraet;
+    befund.knoten = geoeffnet.knoten;
     // The rule's own bound: the samples' length less one, compared below with block positions
     // as they stand in a track whose samples begin at byte 44. Its numbers are part of the
     // result, so chunks before the samples shift the positions back to that layout.
@@ -830,6 +849,12 @@ Ergebnis PausenschnittSchreiben(const fs::path& spur, const fs::path& ordner,
     return MitVerarbeitbarerSpur(
         spur,
         [&](const Spur& geoeffnet) {
+            // The cuts were found in the file searched; another one now under the track's
+            // name has its pauses elsewhere.
+            if (befund.knoten != 0 &&
+                (geoeffnet.geraet != befund.geraet || geoeffnet.knoten != befund.knoten)) {
+                return Auswerten(Durchlauf::Ersetzt, spur, {});
+            }
             return TeileSchreiben(geoeffnet, ordner, befund.schnitte, fortschritt);
         },
         Probentiefen::Alle);
@@ -839,6 +864,9 @@ Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,
                         const std::vector<std::int64_t>& schnitte, const Fortschritt& fortschritt) {
     const fs::path& spur = geoeffnet.pfad;
     BinaerDatei datei(spur, BinaerDatei::Modus::Lesen);
+    if (datei.Offen() && !DieselbeDatei(geoeffnet, datei)) {
+        return Auswerten(Durchlauf::Ersetzt, spur, {});
+    }
     const std::int64_t laenge = geoeffnet.datenEnde;
     const std::int64_t erstes = geoeffnet.datenAnfang + 1;
     std::vector<std::int64_t> anfaenge{erstes};
@@ -883,7 +911,12 @@ Ergebnis TeileSchreiben(const Spur& geoeffnet, const fs::path& ordner,
         }
         bisher += ende - anfaenge[k] + 1;
     }
+    // Asked again before the parts go into place: a version renamed in meanwhile is not cut.
+    const bool dieselbe = DieselbeDatei(geoeffnet, datei);
     datei.Schliessen();
+    if (!dieselbe) {
+        return Auswerten(Durchlauf::Ersetzt, spur, {});
+    }
     // Then all of them flushed to the disk, still under hidden names: the write-back started
     // while the later parts were written has done most of it, and the file system commits
     // the parts together instead of once for each.

@@ -106,6 +106,10 @@ struct Pausenbefund {
     Ergebnis ergebnis; // Fertig when pauses were found, else KeinePausen or a failure
     // Byte positions (counted from 1) at which the second, third, ... part begins.
     std::vector<std::int64_t> schnitte;
+    // The file searched (device and inode): the split refuses a track whose name has come to
+    // mean another file since (an undo by another process), whose pauses lie elsewhere.
+    std::uint64_t geraet = 0;
+    std::uint64_t knoten = 0;
 };
 Pausenbefund PausenSuchen(const std::filesystem::path& spur, const Pausenoptionen& optionen,
                           const Fortschritt& fortschritt = {});

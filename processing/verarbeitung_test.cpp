@@ -125,6 +125,52 @@ TEST(VolumenMaximieren, KurzeSpurWirdGanzSkaliertOhneAngehaengteStille) {
     EXPECT_EQ(fs::file_size(pfad), 44u + 8u);
 }
 
+// Another process renames another version over the track (an undo) after the peak was
+// measured and before the writing: the factor of one version is never written over the other.
+fs::path tauschVon;
+fs::path tauschNach;
+
+TEST(VolumenMaximieren, EineVersionZwischenMessenUndSchreibenGetauscht) {
+    TestOrdner ordner;
+    const Werte gemessen = Verbinden({{1000, -1000}, Gleich(70000, 500)});
+    const Werte andere = Verbinden({{16000, -16000}, Gleich(70000, 8000)});
+    auto erwartet = Spur(ordner, "erwartet.wav", gemessen);
+    ASSERT_EQ(VolumenMaximieren(erwartet).status, Status::Fertig);
+    const auto pfad = Spur(ordner, "Track001.wav", gemessen);
+    tauschVon = Spur(ordner, "andere.wav", andere);
+    tauschNach = pfad;
+    UmschreibenTesthaken([](const sonabel::Spur&) { fs::rename(tauschVon, tauschNach); });
+    const auto ergebnis = VolumenMaximieren(pfad);
+    UmschreibenTesthaken(nullptr);
+    if (Erfolgreich(ergebnis)) {
+        EXPECT_EQ(WavSamplesLesen(pfad), WavSamplesLesen(erwartet));
+    } else {
+        EXPECT_EQ(ergebnis.status, Status::Gesperrt);
+        EXPECT_EQ(WavSamplesLesen(pfad), andere);
+    }
+    EXPECT_EQ(ordner.Dateien(), (std::vector<std::string>{"Track001.wav", "erwartet.wav"}));
+}
+
+// The same while the result is being written: it is not renamed over the version that came in.
+TEST(NiveauAendern, EineVersionWaehrendDesSchreibensGetauscht) {
+    TestOrdner ordner;
+    const auto pfad = Spur(ordner, "Track001.wav", Gleich(200000, 1000));
+    const Werte andere = Gleich(200000, 3000);
+    const auto andererPfad = Spur(ordner, "andere.wav", andere);
+    bool getauscht = false;
+    const auto ergebnis = NiveauAendern(pfad, 1.5, [&](std::int64_t, std::int64_t) {
+        if (!getauscht) {
+            fs::rename(andererPfad, pfad);
+            getauscht = true;
+        }
+        return true;
+    });
+    ASSERT_TRUE(getauscht);
+    EXPECT_EQ(ergebnis.status, Status::Gesperrt);
+    EXPECT_EQ(WavSamplesLesen(pfad), andere);
+    EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
+}
+
 // ---- Fades --------------------------------------------------------------------------------
 
 // The sample of every fade block (32001 values) of a faded track.
@@ -515,6 +561,24 @@ TEST(PausenschnittSchreiben, TeileHaltenDieDatenGenauEinmalUndAlteTeileVerschwin
         zusammen += teil.substr(44);
     }
     EXPECT_EQ(zusammen, spur.substr(44));
+}
+
+// The pauses were found in one version; another process then renames another version over
+// the track (an undo) before the split: its pauses lie elsewhere, so nothing is cut.
+TEST(PausenschnittSchreiben, EineAndereVersionSeitDerSucheWirdNichtGeteilt) {
+    TestOrdner ordner;
+    const auto pfad =
+        Regionen(ordner, "L" + std::string(8, 'S') + "LLL" + std::string(8, 'S') + "LL");
+    const auto befund = PausenSuchen(pfad, {500, 2});
+    ASSERT_EQ(befund.schnitte.size(), 2u);
+    const auto andere =
+        Regionen(ordner, std::string(12, 'L') + std::string(8, 'S') + "LL", "andere.wav");
+    const std::string andereBytes = DateiLesen(andere);
+    fs::rename(andere, pfad);
+    const auto ergebnis = PausenschnittSchreiben(pfad, ordner.Wurzel(), befund);
+    EXPECT_EQ(ergebnis.status, Status::Gesperrt);
+    EXPECT_EQ(ordner.Dateien(), std::vector<std::string>{"Track001.wav"});
+    EXPECT_EQ(DateiLesen(pfad), andereBytes);
 }
 
 // ---- Refusals and the atomic replacement ----------------------------------------------------

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 
 namespace sonabel {
 
@@ -281,6 +282,8 @@ Spur SpurAus(const WavGliederung& g, const fs::path& pfad) {
     spur.datenEnde = SamplesEnde(g);
     spur.datenChunkEnde = g.datenAnfang + g.datenLaenge;
     spur.kanonisch = g.kanonisch;
+    spur.geraet = g.geraet;
+    spur.knoten = g.knoten;
     for (const auto& chunk : g.chunks) {
         if (chunk.anfang < g.datenAnfang) {
             spur.davor.push_back(chunk);
@@ -289,6 +292,19 @@ Spur SpurAus(const WavGliederung& g, const fs::path& pfad) {
         }
     }
     return spur;
+}
+
+bool DieselbeDatei(const Spur& spur, const BinaerDatei& datei) {
+    struct stat offen {};
+    struct stat name {};
+    if (!datei.Offen() || ::fstat(datei.Deskriptor(), &offen) != 0 ||
+        ::stat(spur.pfad.c_str(), &name) != 0) {
+        return false;
+    }
+    const bool gelesen =
+        spur.knoten == 0 || (static_cast<std::uint64_t>(offen.st_dev) == spur.geraet &&
+                             static_cast<std::uint64_t>(offen.st_ino) == spur.knoten);
+    return gelesen && offen.st_dev == name.st_dev && offen.st_ino == name.st_ino;
 }
 
 std::int64_t Datenende(const fs::path& pfad) {

@@ -46,6 +46,9 @@ struct Spur {
     bool kanonisch = false;
     std::vector<WavChunk> davor;  // the chunks before the samples, the data chunk's head last
     std::vector<WavChunk> danach; // the chunks after the samples, in file order
+    // The file it was read from (device and inode); 0 for a track read from memory.
+    std::uint64_t geraet = 0;
+    std::uint64_t knoten = 0;
 
     std::int64_t DatenLaenge() const { return datenEnde - datenAnfang; }
     Probenart Art() const;
@@ -97,6 +100,13 @@ std::optional<std::string> Formatgrund(const std::filesystem::path& pfad);
 // Where the samples of `spur` end (0-based, just past the last byte), or the length of the file
 // when it is no readable WAV.
 std::int64_t Datenende(const std::filesystem::path& spur);
+
+// Whether `datei`, opened for `spur`, holds the file `spur` was read from, and `spur`'s name
+// still means that file. False once another process has renamed another file over the track
+// (an undo): an operation that measures and then writes reads both from the one opened `datei`
+// and asks this before it starts and again just before its result replaces the track, so that
+// nothing measured on one version is ever written over another.
+bool DieselbeDatei(const Spur& spur, const BinaerDatei& datei);
 
 // Why an operation does not start on a track.
 enum class Spurablehnung { Gesperrt, Fehlt, Format };

@@ -174,6 +174,10 @@ WavBefund WavLesen(const std::filesystem::path& pfad) {
                                        return GanzLesen(fd, stelle, ziel.data(), ziel.size());
                                    });
     ::close(fd);
+    if (befund.gliederung) {
+        befund.gliederung->geraet = static_cast<std::uint64_t>(st.st_dev);
+        befund.gliederung->knoten = static_cast<std::uint64_t>(st.st_ino);
+    }
     return befund;
 }
 

@@ -56,6 +56,10 @@ struct WavGliederung {
     // that the samples begin at offset 44 (what the sample operations take every track to have).
     // Says nothing about the format tag or what follows the samples.
     bool kanonisch = false;
+    // The file it was read from (device and inode), so that a later opening of its name can
+    // tell whether the name still means that file; 0 for bytes read from memory.
+    std::uint64_t geraet = 0;
+    std::uint64_t knoten = 0;
 };
 
 enum class WavFehlerart {
