@@ -112,7 +112,8 @@ constexpr Befehl Tabelle[] = {
      "bringt die Datei oder alle Tracks des Ordners auf\n"
      "ZIEL_LUFS (-70 bis -5, etwa -23, -16 oder -14), ohne\n"
      "dass die echte Spitze OBERGRENZE_DBTP (-9 bis 0, sonst\n"
-     "-1) überschreitet",
+     "-1) überschreitet; im Ordner werden Tracks, die zu\n"
+     "leise zum Messen sind, übersprungen und genannt",
      cli::Angleichen, "Lautheit angleichen"},
     {"rueckgaengig", "DATEI", 1, 1,
      "nimmt den letzten Schritt zurück, der die Datei\n"
