@@ -102,6 +102,11 @@ WavFormatfelder NeueFormatfelder(const Spur& spur, const Kopfangaben& angaben) {
     return neu;
 }
 
+std::uint16_t Le16Lesen(const char* p) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
+                                      static_cast<unsigned char>(p[1]) << 8);
+}
+
 void Le16Schreiben(char* p, std::uint16_t wert) {
     p[0] = static_cast<char>(wert & 0xff);
     p[1] = static_cast<char>(wert >> 8);
@@ -127,8 +132,7 @@ bool PeakWirdJunk(const Spur& spur, const WavFormatfelder& neu) {
 
 // The bytes of `spur` before its samples with the fields of `neu` in its "fmt " chunk (its tag
 // and size stay; in the extensible format the valid bits follow the bits, and the speaker mask
-// a changed channel count); every other chunk as it is but for PeakWirdJunk. nullopt when they
-// cannot be read.
+// a changed channel count); every other chunk as it is. nullopt when they cannot be read.
 std::optional<std::string> VorspannMitFormat(const BinaerDatei& quelle, const Spur& spur,
                                              const WavFormatfelder& neu) {
     const WavChunk* fmt = Formatchunk(spur);
@@ -149,22 +153,16 @@ std::optional<std::string> VorspannMitFormat(const BinaerDatei& quelle, const Sp
             Le32Schreiben(felder + 20, neu.kanaele == 1 ? 0x4 : 0x3);
         }
     }
-    if (PeakWirdJunk(spur, neu)) {
-        for (const auto& chunk : spur.davor) {
-            if (chunk.Kennung() == "PEAK") {
-                std::memcpy(bytes.data() + chunk.anfang, "JUNK", 4);
-            }
-        }
-    }
     return bytes;
 }
 
-// Writes `vorspann` (the bytes before the samples of `spur`, of the same length) with the
-// format `neu` through the track writer: the samples, then the chunks that followed them, with
+// Writes `vorspann` (the bytes before the samples of `spur`, of the same length, holding the
+// format `neu`) through the track writer: the samples, then the chunks that followed them, with
 // the sizes, the sample count of "fact" and the peaks of "PEAK" of the samples read in the new
-// format. When that leaves every byte after the samples as it is and no peaks change, only the
-// bytes before the samples change: written in place, with the sizes of the track as it is.
-bool FormatSchreiben(const Spur& spur, const BinaerDatei& quelle, const std::string& vorspann,
+// format (or PEAK turned JUNK, see PeakWirdJunk). When that leaves every byte after the samples
+// as it is and no peaks change, only the bytes before the samples change: written in place,
+// with the sizes of the track as it is.
+bool FormatSchreiben(const Spur& spur, const BinaerDatei& quelle, std::string vorspann,
                      const WavFormatfelder& format) {
     Spur neu = spur;
     neu.format = format;
@@ -175,6 +173,9 @@ bool FormatSchreiben(const Spur& spur, const BinaerDatei& quelle, const std::str
             for (auto& chunk : *liste) {
                 if (chunk.Kennung() == "PEAK") {
                     std::memcpy(chunk.kennung.data(), "JUNK", 4);
+                    if (liste == &neu.davor) {
+                        std::memcpy(vorspann.data() + chunk.anfang, "JUNK", 4);
+                    }
                     junkDanach = junkDanach || liste == &neu.danach;
                 }
             }
@@ -363,14 +364,43 @@ Kopfergebnis AltkopfZurueckschreiben(const fs::path& spur, const fs::path& altko
         return {}; // nothing was changed
     }
     // The saved sizes describe the track as it was at the saving: the header fits only the
-    // same track at the same length, its samples still right behind the 44 bytes.
+    // same track at the same length, its samples still right behind the 44 bytes; in another
+    // layout, its format fields fit only a format chunk that stands where they were saved.
     const auto geoeffnet = SpurOeffnen(spur);
-    if (!datei.Offen() || !geoeffnet || !geoeffnet->kanonisch ||
+    const WavChunk* fmt = geoeffnet ? Formatchunk(*geoeffnet) : nullptr;
+    const bool feldImKopf = fmt && fmt->anfang + 8 + 16 <= WavKopf::Groesse &&
+                            std::memcmp(kopf.data() + fmt->anfang, "fmt ", 4) == 0 &&
+                            KopfAnnehmbar(*geoeffnet);
+    if (!datei.Offen() || !geoeffnet || !(geoeffnet->kanonisch || feldImKopf) ||
         Beschreibung(datei.Laenge(), VollerPfad(spur)) != inhalt.substr(WavKopf::Groesse)) {
         return Fehler(Kopfstatus::Veraltet,
                       "Die Datei " + Name(spur) +
                           " wurde verändert, seit ihr alter Kopf gesichert wurde.\r\n"
                           "Er passt nicht mehr zu ihr und wird nicht zurückgeschrieben.");
+    }
+    if (!geoeffnet->kanonisch) {
+        // The saved bytes of the format chunk go back where they were, every other chunk stays,
+        // and the writer makes the sizes, fact and PEAK fit the old format again.
+        auto vorspann = VorspannMitFormat(datei, *geoeffnet, geoeffnet->format);
+        const auto bis = std::min<std::int64_t>(WavKopf::Groesse, fmt->anfang + 8 + fmt->groesse);
+        if (!vorspann) {
+            return Fehler(Kopfstatus::Dateifehler, "Der alte Kopf kann nicht in die Datei " +
+                                                       Name(spur) + " geschrieben werden!");
+        }
+        std::memcpy(vorspann->data() + fmt->anfang + 8, kopf.data() + fmt->anfang + 8,
+                    static_cast<std::size_t>(bis - fmt->anfang - 8));
+        WavFormatfelder alt = geoeffnet->format;
+        const char* felder = kopf.data() + fmt->anfang + 8;
+        alt.kanaele = Le16Lesen(felder + 2);
+        alt.samplesProSekunde = Le32Lesen(felder + 4);
+        alt.bytesProSekunde = Le32Lesen(felder + 8);
+        alt.blockAlign = Le16Lesen(felder + 12);
+        alt.bitsProSample = Le16Lesen(felder + 14);
+        if (!FormatSchreiben(*geoeffnet, datei, *vorspann, alt)) {
+            return Fehler(Kopfstatus::Dateifehler, "Der alte Kopf kann nicht in die Datei " +
+                                                       Name(spur) + " geschrieben werden!");
+        }
+        return {};
     }
     if (!KopfErsetzen(spur, kopf)) {
         return Fehler(Kopfstatus::Dateifehler, "Der alte Kopf kann nicht in die Datei " +
