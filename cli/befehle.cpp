@@ -51,25 +51,25 @@ constexpr Befehl Tabelle[] = {
     {"block-speichern", "DATEI VON_MS BIS_MS", 3, 3,
      "speichert den Block von VON_MS bis BIS_MS\n"
      "(Millisekunden) als block.wav",
-     cli::BlockSpeichern, "Block speichern"},
+     cli::BlockSpeichern},
     {"block-loeschen", "DATEI VON_MS BIS_MS", 3, 3, "löscht den Block von VON_MS bis BIS_MS",
-     cli::BlockLoeschen, "Block löschen"},
+     cli::BlockLoeschen},
     {"block-tauschen", "DATEI VON_MS", 2, 2,
      "schreibt block.wav aus dem Ordner der Datei bei VON_MS\n"
      "zurück; die Länge der Datei bleibt",
-     cli::BlockTauschen, "Block austauschen"},
+     cli::BlockTauschen},
     {"einfuegen", "DATEI BEI_MS QUELLDATEI", 3, 3,
-     "fügt QUELLDATEI (gleiches Format) bei BEI_MS ein", cli::Einfuegen, "Einfügen"},
+     "fügt QUELLDATEI (gleiches Format) bei BEI_MS ein", cli::Einfuegen},
     {"stille", "DATEI BEI_MS SEKUNDEN", 3, 3, "fügt bei BEI_MS SEKUNDEN (1 bis 32000) Stille ein",
-     cli::Stille, "Stille einfügen"},
+     cli::Stille},
     {"entknacken", "DATEI BEI_MS", 2, 2,
      "überdeckt ein Knacken bei BEI_MS mit dem Klang davor\n"
      "(etwa eine Fünftelsekunde, in jedem Format)",
-     cli::Entknacken, "Entknacken"},
+     cli::Entknacken},
     {"zerlegen", "DATEI MS [MS ...]", 2, Beliebig,
      "zerlegt die Datei an den Marken MS in t0000001.wav,\n"
      "t0000002.wav ... (höchstens 128 Marken)",
-     cli::Zerlegen, "Zerlegen"},
+     cli::Zerlegen},
     {"effekt", "DATEI NUMMER [FAKTOR]", 2, 3,
      "schreibt den Klangeffekt NUMMER (0 bis 13 ohne 5, in\n"
      "der Reihenfolge des Klangfensters) in vorhören.wav;\n"

@@ -21,7 +21,8 @@ struct Befehl {
     const char* beschreibung; // German, one or more lines without indentation
     int (*ausfuehren)(Argumente argumente); // called with a count inside the bounds
     // What the command does to its file, as its step in the folder's history names it
-    // ("Maximieren" becomes "Maximieren von Track001.wav"); none for commands that only read.
+    // ("Maximieren" becomes "Maximieren von Track001.wav"); none for commands that only read,
+    // and for the editor's, which name their steps as the editor's keys do (cli/editor.cpp).
     const char* schritt = nullptr;
     // The options the command takes besides its arguments ("--ersetzen"), blank-separated;
     // the usage shows them after the arguments.

@@ -1,6 +1,8 @@
 // The editor's byte operations: times in milliseconds as the editor's marks hold them;
-// block.wav is the one in the folder of the track.
+// block.wav is the one in the folder of the track. Each edit is one step of the folder's
+// history, named as the editor's key names it.
 #include "cli/handler.h"
+#include "core/verlauf.h"
 #include "editor/bearbeitung.h"
 
 #include <cstdint>
@@ -91,6 +93,7 @@ int BlockSpeichern(Argumente a) {
     if (!ImTrack(s.spur, *z)) {
         return Fehlschlag;
     }
+    Schritt schritt(s.ordner, Schrittname(Editorschritt::BlockSpeichern, s.spur));
     return Melden(sonabel::BlockSpeichern(s.spur, s.blockdatei, (*z)[0], (*z)[1]));
 }
 
@@ -103,6 +106,7 @@ int BlockLoeschen(Argumente a) {
     if (!ImTrack(s.spur, *z)) {
         return Fehlschlag;
     }
+    Schritt schritt(s.ordner, Schrittname(Editorschritt::BlockLoeschen, s.spur));
     return Melden(sonabel::BlockLoeschen(s.spur, (*z)[0], (*z)[1]));
 }
 
@@ -115,6 +119,7 @@ int BlockTauschen(Argumente a) {
     if (!ImTrack(s.spur, *z)) {
         return Fehlschlag;
     }
+    Schritt schritt(s.ordner, Schrittname(Editorschritt::BlockTauschen, s.spur));
     return Melden(sonabel::BlockTauschen(s.spur, s.blockdatei, (*z)[0]));
 }
 
@@ -127,6 +132,7 @@ int Einfuegen(Argumente a) {
     if (!ImTrack(s.spur, {&*bei, 1})) {
         return Fehlschlag;
     }
+    Schritt schritt(s.ordner, Schrittname(Editorschritt::DateiEinfuegen, s.spur));
     return Melden(DateiEinfuegen(s.spur, *bei, fs::path(std::string(a[2]))));
 }
 
@@ -142,6 +148,7 @@ int Stille(Argumente a) {
     if (!ImTrack(s.spur, {z->data(), 1})) {
         return Fehlschlag;
     }
+    Schritt schritt(s.ordner, Schrittname(Editorschritt::StilleEinfuegen, s.spur));
     return Melden(StilleEinfuegen(s.spur, (*z)[0], (*z)[1]));
 }
 
@@ -154,6 +161,7 @@ int Entknacken(Argumente a) {
     if (!ImTrack(s.spur, {&*bei, 1})) {
         return Fehlschlag;
     }
+    Schritt schritt(s.ordner, Schrittname(Editorschritt::Entknacken, s.spur));
     return Melden(sonabel::Entknacken(s.spur, *bei));
 }
 
@@ -180,6 +188,7 @@ int Zerlegen(Argumente a) {
             return Fehlschlag;
         }
     }
+    Schritt schritt(s.ordner, Schrittname(Editorschritt::Zerlegen, s.spur));
     return Melden(AnMarkenZerlegen(s.spur, s.ordner, marken.Marken()));
 }
 

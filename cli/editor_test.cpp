@@ -113,6 +113,44 @@ TEST(EditorCli, BearbeitetWieDerEditor) {
     EXPECT_EQ(Daten(ordner.Pfad("t0000001.wav")).size(), 176400u);
 }
 
+// Each command is one step of the folder's history, named as the editor's key names the same
+// edit, so that undo says what it takes back.
+TEST(EditorCli, SchritteHeissenWieImEditor) {
+    struct Fall {
+        QStringList argumente; // after the command word and the track
+        std::string schritt;
+    };
+    const std::pair<const char*, Fall> faelle[] = {
+        {"block-speichern", {{"500", "900"}, "Block speichern aus Track001.wav"}},
+        {"block-loeschen", {{"500", "900"}, "Block löschen in Track001.wav"}},
+        {"block-tauschen", {{"1500"}, "Block austauschen in Track001.wav"}},
+        {"einfuegen", {{"100", "block.wav"}, "Datei einfügen in Track001.wav"}},
+        {"stille", {{"1200", "1"}, "Stille einfügen in Track001.wav"}},
+        {"entknacken", {{"1700"}, "Knackser überdecken in Track001.wav"}},
+        {"zerlegen", {{"1000"}, "Zerlegen an den Marken von Track001.wav"}},
+    };
+    for (const auto& [befehl, fall] : faelle) {
+        SCOPED_TRACE(befehl);
+        TestOrdner ordner;
+        const auto spur = ordner.Pfad("Track001.wav");
+        WavSchreiben(spur, Sinus(44100 * 3, 2, 330.0, 12000));
+        WavSchreiben(ordner.Pfad("block.wav"), Sinus(20000, 2, 700.0, 5000));
+        QStringList argumente{befehl, Q(spur)};
+        for (const auto& a : fall.argumente) {
+            argumente << (a == "block.wav" ? Q(ordner.Pfad("block.wav")) : a);
+        }
+        ASSERT_EQ(Starten(argumente).status, 0);
+        auto verlauf = Starten({"verlauf", Q(ordner.Wurzel())});
+        EXPECT_EQ(verlauf.ausgabe, "1  " + fall.schritt + "\n");
+    }
+    TestOrdner ordner;
+    const auto spur = ordner.Pfad("Track001.wav");
+    WavSchreiben(spur, Sinus(44100 * 3, 2, 330.0, 12000));
+    ASSERT_EQ(Starten({"block-loeschen", Q(spur), "500", "900"}).status, 0);
+    auto rueck = Starten({"rueckgaengig", Q(spur)});
+    EXPECT_EQ(rueck.ausgabe, "Rückgängig: Block löschen in Track001.wav\n");
+}
+
 TEST(EditorCli, AblehnungenEndenMitEins) {
     TestOrdner ordner;
     const auto spur = ordner.Pfad("Track001.wav");

@@ -3,6 +3,7 @@
 // that can be processed gives the same samples as the same sound in a 44-byte-header track,
 // keeps every chunk of its own around them and has size fields that say what it holds; a file
 // that cannot is left byte for byte and refused by name.
+#include "editor/bearbeitung.h"
 #include "tests/cli_lauf.h"
 #include "tests/fixtures.h"
 #include "tests/wavmuster.h"
@@ -13,6 +14,7 @@
 
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -156,7 +158,27 @@ struct Operation {
     std::function<QStringList(const fs::path& ordner)> aufruf;
     std::vector<std::string> ergebnisse;
     const char* monoGrund = nullptr; // the channel operations refuse mono tracks
+    bool gleitkomma = true;          // takes float samples (the editor's operations do not)
+    // Files the operation needs beside the tracks, made before it runs.
+    std::function<void(const fs::path& ordner)> vorbereiten = {};
 };
+
+// One of the formats the program records.
+bool Aufnahmeformat(const Spur& spur) {
+    const auto& modi = Aufnahmemodi();
+    return std::any_of(modi.begin(), modi.end(), [&](const Aufnahmemodus& m) {
+        return m.bits == spur.format.bitsProSample &&
+               m.samplesProSekunde == static_cast<int>(spur.format.samplesProSekunde) &&
+               m.kanaele == spur.format.kanaele;
+    });
+}
+
+// The editor's operations, which take PCM only.
+Operation Editor(const char* name, std::function<QStringList(const fs::path& ordner)> aufruf,
+                 std::vector<std::string> ergebnisse,
+                 std::function<void(const fs::path& ordner)> vorbereiten = {}) {
+    return {name, std::move(aufruf), std::move(ergebnisse), nullptr, false, std::move(vorbereiten)};
+}
 
 const std::vector<Operation>& Operationen() {
     static const std::vector<Operation> tabelle = {
@@ -218,6 +240,50 @@ const std::vector<Operation>& Operationen() {
                                 "50"};
          },
          {"gemischt.wav"}},
+        Editor("block-speichern",
+               [](const fs::path& o) {
+                   return QStringList{"block-speichern", Q(o / "Track001.wav"), "1500", "2700"};
+               },
+               {"block.wav"}),
+        Editor("block-loeschen",
+               [](const fs::path& o) {
+                   return QStringList{"block-loeschen", Q(o / "Track001.wav"), "1500", "2700"};
+               },
+               {"Track001.wav"}),
+        // The saved block of the other track, back at another place; beside a track the editor
+        // does not take, a block it would take.
+        Editor(
+            "block-tauschen",
+            [](const fs::path& o) {
+                return QStringList{"block-tauschen", Q(o / "Track001.wav"), "300"};
+            },
+            {"Track001.wav"},
+            [](const fs::path& o) {
+                if (!Erfolgreich(BlockSpeichern(o / "Track002.wav", o / "block.wav", 1500, 2700))) {
+                    WavSchreiben(o / "block.wav", Stille(44100, 2));
+                }
+            }),
+        Editor("einfuegen",
+               [](const fs::path& o) {
+                   return QStringList{"einfuegen", Q(o / "Track001.wav"), "1234",
+                                      Q(o / "Track002.wav")};
+               },
+               {"Track001.wav"}),
+        Editor("stille",
+               [](const fs::path& o) {
+                   return QStringList{"stille", Q(o / "Track001.wav"), "1234", "1"};
+               },
+               {"Track001.wav"}),
+        Editor("entknacken",
+               [](const fs::path& o) {
+                   return QStringList{"entknacken", Q(o / "Track001.wav"), "1500"};
+               },
+               {"Track001.wav"}),
+        Editor("zerlegen",
+               [](const fs::path& o) {
+                   return QStringList{"zerlegen", Q(o / "Track001.wav"), "1000", "3333"};
+               },
+               {"t0000001.wav", "t0000002.wav", "t0000003.wav"}),
     };
     return tabelle;
 }
@@ -364,12 +430,20 @@ TEST_P(FremdeWav, JedeOperation) {
         TestOrdner ordner;
         fs::copy_file(fremd, ordner.Pfad("Track001.wav"));
         fs::copy_file(fremd, ordner.Pfad("Track002.wav"));
+        const bool gleitkomma = spur && spur->Art() == Probenart::Gleitkomma;
+        if (operation.vorbereiten) {
+            operation.vorbereiten(ordner.Wurzel());
+        }
         const auto vorher = ordner.Dateien();
         const auto lauf = Starten(operation.aufruf(ordner.Wurzel()));
         std::string verweigert = fall.meldung;
         if (verweigert.empty() && operation.monoGrund && spur->format.kanaele == 1) {
             verweigert = "Die Datei Track001.wav ist mono: sie hat keine zwei Kanäle " +
                          std::string(operation.monoGrund) + ".";
+        }
+        // The editor changes PCM of the recording formats only.
+        if (verweigert.empty() && !operation.gleitkomma && (gleitkomma || !Aufnahmeformat(*spur))) {
+            verweigert = "Die Datei hat ein nicht unterstütztes Format!";
         }
         if (!verweigert.empty()) {
             EXPECT_EQ(lauf.status, 1);
@@ -392,11 +466,109 @@ TEST_P(FremdeWav, JedeOperation) {
         }
         DateiSchreiben(vergleich.Pfad("Track001.wav"), kopf + samples);
         DateiSchreiben(vergleich.Pfad("Track002.wav"), kopf + samples);
+        if (operation.vorbereiten) {
+            operation.vorbereiten(vergleich.Wurzel());
+        }
         ASSERT_EQ(Starten(operation.aufruf(vergleich.Wurzel())).status, 0);
         EXPECT_EQ(ordner.Dateien(), vergleich.Dateien());
         for (const auto& name : operation.ergebnisse) {
             ErgebnisPruefen(ordner.Pfad(name), vergleich.Pfad(name), fremd);
         }
+    }
+}
+
+// The chunks of `pfad` as Fremdchunks lists them, but for the format chunk; with `peakAlsJunk`
+// each PEAK chunk as the JUNK chunk of the same bytes that it becomes.
+std::vector<std::string> AndereChunks(const fs::path& pfad, bool peakAlsJunk) {
+    const auto spur = SpurOeffnen(pfad);
+    const std::string bytes = DateiLesen(pfad);
+    std::vector<std::string> chunks;
+    for (const auto& liste : {spur->davor, spur->danach}) {
+        for (const auto& chunk : liste) {
+            const auto inhalt = static_cast<std::size_t>(chunk.anfang + 8);
+            if (chunk.Kennung() == "PEAK" && peakAlsJunk) {
+                chunks.push_back("JUNK" + bytes.substr(inhalt, chunk.groesse));
+            } else if (chunk.Kennung() != "data" && chunk.Kennung() != "fmt ") {
+                chunks.push_back(chunk.Kennung() + (chunk.Kennung() == "fact" ? std::string()
+                                                    : chunk.Kennung() == "PEAK"
+                                                        ? bytes.substr(inhalt, 4)
+                                                        : bytes.substr(inhalt, chunk.groesse)));
+            }
+        }
+    }
+    return chunks;
+}
+
+// The header editor on each layout: PCM, plain or extensible, gets the new rate, bits and
+// channels in its own "fmt " chunk; the samples and every other chunk stay byte for byte where
+// they were, the sizes, the sample count of "fact" and the peaks of "PEAK" say what the file
+// holds in the new format, and libsndfile reads it so. With another channel count a PEAK chunk
+// becomes JUNK. A codec, float and RF64 are refused untouched.
+TEST_P(FremdeWav, Kopfdaten) {
+    const Fall& fall = GetParam();
+    SCOPED_TRACE(fall.name);
+    if (fall.programm && QStandardPaths::findExecutable(fall.programm).isEmpty()) {
+        GTEST_SKIP() << fall.programm << " fehlt";
+    }
+    TestOrdner quellordner;
+    const fs::path quelle = quellordner.Pfad("quelle.wav");
+    const std::string klang = Klangbytes();
+    DateiSchreiben(quelle,
+                   WavKopfBytes(WavFormat{}, static_cast<std::uint32_t>(klang.size())) + klang);
+    const fs::path fremd = quellordner.Pfad("fremd.wav");
+    fall.machen(quelle, fremd);
+    const std::string original = DateiLesen(fremd);
+    const auto alt = SpurOeffnen(fremd);
+    for (const bool kanalwechsel : {false, true}) {
+        SCOPED_TRACE(kanalwechsel ? "andere Kanalzahl" : "gleiche Kanalzahl");
+        TestOrdner ordner;
+        const fs::path spur = ordner.Pfad("Track001.wav");
+        fs::copy_file(fremd, spur);
+        // Another rate and depth, so that every field but the channels changes.
+        const int bits = alt && alt->format.bitsProSample == 16 ? 24 : 16;
+        const int bisher = alt ? alt->format.kanaele : 2;
+        const int kanaele = kanalwechsel == (bisher == 1) ? 2 : 1;
+        const auto lauf =
+            Starten({"kopf", Q(spur), "22050", QString::number(bits), QString::number(kanaele)});
+        // A header says how samples are read, whatever their number of channels; a codec,
+        // float and RF64 it cannot describe.
+        if (!alt || alt->Art() != Probenart::Pcm) {
+            EXPECT_EQ(lauf.status, 1);
+            EXPECT_EQ(lauf.fehler, "Die Datei Track001.wav hat ein nicht unterstütztes Format!\n");
+            EXPECT_EQ(DateiLesen(spur), original);
+            continue;
+        }
+        ASSERT_EQ(lauf.status, 0) << lauf.fehler;
+        const auto neu = SpurOeffnen(spur);
+        ASSERT_TRUE(neu);
+        EXPECT_EQ(neu->format.formatTag, alt->format.formatTag);
+        EXPECT_EQ(neu->format.kodierung, alt->format.kodierung);
+        EXPECT_EQ(neu->format.samplesProSekunde, 22050u);
+        EXPECT_EQ(neu->format.bitsProSample, bits);
+        EXPECT_EQ(neu->format.kanaele, kanaele);
+        EXPECT_TRUE(FormatfelderStimmig(neu->format));
+        EXPECT_EQ(neu->datenAnfang, alt->datenAnfang);
+        EXPECT_EQ(Samplebytes(spur), Samplebytes(fremd));
+        EXPECT_EQ(AndereChunks(spur, false), AndereChunks(fremd, kanaele != bisher));
+        SpitzenPruefen(spur, *neu);
+        const std::string bytes = DateiLesen(spur);
+        EXPECT_EQ(neu->riffGroesse, bytes.size() - 8);
+        EXPECT_EQ(neu->davor.back().groesse, neu->DatenLaenge());
+        for (const auto& chunk : neu->davor) {
+            if (chunk.Kennung() == "fact") {
+                EXPECT_EQ(
+                    bytes.substr(static_cast<std::size_t>(chunk.anfang + 8), 4),
+                    Le(static_cast<std::uint32_t>(neu->DatenLaenge() / neu->format.blockAlign), 4));
+            }
+        }
+        SF_INFO info{};
+        SNDFILE* datei = sf_open(spur.c_str(), SFM_READ, &info);
+        ASSERT_NE(datei, nullptr) << sf_strerror(nullptr);
+        EXPECT_EQ(info.format, SndfileFormat(*neu));
+        EXPECT_EQ(info.channels, kanaele);
+        EXPECT_EQ(info.samplerate, 22050);
+        EXPECT_EQ(info.frames, neu->DatenLaenge() / neu->format.blockAlign);
+        sf_close(datei);
     }
 }
 

@@ -1,5 +1,5 @@
-// The header editor: a new canonical 44-byte header for the given format; the samples and the
-// chunks after them stay.
+// The header editor: the given format in the track's own format chunk; the samples and every
+// other chunk stay.
 #include "cli/handler.h"
 #include "kopf/kopfeditor.h"
 #include "wav/wav.h"

@@ -21,6 +21,7 @@
 #include <future>
 #include <map>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -239,9 +240,24 @@ TEST(Verlauf, AenderungAmOrtGleichDerKopieUndLaesstSichZuruecknehmen) {
     }
 }
 
+// `bytes` with the time stamp of each "PEAK" chunk zeroed: the copy stamps the second in which
+// it wrote new peaks.
+std::string OhneZeitstempel(std::string bytes) {
+    const auto befund = WavLesen(std::as_bytes(std::span(bytes.data(), bytes.size())));
+    if (befund) {
+        for (const auto& chunk : befund.gliederung->chunks) {
+            if (chunk.Kennung() == "PEAK") {
+                bytes.replace(static_cast<std::size_t>(chunk.anfang + 12), 4, 4, '\0');
+            }
+        }
+    }
+    return bytes;
+}
+
 // Each layout of a large track and each small edit: the result is byte for byte that of the
 // copy (made where the track has a second name); it is written in place exactly where writing the
-// track anew would change no byte but the edited ones: not where the size fields are stale.
+// track anew would change no byte but the edited ones: not where the size fields are stale, nor
+// where a PEAK chunk, before or after the samples, would get other peaks.
 TEST(Verlauf, AmOrtNurWoDieKopieSonstNichtsAendert) {
     using namespace muster;
     const std::string fmt16 = Chunk("fmt ", Fmt(2, 44100, 16));
@@ -259,8 +275,19 @@ TEST(Verlauf, AmOrtNurWoDieKopieSonstNichtsAendert) {
         const char* name;
         std::string bytes;
         std::string fmt;
-        bool samplesAmOrt; // declick and block exchange in place
+        bool samplesAmOrt;        // declick and block exchange in place
+        bool kopfAmOrt = true;    // a header of another rate in place
+        bool kanaeleAmOrt = true; // a header of another channel count in place
     };
+    // The first frame at full scale in both channels: every later peak is smaller or later, so
+    // a PEAK chunk naming it stays right whatever the edits and the header change (mono: the
+    // first value) write; one of zeros is stale.
+    std::string spitzeVorn = Samples(n);
+    spitzeVorn.replace(0, 4, std::string("\x00\x80\x00\x80", 4));
+    const std::string peakRichtig = Chunk("PEAK", Le(1, 4) + Le(77, 4) + Le(0x3f800000, 4) +
+                                                      Le(0, 4) + Le(0x3f800000, 4) + Le(0, 4));
+    const std::string peakVeraltet = Chunk("PEAK", Le(1, 4) + Le(77, 4) + std::string(16, '\0'));
+    const std::string liste = Chunk("LIST", "INFOisft");
     std::string veraltet = Riff(fmt16 + Chunk("data", Samples(n)));
     veraltet.replace(40, 4, Le(0, 4)); // an unfinished recording
     std::string riffFalsch = Riff(fmt16 + Chunk("data", Samples(n)));
@@ -273,24 +300,43 @@ TEST(Verlauf, AmOrtNurWoDieKopieSonstNichtsAendert) {
          fmt8, true},
         {"Datengröße veraltet", veraltet, fmt16, false},
         {"RIFF-Größe falsch", riffFalsch, fmt16, false},
+        // With another channel count a PEAK chunk becomes JUNK: after the samples that is a change
+        // beyond the bytes before them, before the samples its peaks no longer count.
+        {"PEAK danach stimmt", Riff(fmt16 + Chunk("data", spitzeVorn) + peakRichtig), fmt16, true,
+         true, false},
+        {"PEAK danach veraltet", Riff(fmt16 + Chunk("data", spitzeVorn) + peakVeraltet + liste),
+         fmt16, false, false, false},
+        {"LIST und PEAK davor stimmt",
+         Riff(fmt16 + liste + peakRichtig + Chunk("data", spitzeVorn)), fmt16, true},
+        {"PEAK davor veraltet", Riff(fmt16 + peakVeraltet + Chunk("data", spitzeVorn)), fmt16,
+         false, false, true},
     };
+    enum class Art { Klang, Kopf, Kanaele };
     struct Aenderung {
         const char* name;
         std::function<bool(const fs::path&)> tun;
-        bool kopf;
+        Art art;
     };
     const Aenderung aenderungen[] = {
-        {"entknacken", [](const fs::path& p) { return Erfolgreich(Entknacken(p, 1000)); }, false},
+        {"entknacken", [](const fs::path& p) { return Erfolgreich(Entknacken(p, 1000)); },
+         Art::Klang},
         {"block-tauschen",
          [](const fs::path& p) {
              return Erfolgreich(BlockTauschen(p, p.parent_path() / "block.wav", 500));
          },
-         false},
-        {"kopf",
+         Art::Klang},
+        {"kopf Rate",
+         [](const fs::path& p) {
+             auto angaben = KopfangabenLesen(p);
+             angaben->samplesProSekunde = 22050;
+             return NeuenKopfSchreiben(p, *angaben).status == Kopfstatus::Fertig;
+         },
+         Art::Kopf},
+        {"kopf mono",
          [](const fs::path& p) {
              return NeuenKopfSchreiben(p, {22050, 16, 1}).status == Kopfstatus::Fertig;
          },
-         true},
+         Art::Kanaele},
     };
     for (const auto& layout : layouts) {
         for (const auto& aenderung : aenderungen) {
@@ -307,11 +353,14 @@ TEST(Verlauf, AmOrtNurWoDieKopieSonstNichtsAendert) {
             ASSERT_TRUE(aenderung.tun(kopie.Pfad("Track001.wav"))) << wo;
             const auto ergebnis = DateiLesen(o.Pfad("Track001.wav"));
             EXPECT_NE(ergebnis, layout.bytes) << wo;
-            EXPECT_EQ(ergebnis, DateiLesen(kopie.Pfad("Track001.wav"))) << wo;
-            EXPECT_EQ(DateiLesen(kopie.Pfad("zweiter-name")), layout.bytes) << wo;
-            EXPECT_EQ(Knoten(o.Pfad("Track001.wav")) == knoten,
-                      aenderung.kopf || layout.samplesAmOrt)
+            EXPECT_EQ(OhneZeitstempel(ergebnis),
+                      OhneZeitstempel(DateiLesen(kopie.Pfad("Track001.wav"))))
                 << wo;
+            EXPECT_EQ(DateiLesen(kopie.Pfad("zweiter-name")), layout.bytes) << wo;
+            const bool amOrt = aenderung.art == Art::Klang  ? layout.samplesAmOrt
+                               : aenderung.art == Art::Kopf ? layout.kopfAmOrt
+                                                            : layout.kanaeleAmOrt;
+            EXPECT_EQ(Knoten(o.Pfad("Track001.wav")) == knoten, amOrt) << wo;
         }
     }
 }

@@ -173,8 +173,10 @@ Ergebnis Ueberschreiben(const Spur& spur, const Spurformat& format, std::int64_t
     const std::int64_t laenge = format.datenLaenge;
     anzahl = std::clamp<std::int64_t>(anzahl, 0, laenge - bei);
     // A few bytes of a large track are written in place (kept for undo), where writing the
-    // track anew would change nothing else: no copy of the whole track.
-    if (anzahl > 0 && anzahl <= AmOrtHoechstens && RahmenBleibt(datei, spur)) {
+    // track anew would change nothing else (sizes, chunks, the peaks of a PEAK chunk): no copy
+    // of the whole track. Small tracks go the way of the copy without reading further.
+    if (anzahl > 0 && anzahl <= AmOrtHoechstens && spur.dateiLaenge >= AmOrtAbGroesse &&
+        RahmenBleibt(datei, spur)) {
         std::string bytes(static_cast<std::size_t>(anzahl), '\0');
         if (quelldatei.Lesen(quelle.datenAnfang + 1 + quellVon, bytes.data(), anzahl) != anzahl) {
             return Dateifehler(quelle.pfad);
@@ -182,7 +184,10 @@ Ergebnis Ueberschreiben(const Spur& spur, const Spurformat& format, std::int64_t
         if (!FortschrittMelden(fortschritt, 0, anzahl)) {
             return {Status::Abgebrochen, AbbruchMeldung};
         }
-        switch (BereichErsetzen(spur.pfad, spur.datenAnfang + bei, bytes)) {
+        const auto ausgang = SpitzenBleiben(datei, spur, spur.datenAnfang + bei, bytes)
+                                 ? BereichErsetzen(spur.pfad, spur.datenAnfang + bei, bytes)
+                                 : Bereichsersetzung::NichtHier;
+        switch (ausgang) {
         case Bereichsersetzung::Geschrieben:
             FortschrittMelden(fortschritt, anzahl, anzahl);
             return {Status::Fertig, std::move(fertig)};
@@ -231,27 +236,51 @@ std::string NichtBearbeitbarMeldung(const std::optional<Spur>& spur) {
     return Formatgrund(*spur).value_or(FormatMeldung) + "\nFormat: " + FormatText(*spur);
 }
 
+std::string Schrittname(Editorschritt schritt, const fs::path& spur) {
+    const std::string name = spur.filename().string();
+    switch (schritt) {
+    case Editorschritt::BlockLoeschen:
+        return "Block löschen in " + name;
+    case Editorschritt::BlockSpeichern:
+        return "Block speichern aus " + name;
+    case Editorschritt::BlockTauschen:
+        return "Block austauschen in " + name;
+    case Editorschritt::DateiEinfuegen:
+        return "Datei einfügen in " + name;
+    case Editorschritt::StilleEinfuegen:
+        return "Stille einfügen in " + name;
+    case Editorschritt::Entknacken:
+        return "Knackser überdecken in " + name;
+    case Editorschritt::Zerlegen:
+        return "Zerlegen an den Marken von " + name;
+    }
+    return name;
+}
+
 std::string ZeitHinterDemEnde(const Spurformat& format) {
     return "Die Zeit liegt hinter dem Ende des Tracks (" + Editorzeit(format.LaengeMs() / 1000) +
            ").";
 }
 
 std::optional<Spurformat> BearbeitbaresFormat(const Spur& spur) {
-    // Contradictory fields (block align, byte rate) would put the cuts between the samples.
-    if (!spur.KanonischesPcm() || !FormatfelderStimmig(spur.format)) {
+    // PCM samples, plain or extensible, in any layout of chunks around them: the writer keeps
+    // the chunks. Contradictory fields (block align, byte rate) would put the cuts between the
+    // samples.
+    if (spur.Art() != Probenart::Pcm || !FormatfelderStimmig(spur.format)) {
         return std::nullopt;
     }
-    const WavKopf kopf = spur.Kopf();
+    const int bits = spur.format.bitsProSample;
+    const int rate = static_cast<int>(spur.format.samplesProSekunde);
+    const int kanaele = spur.format.kanaele;
     const auto& modi = Aufnahmemodi();
     const bool bekannt = std::any_of(modi.begin(), modi.end(), [&](const Aufnahmemodus& m) {
-        return m.bits == kopf.bitsProSample && m.samplesProSekunde == kopf.samplesProSekunde &&
-               m.kanaele == kopf.kanaele;
+        return m.bits == bits && m.samplesProSekunde == rate && m.kanaele == kanaele;
     });
     if (!bekannt) {
         return std::nullopt;
     }
     // Only the samples count: chunks after the data chunk are no part of the sound.
-    return Spurformat{kopf.bitsProSample, kopf.samplesProSekunde, kopf.kanaele, spur.DatenLaenge()};
+    return Spurformat{bits, rate, kanaele, spur.DatenLaenge()};
 }
 
 std::optional<Spurformat> BearbeitbaresFormat(const std::optional<Spur>& spur) {

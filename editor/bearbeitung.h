@@ -17,8 +17,8 @@
 
 namespace sonabel {
 
-// The layout of a track the editor may change: a canonical 44-byte PCM WAV in one of the
-// recording formats.
+// The format of a track the editor may change: PCM (plain or extensible) in one of the recording
+// formats, in any layout of chunks around the samples; every operation keeps those chunks.
 struct Spurformat {
     int bits = 16;
     int samplesProSekunde = 44100;
@@ -39,8 +39,8 @@ struct Spurformat {
     }
 };
 
-// The layout of an opened track; nullopt when it is no canonical PCM WAV of a recording format
-// (or, for the second form, could not be opened).
+// The format of an opened track; nullopt when its samples are no PCM of a recording format
+// (or, for the second form, it could not be opened).
 std::optional<Spurformat> BearbeitbaresFormat(const Spur& spur);
 std::optional<Spurformat> BearbeitbaresFormat(const std::optional<Spur>& spur);
 
@@ -61,6 +61,20 @@ std::string NichtBearbeitbarMeldung(const std::optional<Spur>& spur);
 
 // The refusal of a time past the end of the track, naming the track's length.
 std::string ZeitHinterDemEnde(const Spurformat& format);
+
+// What an edit did, as its step in the folder's history names it, so that undo says it:
+// "Block löschen in Track001.wav" becomes "Rückgängig: Block löschen in Track001.wav". The
+// editor's keys and sonabel-cli's commands name the same edit alike.
+enum class Editorschritt {
+    BlockLoeschen,   // L, Entf, Rück; block-loeschen
+    BlockSpeichern,  // B, the saving before N; block-speichern
+    BlockTauschen,   // T; block-tauschen
+    DateiEinfuegen,  // I; einfuegen
+    StilleEinfuegen, // S; stille
+    Entknacken,      // C; entknacken
+    Zerlegen,        // Z; zerlegen
+};
+std::string Schrittname(Editorschritt schritt, const std::filesystem::path& spur);
 
 // Messages of the refusals.
 inline constexpr const char* KeinBlockZumLoeschen = "kein Block zum löschen markiert";

@@ -3,6 +3,7 @@
 #include "editor/bearbeitung.h"
 
 #include "tests/fixtures.h"
+#include "tests/wavmuster.h"
 #include "wav/wav.h"
 
 #include <gtest/gtest.h>
@@ -80,14 +81,28 @@ TEST(Editorpositionen, ZeitWirdZuGanzenRahmenNachDemKopf) {
     }
 }
 
-TEST(Editorpositionen, NurKanonischePcmDateienDerAufnahmeformate) {
+// PCM of a recording format, in the 44-byte layout, extensible, or with chunks before the
+// samples; no float, no other bit depth or rate.
+TEST(Editorpositionen, NurPcmDateienDerAufnahmeformate) {
     TestOrdner ordner;
     WavRohSchreiben(ordner.Pfad("a.wav"), Muster(1200), {24, 48000, 2});
-    auto format = BearbeitbaresFormat(SpurOeffnen(ordner.Pfad("a.wav")));
-    ASSERT_TRUE(format);
-    EXPECT_EQ(format->Rahmen(), 6);
-    EXPECT_EQ(format->datenLaenge, 1200);
-    EXPECT_EQ(format->LaengeMs(), 4);
+    {
+        using namespace muster;
+        DateiSchreiben(
+            ordner.Pfad("erweitert.wav"),
+            Riff(Chunk("fmt ", FmtErweitert(2, 48000, 24, 1)) + Chunk("data", Muster(1200))));
+        DateiSchreiben(ordner.Pfad("liste.wav"),
+                       Riff(Chunk("fmt ", Fmt(2, 48000, 24)) + Chunk("LIST", "INFOisft") +
+                            Chunk("data", Muster(1200)) + Chunk("id3 ", "x")));
+    }
+    for (const char* name : {"a.wav", "erweitert.wav", "liste.wav"}) {
+        SCOPED_TRACE(name);
+        auto format = BearbeitbaresFormat(SpurOeffnen(ordner.Pfad(name)));
+        ASSERT_TRUE(format);
+        EXPECT_EQ(format->Rahmen(), 6);
+        EXPECT_EQ(format->datenLaenge, 1200);
+        EXPECT_EQ(format->LaengeMs(), 4);
+    }
 
     // 12 bits and a rate that is no recording format.
     WavRohSchreiben(ordner.Pfad("b.wav"), Muster(1200), {12, 44100, 2});

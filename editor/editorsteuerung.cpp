@@ -336,7 +336,10 @@ void Editorsteuerung::Neuladen() {
 
 Ergebnis Editorsteuerung::VerlaufSchritt(bool rueckgaengig) {
     return Ausfuehren([&] {
-        const auto antwort = rueckgaengig ? Rueckgaengig(ordner_) : Wiederholen(ordner_);
+        // Only the steps that changed this track: another track's change is not the editor's.
+        const std::string datei = spur_.filename().string();
+        const auto antwort =
+            rueckgaengig ? Rueckgaengig(ordner_, datei) : Wiederholen(ordner_, datei);
         return Ergebnis{antwort.erledigt ? Status::Fertig : Status::Abgelehnt, antwort.meldung};
     });
 }
@@ -392,6 +395,11 @@ void Editorsteuerung::BlockniveauGeaendert() {
 Ergebnis Editorsteuerung::BlockTauschen(const Fortschritt& fortschritt) {
     if (!DateiVorhanden(Blockdatei())) {
         return {Status::Abgelehnt, KeinBlockZumAustauschen};
+    }
+    // The saved block goes where a block is marked; marks that L reset mark none, and the start
+    // of the track is no place the user chose.
+    if (blockanfang_ >= blockende_) {
+        return {Status::Abgelehnt, KeinBlockMarkiert};
     }
     return Ausfuehren(
         [&] { return sonabel::BlockTauschen(spur_, Blockdatei(), blockanfang_, fortschritt); });

@@ -116,8 +116,9 @@ class Editorsteuerung {
     // False when the player could not open the track (length 0); every key then only says so.
     bool Geoeffnet() const { return laenge_ > 0; }
 
-    // Ctrl+Z and Ctrl+Y: undoes the last step of the track's folder, or redoes it, and opens
-    // the track again; the message says what was done.
+    // Ctrl+Z and Ctrl+Y: undoes the last step that changed the edited track, or redoes the one
+    // undone last, and opens the track again; the message says what was done ("Rückgängig:
+    // Block löschen in Track001.wav"). Steps of other files of the folder stay.
     Ergebnis VerlaufSchritt(bool rueckgaengig);
 
   private:

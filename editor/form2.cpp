@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace sonabel {
 
@@ -345,7 +346,7 @@ bool Form2::eventFilter(QObject* objekt, QEvent* ereignis) {
             Umschaltmaske(taste->modifiers()) == MaskeStrg &&
             (taste->key() == Qt::Key_Z || taste->key() == Qt::Key_Y)) {
             const bool rueckgaengig = taste->key() == Qt::Key_Z;
-            Bearbeiten([this, rueckgaengig](const Fortschritt&) {
+            Bearbeiten(std::nullopt, [this, rueckgaengig](const Fortschritt&) {
                 return steuerung_.VerlaufSchritt(rueckgaengig);
             });
             return true;
@@ -361,14 +362,18 @@ bool Form2::eventFilter(QObject* objekt, QEvent* ereignis) {
     return Dialograhmen::eventFilter(objekt, ereignis);
 }
 
-void Form2::Bearbeiten(const std::function<Ergebnis(const Fortschritt&)>& operation,
+void Form2::Bearbeiten(std::optional<Editorschritt> was,
+                       const std::function<Ergebnis(const Fortschritt&)>& operation,
                        QWidget* fokusDanach) {
     QWidget* fokus = fokusDanach ? fokusDanach : QApplication::focusWidget();
     Timer1->setInterval(100);
     Timer1->start();
-    // Every file one key changes is one step of the folder's history.
-    Schritt schritt(steuerung_.Spur().parent_path(),
-                    "Bearbeiten von " + steuerung_.Spur().filename().string());
+    // Every file one key changes is one step of the folder's history, named by what the key
+    // did, so that undo says it.
+    std::optional<Schritt> schritt;
+    if (was) {
+        schritt.emplace(steuerung_.Spur().parent_path(), Schrittname(*was, steuerung_.Spur()));
+    }
     Beschaeftigt beschaeftigt(fenster_, *this);
     beschaeftigt_ = &beschaeftigt;
     Ergebnis ergebnis = operation(Fortschritt{});
@@ -393,15 +398,19 @@ void Form2::CmdBlockLoeschenClick() {
         Melden(KeinBlockZumLoeschen);
         return;
     }
-    Bearbeiten([this](const Fortschritt& f) { return steuerung_.BlockLoeschen(f); }, CmdResume);
+    Bearbeiten(
+        Editorschritt::BlockLoeschen,
+        [this](const Fortschritt& f) { return steuerung_.BlockLoeschen(f); }, CmdResume);
 }
 
 void Form2::CmdBlockSpeichernClick() {
-    Bearbeiten([this](const Fortschritt& f) { return steuerung_.BlockSpeichern(f); });
+    Bearbeiten(Editorschritt::BlockSpeichern,
+               [this](const Fortschritt& f) { return steuerung_.BlockSpeichern(f); });
 }
 
 void Form2::CmdBlockaustauschenClick() {
-    Bearbeiten([this](const Fortschritt& f) { return steuerung_.BlockTauschen(f); });
+    Bearbeiten(Editorschritt::BlockTauschen,
+               [this](const Fortschritt& f) { return steuerung_.BlockTauschen(f); });
 }
 
 void Form2::CmdKnackClick() {
@@ -409,14 +418,15 @@ void Form2::CmdKnackClick() {
         Melden(KnackpunktNichtMarkiert);
         return;
     }
-    Bearbeiten([this](const Fortschritt& f) { return steuerung_.Entknacken(f); });
+    Bearbeiten(Editorschritt::Entknacken,
+               [this](const Fortschritt& f) { return steuerung_.Entknacken(f); });
 }
 
 void Form2::CmdBlockNiveauClick() {
     if (!DateiVorhanden(steuerung_.Blockdatei())) {
         // Saved without the save's own message; a refusal is said.
         Ergebnis gespeichert;
-        Bearbeiten([this, &gespeichert](const Fortschritt& f) {
+        Bearbeiten(Editorschritt::BlockSpeichern, [this, &gespeichert](const Fortschritt& f) {
             gespeichert = steuerung_.BlockSpeichern(f);
             Ergebnis still = gespeichert;
             if (still.status == Status::Fertig) {
@@ -456,8 +466,9 @@ void Form2::CmdBlockEinfuegenClick() {
     if (gewaehlt.empty()) {
         return;
     }
-    Bearbeiten(
-        [this, gewaehlt](const Fortschritt& f) { return steuerung_.DateiEinfuegen(gewaehlt, f); });
+    Bearbeiten(Editorschritt::DateiEinfuegen, [this, gewaehlt](const Fortschritt& f) {
+        return steuerung_.DateiEinfuegen(gewaehlt, f);
+    });
 }
 
 void Form2::CmdStilleReinClick() {
@@ -468,7 +479,8 @@ void Form2::CmdStilleReinClick() {
         antwort.clear();
     }
     const std::string text = antwort.toStdString();
-    Bearbeiten([this, text](const Fortschritt& f) { return steuerung_.StilleEinfuegen(text, f); });
+    Bearbeiten(Editorschritt::StilleEinfuegen,
+               [this, text](const Fortschritt& f) { return steuerung_.StilleEinfuegen(text, f); });
 }
 
 void Form2::CmdZeitsprungClick() {
@@ -502,11 +514,12 @@ void Form2::CmdBlockLautheitClick() {
         return;
     }
     // A long block is measured under the busy guard, as the operations run.
-    Bearbeiten([this](const Fortschritt& f) { return steuerung_.BlockLautheit(f); });
+    Bearbeiten(std::nullopt, [this](const Fortschritt& f) { return steuerung_.BlockLautheit(f); });
 }
 
 void Form2::CmdZerlegenClick() {
-    Bearbeiten([this](const Fortschritt& f) { return steuerung_.Zerlegen(f); });
+    Bearbeiten(Editorschritt::Zerlegen,
+               [this](const Fortschritt& f) { return steuerung_.Zerlegen(f); });
 }
 
 void Form2::CmdHilfeClick() {

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -82,8 +83,11 @@ class Form2 : public Dialograhmen, private Editoransicht {
     QPushButton* Knopf(const char* name, const char* beschriftung, void (Form2::*klick)());
     bool TasteGedrueckt(int taste);
     // Runs a byte operation under the busy guard (its button "Moment bitte." holds the focus,
-    // the wait sound plays, other keys are refused), then reports and moves the focus on.
-    void Bearbeiten(const std::function<Ergebnis(const Fortschritt&)>& operation,
+    // the wait sound plays, other keys are refused), then reports and moves the focus on. The
+    // files it changes are one step of the history, named by `was`; none for what only reads
+    // or walks the history.
+    void Bearbeiten(std::optional<Editorschritt> was,
+                    const std::function<Ergebnis(const Fortschritt&)>& operation,
                     QWidget* fokusDanach = nullptr);
 
     void CmdBlockLoeschenClick();

@@ -1,5 +1,6 @@
 // The editor window driven by keys offscreen: every key of its key map once, the refusals of
 // its operations, the file choice, and its opening from the main window.
+#include "core/verlauf.h"
 #include "editor/dateiwahl.h"
 #include "editor/form2.h"
 #include "fenster/hauptfenster.h"
@@ -50,11 +51,12 @@ struct Aufbau {
     }
     // A key as the user presses it, on the control that has the focus; the messages and input
     // boxes it opens are answered in turn.
-    Dialogbediener Taste(Qt::Key taste, std::vector<Dialogbediener::Handler> antworten = {}) {
+    Dialogbediener Taste(Qt::Key taste, std::vector<Dialogbediener::Handler> antworten = {},
+                         Qt::KeyboardModifiers umschalter = Qt::NoModifier) {
         Dialogbediener bediener(std::move(antworten));
         bediener.Waehrend([&] {
             QWidget* ziel = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
-            QTest::keyClick(ziel, taste);
+            QTest::keyClick(ziel, taste, umschalter);
         });
         if (form->isVisible()) {
             form->activateWindow();
@@ -710,7 +712,7 @@ TEST(Form2, MarkeAmAnfangWirdMitGrundAbgelehnt) {
 // A track the player plays but the editor cannot change is said at opening, not only at the
 // first edit; a key that would change it then says the same and leaves it as it was.
 // The message names the format the reader found, also of a layout the fixed 44-byte header
-// misreads (an extensible format chunk).
+// misreads (an extensible format chunk of float samples).
 TEST(Form2, NichtUnterstuetztesFormatWirdBeimOeffnenGesagt) {
     TestOrdner ordner;
     FalschesHauptfenster fenster{ordner};
@@ -720,7 +722,7 @@ TEST(Form2, NichtUnterstuetztesFormatWirdBeimOeffnenGesagt) {
     const auto spur = ordner.Pfad("Track001.wav");
     {
         using namespace muster;
-        DateiSchreiben(spur, Riff(Chunk("fmt ", FmtErweitert(2, 96000, 24, 1)) +
+        DateiSchreiben(spur, Riff(Chunk("fmt ", FmtErweitert(2, 96000, 32, 3)) +
                                   Chunk("data", Samples(576000))));
         fenster.Waehlen("Track001.wav");
         Dialogbediener bediener({Ok()});
@@ -730,9 +732,9 @@ TEST(Form2, NichtUnterstuetztesFormatWirdBeimOeffnenGesagt) {
             status = erweitert.TxtStatus->accessibleName();
         });
         EXPECT_EQ(bediener.Texte(), QStringList{"Die Datei hat ein nicht unterstütztes Format!\n"
-                                                "Format: 24Bit 96Khz Stereo"});
+                                                "Format: 32Bit Float 96Khz Stereo"});
         // The status line says it too, whenever the user asks for it.
-        EXPECT_EQ(status, "Dauer: 0:10  24Bit 96Khz Stereo  Position:");
+        EXPECT_EQ(status, "Dauer: 0:10  32Bit Float 96Khz Stereo  Position:");
     }
     DateiSchreiben(spur, fliess);
     fenster.Waehlen("Track001.wav");
@@ -783,6 +785,128 @@ TEST(Form2, BlockNiveauUndTauschSetzenDenGeaendertenBlockZurueck) {
     EXPECT_EQ(a.spieler.befehle, (std::vector<std::string>{"stop", "play block.wav"}));
     a.Taste(Qt::Key_F5);
     EXPECT_FALSE(fs::exists(a.ordner.Pfad("block.wav")));
+}
+
+// T puts the saved block where a block is marked. Marks that L reset (and that an undo leaves
+// reset) mark none: T is refused as K is, and the track stays; marked again, T writes there.
+TEST(Form2, BlocktauschNurAnEinenMarkiertenBlock) {
+    Aufbau a;
+    a.Markieren(2000, 3000);
+    a.Taste(Qt::Key_B, {Ok()});
+    a.Taste(Qt::Key_L, {Ok()});
+    ASSERT_EQ(a.form->Steuerung().Blockanfang(), a.form->Steuerung().Blockende());
+    const std::string block = Daten(a.ordner.Pfad("block.wav"));
+    for (const bool rueckgaengig : {false, true}) {
+        SCOPED_TRACE(rueckgaengig ? "nach Strg+Z" : "nach L");
+        if (rueckgaengig) {
+            a.Taste(Qt::Key_Z, {Ok()}, Qt::ControlModifier);
+        }
+        const std::string vorher = DateiLesen(a.spur);
+        auto bediener = a.Taste(Qt::Key_T, {Ok()});
+        EXPECT_EQ(bediener.Texte(), QStringList{"kein Block markiert!"});
+        EXPECT_TRUE(DateiLesen(a.spur) == vorher);
+        EXPECT_FALSE(a.form->CmdMoment->isVisible());
+    }
+    // F5 would start a new block and drop the saved one: the pause ends the block instead.
+    a.Bei(5000, Qt::Key_F1);
+    a.Pausieren(6000);
+    auto bediener = a.Taste(Qt::Key_T, {Ok()});
+    EXPECT_EQ(bediener.Texte(), QStringList{"Block wurde ausgetauscht!"});
+    EXPECT_EQ(Daten(a.spur).substr(5 * 176400, block.size()), block);
+}
+
+// Ctrl+Z and Ctrl+Y take back and redo the last change of the edited track, not a later change
+// of another track of the folder, and say what it was: each key's step is named by what it did.
+// Saving a block and splitting write other files and leave the track as it was: nothing of the
+// track to undo.
+TEST(Form2, StrgZNimmtDieLetzteAenderungDesTracksZurueckUndNenntSie) {
+    auto waehlen = [](QWidget* dialog) {
+        QTest::keyClick(static_cast<Dateiwahl*>(dialog)->LstDateien, Qt::Key_Return);
+    };
+    struct Fall {
+        std::function<void(Aufbau&)> tun;
+        std::string schritt;
+        bool track; // the step changed the track
+    };
+    const Fall faelle[] = {
+        {[](Aufbau& a) {
+             a.Markieren(1000, 3000);
+             a.Taste(Qt::Key_L, {Ok()});
+         },
+         "Block löschen in Track001.wav", true},
+        {[](Aufbau& a) {
+             a.Markieren(1000, 1100);
+             a.Taste(Qt::Key_C);
+         },
+         "Knackser überdecken in Track001.wav", true},
+        {[](Aufbau& a) {
+             a.Pausieren(1000);
+             a.Taste(Qt::Key_S, {Antworten("2"), Ok()});
+         },
+         "Stille einfügen in Track001.wav", true},
+        {[](Aufbau& a) {
+             a.Markieren(2000, 3000);
+             a.Taste(Qt::Key_B, {Ok()});
+             // Not whole seconds away: the tone would be the same there.
+             a.Bei(5123, Qt::Key_F1);
+             a.Pausieren(6000);
+             a.Taste(Qt::Key_T, {Ok()});
+         },
+         "Block austauschen in Track001.wav", true},
+        {[&waehlen](Aufbau& a) {
+             WavSchreiben(a.ordner.Pfad("block.wav"), std::vector<std::int16_t>(88200, 7));
+             a.Pausieren(1000);
+             a.Taste(Qt::Key_I, {waehlen, Ok()});
+         },
+         "Datei einfügen in Track001.wav", true},
+        {[](Aufbau& a) {
+             a.Markieren(1000, 2000);
+             a.Taste(Qt::Key_B, {Ok()});
+         },
+         "Block speichern aus Track001.wav", false},
+        {[](Aufbau& a) {
+             a.Pausieren(4000);
+             a.Taste(Qt::Key_M, {Ok()});
+             a.Taste(Qt::Key_Z, {Ok()});
+         },
+         "Zerlegen an den Marken von Track001.wav", false},
+    };
+    for (const auto& fall : faelle) {
+        SCOPED_TRACE(fall.schritt);
+        Aufbau a;
+        const auto andere = a.ordner.Pfad("Track002.wav");
+        WavSchreiben(andere, Sinus(44100, 2, 330.0, 9000));
+        const std::string vorher = DateiLesen(a.spur);
+        fall.tun(a);
+        const std::string nachher = DateiLesen(a.spur);
+        EXPECT_EQ(nachher != vorher, fall.track);
+        // Compared whole, but reported short.
+        auto gleich = [](const fs::path& pfad, const std::string& soll) {
+            return DateiLesen(pfad) == soll;
+        };
+        // Another track changes afterwards, as a step of its own.
+        ASSERT_EQ(BlockLoeschen(andere, 0, 500).status, Status::Fertig);
+        const std::string andereNachher = DateiLesen(andere);
+        const auto schritte = VerlaufLesen(a.ordner.Wurzel());
+        ASSERT_GE(schritte.size(), 2u);
+        EXPECT_EQ(schritte[schritte.size() - 2].beschreibung, fall.schritt);
+
+        auto bediener = a.Taste(Qt::Key_Z, {Ok()}, Qt::ControlModifier);
+        EXPECT_EQ(bediener.Texte(),
+                  QStringList{QString::fromStdString(
+                      fall.track ? "Rückgängig: " + fall.schritt
+                                 : std::string("Es gibt nichts rückgängig zu machen."))});
+        EXPECT_TRUE(gleich(a.spur, vorher));
+        EXPECT_TRUE(gleich(andere, andereNachher));
+        if (!fall.track) {
+            continue;
+        }
+        bediener = a.Taste(Qt::Key_Y, {Ok()}, Qt::ControlModifier);
+        EXPECT_EQ(bediener.Texte(),
+                  QStringList{QString::fromStdString("Wiederholt: " + fall.schritt)});
+        EXPECT_TRUE(gleich(a.spur, nachher));
+        EXPECT_TRUE(gleich(andere, andereNachher));
+    }
 }
 
 TEST(Form2, DateiEinfuegenUeberDieDateiwahl) {

@@ -81,33 +81,159 @@ bool KopfErsetzen(const fs::path& spur, const Rohkopf& kopf) {
     return ersetzung.Uebernehmen();
 }
 
-// The same for a new header through the track writer: `kopf`, the samples, then the chunks
-// that followed them with the RIFF and data sizes of the result.
-bool KopfVorSamplesSchreiben(const Spur& spur, const Rohkopf& kopf) {
-    BinaerDatei quelle(spur.pfad, BinaerDatei::Modus::Lesen);
-    if (!quelle.Offen() || quelle.Laenge() != spur.dateiLaenge) {
-        return false;
+// A track whose header may get other format fields: PCM samples, plain or extensible, in any
+// layout of chunks. The fields are those to be corrected, so they need not agree.
+bool KopfAnnehmbar(const Spur& spur) {
+    const auto& f = spur.format;
+    const bool pcm = f.formatTag == FormatTagPcm ||
+                     (f.formatTag == FormatTagErweitert && f.kodierung == FormatTagPcm);
+    return pcm && f.kanaele >= 1 && f.kanaele <= 0x7fff && f.bitsProSample >= 8 &&
+           f.bitsProSample <= 0x7fff && f.bitsProSample % 8 == 0;
+}
+
+// The format fields of `angaben`, in the coding `spur` has.
+WavFormatfelder NeueFormatfelder(const Spur& spur, const Kopfangaben& angaben) {
+    WavFormatfelder neu = spur.format;
+    neu.kanaele = static_cast<std::uint16_t>(angaben.kanaele);
+    neu.samplesProSekunde = static_cast<std::uint32_t>(angaben.samplesProSekunde);
+    neu.blockAlign = static_cast<std::uint16_t>(angaben.kanaele * angaben.bits / 8);
+    neu.bytesProSekunde = static_cast<std::uint32_t>(angaben.samplesProSekunde) * neu.blockAlign;
+    neu.bitsProSample = static_cast<std::uint16_t>(angaben.bits);
+    return neu;
+}
+
+std::uint16_t Le16Lesen(const char* p) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(p[0]) |
+                                      static_cast<unsigned char>(p[1]) << 8);
+}
+
+void Le16Schreiben(char* p, std::uint16_t wert) {
+    p[0] = static_cast<char>(wert & 0xff);
+    p[1] = static_cast<char>(wert >> 8);
+}
+
+// The "fmt " chunk of `spur`, if the reader found one of at least the 16 bytes of the fields.
+const WavChunk* Formatchunk(const Spur& spur) {
+    for (const auto& chunk : spur.davor) {
+        if (chunk.Kennung() == "fmt " && chunk.groesse >= 16) {
+            return &chunk;
+        }
     }
-    // When the writer would leave every byte after the header as it is, the result is `kopf`
-    // with the RIFF and data sizes of the track as it is: 44 bytes, written in place.
-    if (spur.kanonisch && NachspannBleibt(quelle, spur)) {
-        Rohkopf neu = kopf;
-        Le32Schreiben(neu.data() + 4, static_cast<std::uint32_t>(spur.dateiLaenge - 8));
-        Le32Schreiben(neu.data() + 40, static_cast<std::uint32_t>(spur.DatenLaenge()));
-        bool fehler = false;
-        if (AmOrtGeschrieben(spur.pfad, neu, fehler) || fehler) {
-            return !fehler;
+    return nullptr;
+}
+
+// The peaks of a "PEAK" chunk are per channel: with another channel count it would describe
+// channels that are not there, and readers refuse a file whose PEAK chunk does not fit its
+// channels. It becomes a "JUNK" chunk of the same size, which every reader skips, so that no
+// byte moves.
+bool PeakWirdJunk(const Spur& spur, const WavFormatfelder& neu) {
+    return neu.kanaele != spur.format.kanaele;
+}
+
+// The bytes of `spur` before its samples with the fields of `neu` in its "fmt " chunk (its tag
+// and size stay; in the extensible format the valid bits follow the bits, and the speaker mask
+// a changed channel count); every other chunk as it is. nullopt when they cannot be read.
+std::optional<std::string> VorspannMitFormat(const BinaerDatei& quelle, const Spur& spur,
+                                             const WavFormatfelder& neu) {
+    const WavChunk* fmt = Formatchunk(spur);
+    std::string bytes(static_cast<std::size_t>(spur.datenAnfang), '\0');
+    if (!fmt || quelle.Lesen(1, bytes.data(), spur.datenAnfang) != spur.datenAnfang) {
+        return std::nullopt;
+    }
+    char* felder = bytes.data() + fmt->anfang + 8;
+    Le16Schreiben(felder + 2, neu.kanaele);
+    Le32Schreiben(felder + 4, neu.samplesProSekunde);
+    Le32Schreiben(felder + 8, neu.bytesProSekunde);
+    Le16Schreiben(felder + 12, neu.blockAlign);
+    Le16Schreiben(felder + 14, neu.bitsProSample);
+    if (neu.formatTag == FormatTagErweitert && fmt->groesse >= 24) {
+        Le16Schreiben(felder + 18, neu.bitsProSample);
+        if (neu.kanaele != spur.format.kanaele) {
+            // Front centre for one channel, front left and right for two.
+            Le32Schreiben(felder + 20, neu.kanaele == 1 ? 0x4 : 0x3);
+        }
+    }
+    return bytes;
+}
+
+// Writes `vorspann` (the bytes before the samples of `spur`, of the same length, holding the
+// format `neu`) through the track writer: the samples, then the chunks that followed them, with
+// the sizes, the sample count of "fact" and the peaks of "PEAK" of the samples read in the new
+// format (or PEAK turned JUNK, see PeakWirdJunk). When that leaves every byte after the samples
+// as it is and no peaks change, only the bytes before the samples change: written in place,
+// with the sizes of the track as it is.
+bool FormatSchreiben(const Spur& spur, const BinaerDatei& quelle, std::string vorspann,
+                     const WavFormatfelder& format) {
+    Spur neu = spur;
+    neu.format = format;
+    bool junkDanach = false;
+    if (PeakWirdJunk(spur, format)) {
+        // No peaks are written into them: they are no longer PEAK chunks.
+        for (auto* liste : {&neu.davor, &neu.danach}) {
+            for (auto& chunk : *liste) {
+                if (chunk.Kennung() == "PEAK") {
+                    std::memcpy(chunk.kennung.data(), "JUNK", 4);
+                    if (liste == &neu.davor) {
+                        std::memcpy(vorspann.data() + chunk.anfang, "JUNK", 4);
+                    }
+                    junkDanach = junkDanach || liste == &neu.danach;
+                }
+            }
+        }
+    }
+    if (spur.dateiLaenge >= AmOrtAbGroesse && !junkDanach && NachspannBleibt(quelle, spur) &&
+        SpitzenBleiben(quelle, neu)) {
+        std::string amOrt = vorspann;
+        Le32Schreiben(amOrt.data() + 4, static_cast<std::uint32_t>(spur.dateiLaenge - 8));
+        Le32Schreiben(amOrt.data() + spur.datenAnfang - 4,
+                      static_cast<std::uint32_t>(spur.DatenLaenge()));
+        for (const auto& chunk : spur.davor) {
+            if (chunk.Kennung() == "fact" && chunk.groesse >= 4 && format.blockAlign > 0) {
+                Le32Schreiben(amOrt.data() + chunk.anfang + 8,
+                              static_cast<std::uint32_t>(spur.DatenLaenge() / format.blockAlign));
+            }
+        }
+        switch (BereichErsetzen(spur.pfad, 0, amOrt)) {
+        case Bereichsersetzung::Geschrieben:
+            return true;
+        case Bereichsersetzung::Fehler:
+            return false;
+        case Bereichsersetzung::NichtHier:
+            break;
         }
     }
     SichereErsetzung ersetzung(spur.pfad);
     BinaerDatei ziel(ersetzung);
-    if (!ersetzung.Bereit() || !ziel.Schreiben(1, kopf.data(), WavKopf::Groesse) ||
+    if (!ersetzung.Bereit() ||
+        !ziel.Schreiben(1, vorspann.data(), static_cast<std::int64_t>(vorspann.size())) ||
         !ziel.Kopieren(quelle, spur.datenAnfang + 1, spur.datenAnfang + 1, spur.DatenLaenge()) ||
-        !NachspannSchreiben(quelle, spur, ziel)) {
+        !NachspannSchreiben(quelle, neu, ziel)) {
         return false;
+    }
+    if (junkDanach) {
+        // The chunks after the samples stand right after them and their pad byte.
+        const std::int64_t verschoben = spur.datenAnfang + spur.DatenLaenge() +
+                                        spur.DatenLaenge() % 2 - spur.danach.front().anfang;
+        for (const auto& chunk : spur.danach) {
+            if (chunk.Kennung() == "PEAK" &&
+                !ziel.Schreiben(chunk.anfang + verschoben + 1, "JUNK", 4)) {
+                return false;
+            }
+        }
     }
     ziel.Schliessen();
     return ersetzung.Uebernehmen();
+}
+
+// The new fields of `angaben` through the track writer.
+bool KopfVorSamplesSchreiben(const Spur& spur, const Kopfangaben& angaben) {
+    BinaerDatei quelle(spur.pfad, BinaerDatei::Modus::Lesen);
+    if (!quelle.Offen() || quelle.Laenge() != spur.dateiLaenge) {
+        return false;
+    }
+    const WavFormatfelder neu = NeueFormatfelder(spur, angaben);
+    const auto vorspann = VorspannMitFormat(quelle, spur, neu);
+    return vorspann && FormatSchreiben(spur, quelle, *vorspann, neu);
 }
 
 } // namespace
@@ -127,6 +253,12 @@ const std::vector<int>& KopfBittiefen() {
 }
 
 std::optional<Kopfangaben> KopfangabenLesen(const fs::path& spur) {
+    // The fields of the "fmt " chunk wherever it stands; the fixed 44 bytes of a file the reader
+    // cannot walk.
+    if (const auto geoeffnet = SpurOeffnen(spur)) {
+        return Kopfangaben{static_cast<int>(geoeffnet->format.samplesProSekunde),
+                           geoeffnet->format.bitsProSample, geoeffnet->format.kanaele};
+    }
     auto kopf = KopfLesen(spur);
     if (!kopf) {
         return std::nullopt;
@@ -192,10 +324,10 @@ Kopfergebnis NeuenKopfSchreiben(const fs::path& spur, const Kopfangaben& angaben
     if (!sperre.Gehalten()) {
         return Fehler(Kopfstatus::Gesperrt, GesperrtMeldung);
     }
-    // Only a file whose header really is the canonical one may get another: in any other file
-    // the 44 bytes would overwrite chunks that are not samples.
+    // The fields are written into the track's own "fmt " chunk: every other chunk, before or
+    // after the samples, stays where it is.
     const auto geoeffnet = SpurOeffnen(spur);
-    if (!geoeffnet || !geoeffnet->KanonischesPcm()) {
+    if (!geoeffnet || !KopfAnnehmbar(*geoeffnet)) {
         return Fehler(Kopfstatus::NichtUnterstuetzt,
                       "Die Datei " + Name(spur) + " hat ein nicht unterstütztes Format!");
     }
@@ -203,9 +335,7 @@ Kopfergebnis NeuenKopfSchreiben(const fs::path& spur, const Kopfangaben& angaben
         return Fehler(Kopfstatus::NichtUnterstuetzt,
                       "Die Datei " + Name(spur) + " ist zu groß für einen WAVE-Kopf!");
     }
-    const auto kopf = WavKopf::Neu(angaben.bits, angaben.samplesProSekunde, angaben.kanaele,
-                                   static_cast<std::uint32_t>(geoeffnet->DatenLaenge()));
-    if (!KopfVorSamplesSchreiben(*geoeffnet, kopf.Bytes())) {
+    if (!KopfVorSamplesSchreiben(*geoeffnet, angaben)) {
         return Fehler(Kopfstatus::Dateifehler, "Der neue Kopf kann nicht in die Datei " +
                                                    Name(spur) + " geschrieben werden!");
     }
@@ -234,14 +364,43 @@ Kopfergebnis AltkopfZurueckschreiben(const fs::path& spur, const fs::path& altko
         return {}; // nothing was changed
     }
     // The saved sizes describe the track as it was at the saving: the header fits only the
-    // same track at the same length, its samples still right behind the 44 bytes.
+    // same track at the same length, its samples still right behind the 44 bytes; in another
+    // layout, its format fields fit only a format chunk that stands where they were saved.
     const auto geoeffnet = SpurOeffnen(spur);
-    if (!datei.Offen() || !geoeffnet || !geoeffnet->kanonisch ||
+    const WavChunk* fmt = geoeffnet ? Formatchunk(*geoeffnet) : nullptr;
+    const bool feldImKopf = fmt && fmt->anfang + 8 + 16 <= WavKopf::Groesse &&
+                            std::memcmp(kopf.data() + fmt->anfang, "fmt ", 4) == 0 &&
+                            KopfAnnehmbar(*geoeffnet);
+    if (!datei.Offen() || !geoeffnet || !(geoeffnet->kanonisch || feldImKopf) ||
         Beschreibung(datei.Laenge(), VollerPfad(spur)) != inhalt.substr(WavKopf::Groesse)) {
         return Fehler(Kopfstatus::Veraltet,
                       "Die Datei " + Name(spur) +
                           " wurde verändert, seit ihr alter Kopf gesichert wurde.\r\n"
                           "Er passt nicht mehr zu ihr und wird nicht zurückgeschrieben.");
+    }
+    if (!geoeffnet->kanonisch) {
+        // The saved bytes of the format chunk go back where they were, every other chunk stays,
+        // and the writer makes the sizes, fact and PEAK fit the old format again.
+        auto vorspann = VorspannMitFormat(datei, *geoeffnet, geoeffnet->format);
+        const auto bis = std::min<std::int64_t>(WavKopf::Groesse, fmt->anfang + 8 + fmt->groesse);
+        if (!vorspann) {
+            return Fehler(Kopfstatus::Dateifehler, "Der alte Kopf kann nicht in die Datei " +
+                                                       Name(spur) + " geschrieben werden!");
+        }
+        std::memcpy(vorspann->data() + fmt->anfang + 8, kopf.data() + fmt->anfang + 8,
+                    static_cast<std::size_t>(bis - fmt->anfang - 8));
+        WavFormatfelder alt = geoeffnet->format;
+        const char* felder = kopf.data() + fmt->anfang + 8;
+        alt.kanaele = Le16Lesen(felder + 2);
+        alt.samplesProSekunde = Le32Lesen(felder + 4);
+        alt.bytesProSekunde = Le32Lesen(felder + 8);
+        alt.blockAlign = Le16Lesen(felder + 12);
+        alt.bitsProSample = Le16Lesen(felder + 14);
+        if (!FormatSchreiben(*geoeffnet, datei, *vorspann, alt)) {
+            return Fehler(Kopfstatus::Dateifehler, "Der alte Kopf kann nicht in die Datei " +
+                                                       Name(spur) + " geschrieben werden!");
+        }
+        return {};
     }
     if (!KopfErsetzen(spur, kopf)) {
         return Fehler(Kopfstatus::Dateifehler, "Der alte Kopf kann nicht in die Datei " +

@@ -4,12 +4,14 @@
 // of the window is kept in a side file of that track ("altkopf-...") so that the change can be
 // taken back.
 //
-// The new header is the canonical one for the chosen format; its data size counts the samples
-// only, so chunks after them (LIST, id3) stay chunks, byte for byte where they were. The 44
-// bytes are written in place, their old bytes kept in the folder's history first, where that
-// gives the same file as a copy (a large track's header is then no copy of the track); else the
-// write goes to a copy beside the track that is renamed over it in one step. Either way a crash
-// leaves the old or the new header, never a half one (see BereichErsetzen).
+// The chosen format goes into the fields of the track's own "fmt " chunk (plain or extensible,
+// in any layout of chunks); its data size counts the samples only, so chunks before and after
+// them (LIST, bext, id3) stay chunks, byte for byte where they were, and a PEAK chunk names the
+// peaks of the samples read in the new format. The bytes before the samples are written in
+// place, their old bytes kept in the folder's history first, where that gives the same file as a
+// copy (a large track's header is then no copy of the track); else the write goes to a copy
+// beside the track that is renamed over it in one step. Either way a crash leaves the old or the
+// new header, never a half one (see BereichErsetzen).
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -44,7 +46,7 @@ bool KopfangabenZulaessig(const Kopfangaben& angaben);
 enum class Kopfstatus {
     Fertig,
     Unzulaessig,       // a value out of range; nothing written
-    NichtUnterstuetzt, // not a canonical PCM WAV (or too big for its size fields); nothing written
+    NichtUnterstuetzt, // no PCM WAV (or too big for its size fields); nothing written
     Dateifehler,       // could not be read or written; the track is as it was
     Gesperrt,          // another operation is working on the track; nothing written
     Veraltet,          // the saved header no longer fits the track; nothing written
@@ -62,8 +64,9 @@ std::string AltkopfPfad(const std::string& laufzeitordner, const std::filesystem
 // together with what they belong to: the track's path and length.
 Kopfergebnis AltkopfSichern(const std::filesystem::path& spur,
                             const std::filesystem::path& altkopf);
-// Writes the canonical header for `angaben` over the track's first 44 bytes: RIFF size =
-// length - 8, data size = the bytes of the samples (the chunks after them left out).
+// Writes the format of `angaben` into the track's "fmt " chunk: rate, channels, bits, the byte
+// rate and block align they give; RIFF size = length - 8, data size = the bytes of the samples
+// (the chunks after them left out).
 Kopfergebnis NeuenKopfSchreiben(const std::filesystem::path& spur, const Kopfangaben& angaben);
 // Writes the 44 bytes saved in `altkopf` back over the track's first 44 bytes. Refused
 // (`Veraltet`, nothing written) when they were saved for another track, or the track has

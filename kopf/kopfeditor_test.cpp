@@ -1,5 +1,6 @@
 #include "kopf/kopfeditor.h"
 #include "tests/fixtures.h"
+#include "tests/wavmuster.h"
 #include "wav/spur.h"
 #include "wav/wav.h"
 
@@ -165,6 +166,36 @@ TEST(Kopfeditor, AlterKopfGehoertZuSeinerSpur) {
     const std::string kuerzerB = DateiLesen(b);
     EXPECT_EQ(AltkopfZurueckschreiben(b, kopfB).status, Kopfstatus::Veraltet);
     EXPECT_EQ(DateiLesen(b), kuerzerB);
+}
+
+// A track with chunks before its samples and an extensible format chunk: the new fields go
+// into that chunk and every other byte stays; discarding brings the file back byte for byte.
+TEST(Kopfeditor, AnwendenUndVerwerfenMitChunksVorDenSamples) {
+    using namespace muster;
+    TestOrdner ordner;
+    TestOrdner laufzeit;
+    const auto spur = ordner.Pfad("Track001.wav");
+    const std::string samples = std::string(4000, '\x31');
+    const std::string liste = Chunk("LIST", "INFOisft");
+    const std::string vorher = Riff(Chunk("fmt ", FmtErweitert(2, 44100, 16, 1)) + liste +
+                                    Chunk("data", samples) + Chunk("id3 ", "x"));
+    DateiSchreiben(spur, vorher);
+    const auto altkopf = AltkopfPfad(laufzeit.OrdnerText(), spur);
+    ASSERT_EQ(AltkopfSichern(spur, altkopf).status, Kopfstatus::Fertig);
+
+    ASSERT_EQ(NeuenKopfSchreiben(spur, {22050, 24, 1}).status, Kopfstatus::Fertig);
+    EXPECT_EQ(DateiLesen(spur),
+              Riff(Chunk("fmt ", Fmt(1, 22050, 24, 0xFFFE) + Le(22, 2) + Le(24, 2) + Le(4, 4) +
+                                     FmtErweitert(2, 44100, 16, 1).substr(24)) +
+                   liste + Chunk("data", samples) + Chunk("id3 ", "x")));
+    auto angaben = KopfangabenLesen(spur);
+    ASSERT_TRUE(angaben);
+    EXPECT_EQ(angaben->samplesProSekunde, 22050);
+    EXPECT_EQ(angaben->bits, 24);
+    EXPECT_EQ(angaben->kanaele, 1);
+
+    ASSERT_EQ(AltkopfZurueckschreiben(spur, altkopf).status, Kopfstatus::Fertig);
+    EXPECT_EQ(DateiLesen(spur), vorher);
 }
 
 TEST(Kopfeditor, FremdeDateienBleibenUnberuehrt) {

@@ -44,10 +44,18 @@ struct Kanalspitze {
     std::uint32_t rahmen = 0;
 };
 
-// The peaks of the samples [anfang, ende) (0-based) of `datei`; nullopt when they cannot be read.
+// Bytes that stand in for those of a file from a 0-based offset on, as if already written there.
+struct Ueberdeckung {
+    std::int64_t position = 0;
+    std::string_view bytes;
+};
+
+// The peaks of the samples [anfang, ende) (0-based) of `datei`, read as if `statt` were written
+// over them; nullopt when they cannot be read.
 std::optional<std::vector<Kanalspitze>> SpitzenMessen(const BinaerDatei& datei,
                                                       const Samplekodierung& kodierung, int kanaele,
-                                                      std::int64_t anfang, std::int64_t ende) {
+                                                      std::int64_t anfang, std::int64_t ende,
+                                                      const Ueberdeckung& statt = {}) {
     std::vector<Kanalspitze> spitzen(static_cast<std::size_t>(kanaele));
     std::vector<double> hoechste(spitzen.size(), 0.0);
     const std::int64_t rahmenBytes = std::int64_t{kodierung.bytes} * kanaele;
@@ -57,9 +65,17 @@ std::optional<std::vector<Kanalspitze>> SpitzenMessen(const BinaerDatei& datei,
     const std::int64_t alleRahmen = (ende - anfang) / rahmenBytes;
     for (std::int64_t rahmen = 0; rahmen < alleRahmen; rahmen += blockRahmen) {
         const std::int64_t n = std::min(blockRahmen, alleRahmen - rahmen);
-        if (datei.Lesen(anfang + rahmen * rahmenBytes + 1, bytes.data(), n * rahmenBytes) <
-            n * rahmenBytes) {
+        const std::int64_t von = anfang + rahmen * rahmenBytes;
+        if (datei.Lesen(von + 1, bytes.data(), n * rahmenBytes) < n * rahmenBytes) {
             return std::nullopt;
+        }
+        const std::int64_t deckVon = std::max(von, statt.position);
+        const std::int64_t deckBis = std::min(
+            von + n * rahmenBytes, statt.position + static_cast<std::int64_t>(statt.bytes.size()));
+        if (deckVon < deckBis) {
+            std::memcpy(bytes.data() + (deckVon - von),
+                        statt.bytes.data() + (deckVon - statt.position),
+                        static_cast<std::size_t>(deckBis - deckVon));
         }
         const auto anzahl = static_cast<std::size_t>(n * kanaele);
         SamplesLesen(kodierung, std::span(bytes.data(), anzahl * kodierung.bytes),
@@ -86,11 +102,15 @@ std::optional<std::vector<Kanalspitze>> SpitzenMessen(const BinaerDatei& datei,
     return spitzen;
 }
 
-// Writes the peaks of the new samples [anfang, ende) into the "PEAK" chunks of `ziel` at the
-// 0-based offsets `stellen`, with a new time stamp where they changed; a chunk whose peaks stay
-// is left byte for byte, and so is one too short for the channels. False on a failed write.
-bool SpitzenErneuern(BinaerDatei& ziel, const Spur& spur, const std::vector<std::int64_t>& stellen,
-                     std::int64_t anfang, std::int64_t ende) {
+// What the writer does to each "PEAK" chunk of `datei` at the 0-based offsets `stellen`, the
+// samples [anfang, ende) read as if `statt` stood over them: `neu(stelle, bytes)` gets the peaks
+// of a chunk whose peaks change (the bytes after its version and time stamp); a chunk whose
+// peaks stay is left, and so is one too short for the channels or of samples the codec does not
+// read. False when the samples cannot be read or `neu` fails.
+template <typename Neu>
+bool SpitzenVergleichen(const BinaerDatei& datei, const Spur& spur,
+                        const std::vector<std::int64_t>& stellen, std::int64_t anfang,
+                        std::int64_t ende, const Ueberdeckung& statt, Neu&& neu) {
     const auto kodierung = Samplekodierung::Von(spur.format);
     const int kanaele = spur.format.kanaele;
     if (stellen.empty() || !kodierung || kanaele < 1 ||
@@ -98,34 +118,57 @@ bool SpitzenErneuern(BinaerDatei& ziel, const Spur& spur, const std::vector<std:
         return true;
     }
     std::optional<std::vector<Kanalspitze>> spitzen;
-    char zeit[4];
-    Le32Schreiben(zeit, static_cast<std::uint32_t>(std::time(nullptr)));
     bool gut = true;
     for (const std::int64_t stelle : stellen) {
         const std::int64_t laenge = 8 + 8 * std::int64_t{kanaele};
         std::vector<char> alt(static_cast<std::size_t>(8 + laenge));
-        if (ziel.Lesen(stelle + 1, alt.data(), 8 + laenge) < 8 + laenge ||
+        if (datei.Lesen(stelle + 1, alt.data(), 8 + laenge) < 8 + laenge ||
             std::memcmp(alt.data(), "PEAK", 4) != 0 || Le32Lesen(alt.data() + 4) < laenge) {
             continue;
         }
         if (!spitzen) {
-            spitzen = SpitzenMessen(ziel, *kodierung, kanaele, anfang, ende);
+            spitzen = SpitzenMessen(datei, *kodierung, kanaele, anfang, ende, statt);
             if (!spitzen) {
                 return false;
             }
         }
-        std::vector<char> neu(alt.begin() + 16, alt.end());
+        std::vector<char> bytes(alt.begin() + 16, alt.end());
         for (std::size_t k = 0; k < spitzen->size(); ++k) {
-            Le32Schreiben(neu.data() + 8 * k, std::bit_cast<std::uint32_t>((*spitzen)[k].wert));
-            Le32Schreiben(neu.data() + 8 * k + 4, (*spitzen)[k].rahmen);
+            Le32Schreiben(bytes.data() + 8 * k, std::bit_cast<std::uint32_t>((*spitzen)[k].wert));
+            Le32Schreiben(bytes.data() + 8 * k + 4, (*spitzen)[k].rahmen);
         }
-        if (std::equal(neu.begin(), neu.end(), alt.begin() + 16)) {
-            continue;
+        if (!std::equal(bytes.begin(), bytes.end(), alt.begin() + 16)) {
+            gut = neu(stelle, bytes) && gut;
         }
-        gut = ziel.Schreiben(stelle + 13, zeit, 4) &&
-              ziel.Schreiben(stelle + 17, neu.data(), static_cast<std::int64_t>(neu.size())) && gut;
     }
     return gut;
+}
+
+// Writes the peaks of the new samples [anfang, ende) into the "PEAK" chunks of `ziel` at the
+// 0-based offsets `stellen`, with a new time stamp where they changed. False on a failed write.
+bool SpitzenErneuern(BinaerDatei& ziel, const Spur& spur, const std::vector<std::int64_t>& stellen,
+                     std::int64_t anfang, std::int64_t ende) {
+    char zeit[4];
+    Le32Schreiben(zeit, static_cast<std::uint32_t>(std::time(nullptr)));
+    return SpitzenVergleichen(ziel, spur, stellen, anfang, ende, {},
+                              [&](std::int64_t stelle, const std::vector<char>& neu) {
+                                  return ziel.Schreiben(stelle + 13, zeit, 4) &&
+                                         ziel.Schreiben(stelle + 17, neu.data(),
+                                                        static_cast<std::int64_t>(neu.size()));
+                              });
+}
+
+// Where the "PEAK" chunks of `spur` stand, before and after the samples, in the file as it is.
+std::vector<std::int64_t> Spitzenstellen(const Spur& spur) {
+    std::vector<std::int64_t> stellen;
+    for (const auto& liste : {spur.davor, spur.danach}) {
+        for (const auto& chunk : liste) {
+            if (chunk.Kennung() == "PEAK") {
+                stellen.push_back(chunk.anfang);
+            }
+        }
+    }
+    return stellen;
 }
 
 } // namespace
@@ -429,6 +472,18 @@ bool RahmenBleibt(const BinaerDatei& quelle, const Spur& spur) {
         }
     }
     return true;
+}
+
+bool SpitzenBleiben(const BinaerDatei& quelle, const Spur& spur, std::int64_t position,
+                    std::string_view neu) {
+    bool bleiben = true;
+    const bool gelesen =
+        SpitzenVergleichen(quelle, spur, Spitzenstellen(spur), spur.datenAnfang, spur.datenEnde,
+                           {position, neu}, [&](std::int64_t, const std::vector<char>&) {
+                               bleiben = false;
+                               return true;
+                           });
+    return gelesen && bleiben;
 }
 
 } // namespace sonabel

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -151,5 +152,12 @@ bool NachspannBleibt(const BinaerDatei& quelle, const Spur& spur);
 // "fact") already say what they would: writing the track anew around other samples of the same
 // length then changes nothing but those samples, so they may be written in place.
 bool RahmenBleibt(const BinaerDatei& quelle, const Spur& spur);
+// True when writing the track anew with `neu` over its bytes from 0-based `position` (or
+// nothing, for `neu` empty) would leave every "PEAK" chunk byte for byte: there is none, the
+// writer leaves it, or the peaks of the samples, read in the format of `spur.format`, are those
+// it holds. Reads the samples once when there is such a chunk; false when they cannot be read.
+// With NachspannBleibt, the chunks stand where they stand now.
+bool SpitzenBleiben(const BinaerDatei& quelle, const Spur& spur, std::int64_t position = 0,
+                    std::string_view neu = {});
 
 } // namespace sonabel

@@ -1,8 +1,8 @@
 """Checks what the screen reader says in the windows beside the main window, as a listening user
 walks them with the keys: the MP3 conversion both ways heard as work ("Moment bitte..." before the
 closing message), the editor's help on the resume button, its file choice saying the file it
-would take and its K saying the loudness of the block, and the mixer's track list saying the
-entry the user is on with whether it is chosen.
+would take, its K saying the loudness of the block and its Ctrl+Z saying the step it took back,
+and the mixer's track list saying the entry the user is on with whether it is chosen.
 Orca runs headless with a German locale as in orca.py; its own speech is what is checked.
 """
 
@@ -77,6 +77,12 @@ WEG = [
     (["w"], None, None),
     (["F5"], None, None),
     (["k"], "Block: Lautheit minus", "Bearbeitung: K sagt die Lautheit des Blocks"),
+    (["Return"], None, None),
+    # C covers a click at the block's start; Ctrl+Z takes it back and says which step of which
+    # track it took back.
+    (["c"], None, None),
+    (["ctrl+z"], "Rückgängig: Knackser überdecken in " + LANGER_TRACK,
+     "Bearbeitung: Strg+Z sagt, welcher Schritt des Tracks zurückgenommen wurde"),
     (["Return"], None, None),
     (["Escape"], ".wav * ", None),
     # The mixer: every entry with its state, said when Space changes it, again when the user
