@@ -98,10 +98,10 @@ constexpr Befehl Tabelle[] = {
      "vorhandene WAV-Datei wird nur mit --ersetzen ersetzt",
      cli::Wav, "WAV-Umwandlung", "--ersetzen"},
     {"kopf", "DATEI RATE BITS KANAELE", 4, 4,
-     "schreibt nur den 44 Byte langen Kopf neu: RATE 1000\n"
-     "bis 99999, BITS 8, 16, 24 oder 32, KANAELE 1 oder 2;\n"
-     "die Samples und die Chunks nach ihnen bleiben, wie sie\n"
-     "sind",
+     "schreibt RATE (1000 bis 99999), BITS (8, 16, 24 oder\n"
+     "32) und KANAELE (1 oder 2) in den Formatblock der\n"
+     "Datei; die Samples und alle anderen Chunks bleiben,\n"
+     "wie sie sind",
      cli::Kopf, "Kopfdaten"},
     {"lautheit", "DATEI", 1, 1,
      "misst die Lautheit der Datei (jede WAV-Datei): LUFS,\n"
@@ -260,10 +260,9 @@ int Ausfuehren(std::span<const std::string_view> aufruf) {
     std::vector<std::string_view> woerter, optionen;
     std::istringstream erlaubt(befehl->optionen ? befehl->optionen : "");
     std::vector<std::string> bekannt{std::istream_iterator<std::string>(erlaubt), {}};
-    // Every command that changes files may be told to go on without a way back.
-    if (befehl->schritt) {
-        bekannt.push_back(OhneRueckgaengig);
-    }
+    // Every command that changes files may be told to go on without a way back (the others
+    // take the option and change nothing anyway).
+    bekannt.push_back(OhneRueckgaengig);
     for (auto wort : a.subspan(1)) {
         (std::find(bekannt.begin(), bekannt.end(), wort) != bekannt.end() ? optionen : woerter)
             .push_back(wort);
@@ -275,12 +274,15 @@ int Ausfuehren(std::span<const std::string_view> aufruf) {
     // Every file the command replaces, creates or removes is one step of the folder's history.
     std::optional<Schritt> schritt;
     std::optional<OhneVerlauf> ohneVerlauf;
+    const std::filesystem::path erstes(std::string{argumente.empty() ? "." : argumente[0]});
+    std::error_code fehler;
+    const bool ordner = std::filesystem::is_directory(erstes, fehler);
+    const auto absolut = std::filesystem::absolute(erstes, fehler);
+    const auto wo = ordner ? absolut : absolut.parent_path();
+    if (Enthaelt(optionen, OhneRueckgaengig)) {
+        ohneVerlauf.emplace(wo);
+    }
     if (befehl->schritt) {
-        const std::filesystem::path erstes(std::string{argumente[0]});
-        std::error_code fehler;
-        const bool ordner = std::filesystem::is_directory(erstes, fehler);
-        const auto absolut = std::filesystem::absolute(erstes, fehler);
-        const auto wo = ordner ? absolut : absolut.parent_path();
         // Over every track of a folder, each track is done on its own: a kill keeps those done.
         const bool jeDatei =
             ordner && (befehl->wort == "optimieren" || befehl->wort == "angleichen");
@@ -289,13 +291,10 @@ int Ausfuehren(std::span<const std::string_view> aufruf) {
                             ? std::string(befehl->schritt)
                             : std::string(befehl->schritt) + " von " + absolut.filename().string(),
                         jeDatei ? Schrittart::JeDatei : Schrittart::Ganz);
-        if (Enthaelt(optionen, OhneRueckgaengig)) {
-            ohneVerlauf.emplace(wo);
-        }
     }
     const int status = befehl->ausfuehren(Argumente(argumente, optionen));
     schritt.reset();
-    if (status == Fehlschlag && befehl->schritt && !LetzterVerlaufsgrund().empty()) {
+    if (status == Fehlschlag && !ohneVerlauf && !LetzterVerlaufsgrund().empty()) {
         std::fprintf(stderr, "Mit %s wird die Änderung ohne Rückgängig ausgeführt.\n",
                      OhneRueckgaengig);
     }

@@ -8,6 +8,7 @@
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
 #include "fenster/tasten.h"
+#include "fenster/verlaufsfrage.h"
 #include "media/wartesignal.h"
 #include "processing/frmniveau.h"
 
@@ -366,6 +367,12 @@ void Form2::Bearbeiten(std::optional<Editorschritt> was,
                        const std::function<Ergebnis(const Fortschritt&)>& operation,
                        QWidget* fokusDanach) {
     QWidget* fokus = fokusDanach ? fokusDanach : QApplication::focusWidget();
+    // A change whose old state cannot be kept for undo goes ahead only when the user says so.
+    std::optional<OhneVerlauf> ohneVerlauf;
+    if (was && !VerlaufFragen(this, steuerung_.Spur().parent_path(),
+                              Dateigroesse(steuerung_.Spur()), ohneVerlauf)) {
+        return;
+    }
     Timer1->setInterval(100);
     Timer1->start();
     // Every file one key changes is one step of the folder's history, named by what the key

@@ -4,6 +4,7 @@
 #include "fenster/beschaeftigt.h"
 #include "fenster/hauptfenster.h"
 #include "fenster/meldungen.h"
+#include "fenster/verlaufsfrage.h"
 #include "kopf/kopfeditor.h"
 
 #include <QEvent>
@@ -148,6 +149,12 @@ void kopfdaten::NeuenKopfSchreiben() {
                               bitzeile < 0 ? angaben_.bits
                                            : KopfBittiefen()[static_cast<std::size_t>(bitzeile)],
                               kanalzeile < 0 ? angaben_.kanaele : kanalzeile + 1};
+    // A change whose old state cannot be kept for undo goes ahead only when the user says so.
+    std::optional<OhneVerlauf> ohneVerlauf;
+    if (!VerlaufFragen(this, std::filesystem::path(Spur()).parent_path(), Dateigroesse(Spur()),
+                       ohneVerlauf)) {
+        return;
+    }
     // The header goes into a copy of the track that replaces it: for a long track that takes
     // a moment.
     QPointer<QWidget> vorher = focusWidget();
