@@ -140,8 +140,10 @@ TEST(EditorCli, SchritteHeissenWieImEditor) {
             argumente << (a == "block.wav" ? Q(ordner.Pfad("block.wav")) : a);
         }
         ASSERT_EQ(Starten(argumente).status, 0);
+        // The listing's first line: the step; then what the history holds.
         auto verlauf = Starten({"verlauf", Q(ordner.Wurzel())});
-        EXPECT_EQ(verlauf.ausgabe, "1  " + fall.schritt + "\n");
+        EXPECT_EQ(verlauf.ausgabe.substr(0, verlauf.ausgabe.find('\n') + 1),
+                  "1  " + fall.schritt + "\n");
     }
     TestOrdner ordner;
     const auto spur = ordner.Pfad("Track001.wav");
