@@ -181,14 +181,20 @@ TEST(Verlaufsschutz, EinFremderVerlaufHandeltNieAusserhalb) {
 
     // A history that is a link to another folder, or a folder others may write: not used; the
     // change is refused, since it could not be undone, unless the user says so.
-    for (const std::string art : {"link", "offen"}) {
+    for (const std::string art : {"link", "offen", "fremd"}) {
         TestOrdner o;
         Vorbereiten(o);
         if (art == "link") {
             fs::create_directory_symlink(aussen.Wurzel(), Lager(o));
-        } else {
+        } else if (art == "offen") {
             fs::create_directories(Lager(o));
             fs::permissions(Lager(o), fs::perms::all);
+        } else {
+            // Another user's (only root can give it away; elsewhere this case has nothing to do).
+            fs::create_directories(Lager(o));
+            if (::chown(Lager(o).c_str(), 65534, 65534) != 0) {
+                continue;
+            }
         }
         const auto vorher = Spur(o.Pfad("Track001.wav"));
         const auto lauf = Starten({"volumen", Q(o.Pfad("Track001.wav"))});
