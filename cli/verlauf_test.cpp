@@ -557,6 +557,38 @@ TEST(Verlauf, EinAbgebrochenerSchnittIstGanzAltOderGanzNeu) {
     EXPECT_GT(ganzNeu, 0);
 }
 
+// An operation over every track of a folder killed between two tracks: the track it finished
+// stays, as a step of its own that says it was cut off; the one it was on stays as it was.
+TEST(Verlauf, EinAbgebrochenerOrdnerschrittBehaeltJedenFertigenTrack) {
+    TestOrdner o;
+    Vorbereiten(o);
+    const auto eins = DateiLesen(o.Pfad("Track001.wav"));
+    const auto zwei = DateiLesen(o.Pfad("Track002.wav"));
+    const pid_t kind = ::fork();
+    ASSERT_GE(kind, 0);
+    if (kind == 0) {
+        ::setenv("SONABEL_TEST_HALT", "vor-umbenennen", 1);
+        ::setenv("SONABEL_TEST_HALT_BEIM", "2", 1);
+        VerlaufTesthaken(ToetenBeim);
+        Schritt schritt(o.Wurzel(), "Optimieren", Schrittart::JeDatei);
+        VolumenMaximieren(o.Pfad("Track001.wav"));
+        VolumenMaximieren(o.Pfad("Track002.wav"));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(kind, &status, 0), kind);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    { Spursperre naechste(o.Pfad("Track002.wav")); }
+    EXPECT_FALSE(DateiLesen(o.Pfad("Track001.wav")) == eins);
+    EXPECT_TRUE(DateiLesen(o.Pfad("Track002.wav")) == zwei);
+    const auto schritte = VerlaufLesen(o.Wurzel());
+    ASSERT_EQ(schritte.size(), 1u);
+    EXPECT_EQ(schritte[0].beschreibung, "Optimieren: Track001.wav (abgebrochen)");
+    const auto rueck = Starten({"rueckgaengig", Q(o.Pfad("Track001.wav"))});
+    EXPECT_EQ(rueck.status, 0) << rueck.fehler;
+    EXPECT_TRUE(DateiLesen(o.Pfad("Track001.wav")) == eins);
+}
+
 // A process killed in a change in place (after the journal, in the middle of the write, after
 // it): the next operation's lock, or the next start of the program, leaves the old track or the
 // new one, never a mix, and a new one can be undone.

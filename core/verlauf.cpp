@@ -955,7 +955,8 @@ long NaechsteNummer(const std::string& ordner) {
 
 // A step of a whole folder that a kill cut off: each file it changed becomes a step of its own,
 // the others stay as they were.
-void Aufteilen(const std::string& ordner, Journal& j) {
+std::vector<long> Aufteilen(const std::string& ordner, Journal& j) {
+    std::vector<long> neu;
     for (auto& e : j.eintraege) {
         if (!IstNachher(ordner, j, e) || e.bereich) {
             continue;
@@ -975,8 +976,11 @@ void Aufteilen(const std::string& ordner, Journal& j) {
         }
         teil.eintraege.push_back(f);
         KennungenMerken(ordner, teil, true);
-        Schreiben(ordner, teil);
+        if (Schreiben(ordner, teil)) {
+            neu.push_back(teil.nummer);
+        }
     }
+    return neu;
 }
 
 // Settles what killed processes left: unfinished steps, undos and redos under way, and the
@@ -1009,7 +1013,10 @@ void Aufloesen(const std::string& ordner) {
                 continue;
             }
             if (j->jeDatei) {
-                Aufteilen(ordner, *j);
+                for (long teil : Aufteilen(ordner, *j)) {
+                    gueltig.insert(teil);
+                    fertig.insert(teil);
+                }
             } else {
                 // Every file the step had already changed gets its old version back (a change
                 // in place cut off by the kill too: its old bytes are kept), also a file the step
