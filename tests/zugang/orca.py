@@ -5,6 +5,7 @@ the message at its end and the entry again afterwards, and the undo and redo of 
 """
 
 import contextlib
+import fcntl
 import os
 import pty
 import re
@@ -320,6 +321,18 @@ def main(bilanz):
                 taste(tasten)
                 bilanz.pruefe("Orca liest nach %s \"%s\"" % (tasten, text), gesagt(text, ab, 15) >= 0,
                               " | ".join(mitschrift.gesprochen()[ab:]))
+                ab = len(mitschrift.gesprochen())
+                taste("Return")
+                gesagt(eintrag, ab)
+            # Another operation holds the track (a lock as every operation takes it): Ctrl+Z
+            # waits for nothing and Orca says why.
+            with open(os.path.join(TMP, "Aufnahmen", LANGER_TRACK), "rb") as gesperrt:
+                fcntl.flock(gesperrt, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                text = "Die Datei wird gerade von einem anderen Vorgang bearbeitet."
+                ab = len(mitschrift.gesprochen())
+                taste("ctrl+z")
+                bilanz.pruefe("Orca liest nach ctrl+z auf einem gesperrten Track \"%s\"" % text,
+                              gesagt(text, ab, 15) >= 0, " | ".join(mitschrift.gesprochen()[ab:]))
                 ab = len(mitschrift.gesprochen())
                 taste("Return")
                 gesagt(eintrag, ab)
