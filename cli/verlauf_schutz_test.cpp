@@ -137,13 +137,20 @@ TEST(Verlaufsschutz, EinBlockierterSchrittSperrtDieAelterenNicht) {
     EXPECT_EQ(Spur(o.Pfad("Track002.wav")), zwei);
     EXPECT_TRUE(Enthaelt(Starten({"verlauf", Q(o.Wurzel())}).ausgabe, "(seitdem verändert)"));
 
-    // The program's own files (the silence take, the effect preview) are never steps.
+    // The program's own files (the silence take, the level take, the effect preview) are never
+    // steps.
     TestOrdner p;
     Vorbereiten(p);
     ASSERT_EQ(Starten({"volumen", Q(p.Pfad("Track001.wav"))}).status, 0);
     ASSERT_EQ(Starten({"effekt", Q(p.Pfad("Track002.wav")), "0"}).status, 0);
     ASSERT_TRUE(fs::exists(p.Pfad("vorhören.wav")));
     fs::remove(p.Pfad("vorhören.wav"));
+    for (const char* eigene : {"stille.wav", "peek.wav"}) {
+        WavSchreiben(p.Pfad(eigene), Sinus(1000, 2, 300, 3000));
+        ASSERT_TRUE(DateiErsetzen(p.Pfad(eigene), DateiLesen(p.Pfad("Track002.wav"))));
+        fs::remove(p.Pfad(eigene));
+    }
+    EXPECT_EQ(VerlaufLesen(p.Wurzel()).size(), 1u);
     EXPECT_EQ(Rueckgaengig(p.Wurzel()).meldung, "Rückgängig: Maximieren von Track001.wav");
 }
 
